@@ -1,0 +1,32 @@
+#include "child_window.h"
+
+#include "command_guard.h"
+#include "notification_bus.h"
+
+#include <QMdiSubWindow>
+
+ChildWindow::ChildWindow(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QMdiSubWindow *ChildWindow::subWindow() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
+
+bool ChildWindow::closeChild()
+{
+    if (QMdiSubWindow *frame = subWindow())
+        return frame->close();
+    return close();
+}
+
+bool ChildWindow::event(QEvent *event)
+{
+    if (event->type() == NotificationEvent::EventType) {
+        auto *n = static_cast<NotificationEvent *>(event);
+        runGuarded([&] { handleNotification(n->code, n->argument); });
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ChildWindow::handleNotification(int, int) {}

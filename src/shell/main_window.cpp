@@ -1,0 +1,513 @@
+#include "main_window.h"
+
+#include "child_window.h"
+#include "command_guard.h"
+#include "data/session_state.h"
+#include "data_module.h"
+#include "notification_bus.h"
+#include "notification_codes.h"
+#include "settings_store.h"
+#include "user_prompt.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+
+QPointer<TFMainPro> g_mainWindow;
+
+// The logo: a gear, the part every store of this kind sells.
+QPixmap logoPicture()
+{
+    const int size = 160;
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size / 2.0, size / 2.0);
+    QPainterPath gear;
+    const int teeth = 12;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double r = (i % 2 == 0) ? 70 : 56;
+        const double a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
+        const QPointF p0(r * qCos(a0), r * qSin(a0)), p1(r * qCos(a1), r * qSin(a1));
+        if (i == 0)
+            gear.moveTo(p0);
+        else
+            gear.lineTo(p0);
+        gear.lineTo(p1);
+    }
+    gear.closeSubpath();
+    QPainterPath hole;
+    hole.addEllipse(QPointF(0, 0), 24, 24);
+    p.setPen(QPen(QColor(0x20, 0x4a, 0x87), 3));
+    p.setBrush(QColor(0x72, 0x9f, 0xcf));
+    p.drawPath(gear.subtracted(hole));
+    return pm;
+}
+
+QAction *makeAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image,
+                    bool enabled)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (image >= 0 && TDataModule1::instance())
+        a->setIcon(TDataModule1::instance()->ILMain.icon(image));
+    a->setEnabled(enabled);
+    return a;
+}
+
+} // namespace
+
+TFMainPro *mainWindow() { return g_mainWindow.data(); }
+
+TFMainPro::TFMainPro(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FMainPro"));
+    g_mainWindow = this;
+    MainWindowHandle = this;
+    SessionState.Settings = new SettingsStore();
+
+    setWindowTitle(QStringLiteral("Тарвин"));
+    if (!TDataModule1::instance())
+        new TDataModule1(this); // the images of the commands come from the data module
+
+    createActions();
+    createMenus();
+    createToolBar();
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    createLeftPane();
+    m_mdi = new QMdiArea(m_splitter);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setBackground(palette().brush(QPalette::Inactive, QPalette::Window).color().darker(115));
+    m_mdi->installEventFilter(this);
+    m_splitter->addWidget(m_leftPane);
+    m_splitter->addWidget(m_mdi);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setSizes({172, 800});
+    setCentralWidget(m_splitter);
+
+    createLogo();
+    createStatusBar();
+
+    resize(1100, 720);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - rect().center());
+    }
+    enableCommandsFor(Mode::BeforeLogin);
+}
+
+TFMainPro::~TFMainPro()
+{
+    delete SessionState.Settings;
+    SessionState.Settings = nullptr;
+}
+
+void TFMainPro::createActions()
+{
+    ALogin = makeAction(this, "ALogin", QStringLiteral("Новый сеанс"), QStringLiteral("Новый сеанс"), 0, true);
+    AQuit = makeAction(this, "AQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), 3, true);
+    AQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    AMaximizing = makeAction(this, "AMaximizing", QStringLiteral("Во весь экран"), QStringLiteral("Во весь экран"), 2, true);
+    AMaximizing->setCheckable(true);
+    AVertical = makeAction(this, "AVertical", QStringLiteral("По вертикали"), QStringLiteral("По вертикали"), 7, true);
+    AHorizontal = makeAction(this, "AHorizontal", QStringLiteral("По горизонтали"), QStringLiteral("По горизонтали"), 6, true);
+    ACascade = makeAction(this, "ACascade", QStringLiteral("Каскад"), QStringLiteral("Каскад"), -1, true);
+    ACloseAllWindows = makeAction(this, "ACloseAllWindows", QStringLiteral("Закрыть все окна"),
+                                  QStringLiteral("Закрыть все окна"), 5, true);
+    AddProducer = makeAction(this, "AddProducer", QStringLiteral("Список стран производителей"),
+                             QStringLiteral("Добавить страну производителя"), 16, false);
+    Makers = makeAction(this, "Makers", QStringLiteral("Список производителей (фирмы)"),
+                        QStringLiteral("Список поставщиков"), 9, false);
+    IncomeList = makeAction(this, "IncomeList", QStringLiteral("Приход товара"), QStringLiteral("Список товара (Приход)"), 10, false);
+    ListGoodsAll = makeAction(this, "ListGoodsAll", QStringLiteral("Список всех товаров"),
+                              QStringLiteral("Список товаров (всех)"), 11, false);
+    ListSale = makeAction(this, "ListSale", QStringLiteral("Список проданного товара"),
+                          QStringLiteral("Список проданного товара"), 14, false);
+    ClearSale = makeAction(this, "ClearSale", QStringLiteral("Очистка списка продаж"),
+                           QStringLiteral("Очистка списка продаж"), 18, false);
+    OrderList = makeAction(this, "OrderList", QStringLiteral("Список заказа товара"),
+                           QStringLiteral("Список заказа товара"), 19, false);
+    ShowBasket = makeAction(this, "ShowBasket", QStringLiteral("ShowBasket"), QStringLiteral("Корзина"), 20, false);
+    EditListOfList = makeAction(this, "EditListOfList", QStringLiteral("Список листов заказа"),
+                                QStringLiteral("Изменить список листов заказа"), 21, false);
+    NewCheck = makeAction(this, "NewCheck", QStringLiteral("Новый чек"), QStringLiteral("Новый товарный чек"), 22, true);
+    ListCheck = makeAction(this, "ListCheck", QStringLiteral("Список товарных чеков"),
+                           QStringLiteral("Список товарных чеков"), 23, true);
+
+    connect(AQuit, &QAction::triggered, this, &QWidget::close);
+    connect(AMaximizing, &QAction::triggered, this, [this] { runGuarded([this] { AMaximizingExecute(); }); });
+    connect(AVertical, &QAction::triggered, this, [this] { m_mdi->tileSubWindows(); });
+    connect(AHorizontal, &QAction::triggered, this, [this] {
+        // One above the other: full width, equal heights.
+        const auto windows = childWindows();
+        QList<QMdiSubWindow *> shown;
+        for (QMdiSubWindow *w : windows)
+            if (w->isVisible() && !w->isMinimized())
+                shown.append(w);
+        if (shown.isEmpty())
+            return;
+        const QRect area = m_mdi->viewport()->rect();
+        const int h = area.height() / int(shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            shown[i]->showNormal();
+            shown[i]->setGeometry(0, i * h, area.width(), h);
+        }
+    });
+    connect(ACascade, &QAction::triggered, this, [this] { m_mdi->cascadeSubWindows(); });
+    connect(ACloseAllWindows, &QAction::triggered, this, [this] { ACloseAllWindowsExecute(); });
+    // Before a session there is no database the receipts could live in.
+    connect(NewCheck, &QAction::triggered, this, [this] { commandNeedsSession(); });
+    connect(ListCheck, &QAction::triggered, this, [this] { commandNeedsSession(); });
+}
+
+void TFMainPro::commandNeedsSession()
+{
+    if (SessionState.ConnectionString.isEmpty())
+        UserPrompt::information(QStringLiteral("Сначала начните сеанс: меню «Сеанс», команда «Новый сеанс»."));
+}
+
+void TFMainPro::createMenus()
+{
+    QMenu *session = menuBar()->addMenu(QStringLiteral("Сеанс"));
+    session->setObjectName(QStringLiteral("MenuSession"));
+    session->setToolTip(QStringLiteral("Каскад"));
+    session->addAction(ALogin);
+    session->addSeparator();
+    session->addAction(AQuit);
+
+    m_windowMenu = menuBar()->addMenu(QStringLiteral("Окна"));
+    m_windowMenu->setObjectName(QStringLiteral("MenuWindows"));
+    QMenu *arrange = m_windowMenu->addMenu(QStringLiteral("Расположить"));
+    arrange->addAction(AVertical);
+    arrange->addAction(AHorizontal);
+    m_windowMenu->addAction(ACascade);
+    m_windowMenu->addSeparator();
+    m_windowMenu->addAction(ACloseAllWindows);
+    m_windowMenu->addSeparator();
+    m_windowMenuFixed = m_windowMenu->actions();
+    m_windowList = new QActionGroup(this);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TFMainPro::rebuildWindowMenu);
+
+    QMenu *about = menuBar()->addMenu(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("MenuAbout"));
+    about->addAction(QStringLiteral("Тарвин"));
+    about->addSeparator();
+    QAction *author = about->addAction(QStringLiteral("Об авторе..."));
+    author->setObjectName(QStringLiteral("AboutAuthor"));
+    connect(author, &QAction::triggered, this, [] {
+        UserPrompt::message(QStringLiteral("О программе"),
+                            QStringLiteral("Тарвин — учёт товара и продажи в магазине запчастей."));
+    });
+    about->addSeparator();
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
+    tools->setObjectName(QStringLiteral("MenuTools"));
+    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket,
+                       EditListOfList, NewCheck, ListCheck})
+        tools->addAction(a);
+}
+
+void TFMainPro::rebuildWindowMenu()
+{
+    for (QAction *a : m_windowList->actions()) {
+        m_windowMenu->removeAction(a);
+        delete a;
+    }
+    int n = 1;
+    for (QMdiSubWindow *w : childWindows()) {
+        if (!w->isVisible())
+            continue;
+        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->activeSubWindow());
+        m_windowList->addAction(a);
+        QPointer<QMdiSubWindow> target = w;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdi->setActiveSubWindow(target);
+        });
+    }
+}
+
+void TFMainPro::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Главная"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->addSeparator();
+    bar->addAction(AQuit);
+    bar->addAction(ALogin);
+    bar->addAction(AMaximizing);
+    bar->addSeparator();
+    bar->addSeparator();
+    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket,
+                       EditListOfList})
+        bar->addAction(a);
+}
+
+void TFMainPro::createLeftPane()
+{
+    m_leftPane = new QWidget(m_splitter);
+    m_leftPane->setObjectName(QStringLiteral("PanelTree"));
+    m_leftPane->setMinimumWidth(10);
+    auto *layout = new QVBoxLayout(m_leftPane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_treeToolBar = new QToolBar(m_leftPane);
+    m_treeToolBar->setObjectName(QStringLiteral("ToolBarTree"));
+    m_treeToolBar->setIconSize(QSize(16, 16));
+    layout->addWidget(m_treeToolBar);
+    m_treeLayout = new QVBoxLayout();
+    m_treeLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_treeLayout, 1);
+}
+
+void TFMainPro::createLogo()
+{
+    m_logo = new QFrame(m_mdi);
+    m_logo->setObjectName(QStringLiteral("PanelLogo"));
+    m_logo->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_logo->setLineWidth(2);
+    m_logo->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_logo);
+    auto *picture = new QLabel(m_logo);
+    picture->setPixmap(logoPicture());
+    picture->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(QStringLiteral("Тарвин — учёт запчастей и продажи"), m_logo);
+    text->setObjectName(QStringLiteral("LogoText"));
+    text->setAlignment(Qt::AlignCenter);
+    QFont f = text->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setBold(true);
+    text->setFont(f);
+    layout->addWidget(picture);
+    layout->addWidget(text);
+    m_logo->adjustSize();
+    m_logo->show();
+    placeLogo();
+}
+
+void TFMainPro::placeLogo()
+{
+    if (!m_logo || !m_mdi)
+        return;
+    m_logo->adjustSize();
+    const QSize s = m_logo->size();
+    m_logo->move((m_mdi->width() - s.width()) / 2, (m_mdi->height() - s.height()) / 2);
+    m_logo->raise();
+}
+
+void TFMainPro::createStatusBar()
+{
+    const int widths[] = {158, 50, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i < 2)
+            panel->setFixedWidth(widths[i]);
+        else
+            panel->setMinimumWidth(widths[i]);
+        if (i != 1)
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+        m_statusPanels.append(panel);
+    }
+}
+
+QLabel *TFMainPro::statusPanel(int index) const { return m_statusPanels.value(index); }
+
+void TFMainPro::showLogo()
+{
+    m_logo->show();
+    placeLogo();
+}
+
+void TFMainPro::hideLogo() { m_logo->hide(); }
+
+QMdiSubWindow *TFMainPro::addChildWindow(ChildWindow *window)
+{
+    QMdiSubWindow *frame = m_mdi->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowIcon(window->windowIcon());
+    hideLogo();
+    window->show();
+    return frame;
+}
+
+QList<QMdiSubWindow *> TFMainPro::childWindows() const { return m_mdi->subWindowList(QMdiArea::CreationOrder); }
+
+int TFMainPro::openChildCount() const
+{
+    int n = 0;
+    for (QMdiSubWindow *w : childWindows())
+        if (w->isVisible() || w->isMinimized())
+            ++n;
+    return n;
+}
+
+bool TFMainPro::event(QEvent *event)
+{
+    if (event->type() == BroadcastEvent::EventType) {
+        auto *b = static_cast<BroadcastEvent *>(event);
+        broadcast(b->code, b->argument);
+        return true;
+    }
+    if (event->type() == NotificationEvent::EventType) {
+        auto *n = static_cast<NotificationEvent *>(event);
+        runGuarded([&] { handleNotification(n->code, n->argument); });
+        return true;
+    }
+    if (event->type() == NodeMessageEvent::EventType) {
+        auto *n = static_cast<NodeMessageEvent *>(event);
+        runGuarded([&] { handleNodeMessage(n->code, n->wParam, n->lParam); });
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TFMainPro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdi && event->type() == QEvent::Resize)
+        placeLogo();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFMainPro::broadcast(int code, int argument)
+{
+    NotificationEvent self(code, argument);
+    QCoreApplication::sendEvent(this, &self);
+
+    // The windows present now are served, in frame order; one opened meanwhile is not.
+    QList<QPointer<QWidget>> receivers;
+    for (QMdiSubWindow *w : childWindows())
+        receivers.append(w->widget());
+    for (const QPointer<QWidget> &receiver : receivers) {
+        if (!receiver)
+            continue;
+        NotificationEvent delivery(code, argument);
+        QCoreApplication::sendEvent(receiver.data(), &delivery);
+    }
+
+    if (openChildCount() == 0)
+        showLogo();
+}
+
+void TFMainPro::handleNotification(int code, int)
+{
+    switch (code) {
+    case Notify::GoodsListWindowClosed:
+        if (GoodsListWindow) {
+            QPointer<ChildWindow> closing = GoodsListWindow;
+            GoodsListWindow = nullptr;
+            if (QMdiSubWindow *frame = closing->subWindow())
+                frame->close();
+            else
+                closing->close();
+        }
+        break;
+    case Notify::BasketWindowClosed:
+        BasketWindow = nullptr;
+        break;
+    case Notify::OrderSheetNamesWindowClosed:
+        OrderSheetNamesWindow = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMainPro::handleNodeMessage(int, int, int) {}
+
+void TFMainPro::AMaximizingExecute()
+{
+    // The action has toggled its own check mark before a trigger runs this, so the
+    // mode itself is kept apart from it.
+    if (!m_fullScreen) {
+        m_fullScreen = true;
+        SavedBounds = geometry();
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+        setGeometry(0, 0, screen.width(), screen.height());
+        show();
+        AMaximizing->setChecked(true);
+        AMaximizing->setToolTip(QStringLiteral("Вернуть прежние размеры"));
+        AMaximizing->setIcon(TDataModule1::instance()->ILMain.icon(17));
+    } else {
+        m_fullScreen = false;
+        setWindowFlag(Qt::FramelessWindowHint, false);
+        resize(SavedBounds.size());
+        move(SavedBounds.topLeft());
+        setGeometry(SavedBounds);
+        show();
+        AMaximizing->setChecked(false);
+        AMaximizing->setToolTip(QStringLiteral("Занять весь экран"));
+        AMaximizing->setIcon(TDataModule1::instance()->ILMain.icon(2));
+    }
+}
+
+void TFMainPro::ACloseAllWindowsExecute()
+{
+    int failures = 0;
+    while (!childWindows().isEmpty()) {
+        const int noted = int(childWindows().size());
+        bool failed = false;
+        try {
+            QMdiSubWindow *first = childWindows().first();
+            first->close();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // A window that refused to close is a failure like an error in its handler.
+            failed = int(childWindows().size()) == noted;
+        } catch (...) {
+            failed = true;
+        }
+        if (!failed)
+            continue;
+        if (failures > 3)
+            break;
+        ++failures;
+        const auto windows = childWindows();
+        if (int(windows.size()) == noted && !windows.isEmpty())
+            delete windows.first();
+    }
+    showLogo();
+}
+
+void TFMainPro::CloseChildWindows()
+{
+    const auto windows = childWindows();
+    for (QMdiSubWindow *w : windows)
+        w->close();
+}
+
+void TFMainPro::enableCommandsFor(Mode mode)
+{
+    const bool admin = mode == Mode::Administrator;
+    const bool session = mode != Mode::BeforeLogin;
+    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ClearSale, EditListOfList})
+        a->setEnabled(admin);
+    for (QAction *a : {ListSale, OrderList, ShowBasket})
+        a->setEnabled(session);
+}

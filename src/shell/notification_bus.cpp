@@ -1,0 +1,34 @@
+#include "notification_bus.h"
+
+#include "data/session_state.h"
+#include "notification_codes.h"
+
+#include <QCoreApplication>
+
+const QEvent::Type BroadcastEvent::EventType = QEvent::Type(QEvent::User + Notify::UM_BROADCAST);
+const QEvent::Type NotificationEvent::EventType = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type NodeMessageEvent::EventType = QEvent::Type(QEvent::registerEventType());
+
+namespace NotificationBus {
+
+void post(int code, int argument)
+{
+    if (QObject *main = MainWindowHandle.data())
+        QCoreApplication::postEvent(main, new BroadcastEvent(code, argument));
+}
+
+void send(int code, int argument)
+{
+    if (QObject *main = MainWindowHandle.data()) {
+        BroadcastEvent event(code, argument);
+        QCoreApplication::sendEvent(main, &event);
+    }
+}
+
+void postNodeMessage(int code, int parentId, int nodeId)
+{
+    if (QObject *main = MainWindowHandle.data())
+        QCoreApplication::postEvent(main, new NodeMessageEvent(code, parentId, nodeId));
+}
+
+} // namespace NotificationBus

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QEvent>
+
+// The notification bus: windows hand (code, argument) to the main window, which
+// delivers it to itself and then to every child window of the frame.
+namespace NotificationBus {
+
+// Queued: returns at once; the broadcast runs when the event queue is next served.
+void post(int code, int argument);
+// Synchronous: the whole broadcast, every receiver included, has run on return.
+void send(int code, int argument);
+// The node messages (NotifyTreeNodeAdded, NotifyTreeNodeUpdated): posted to the main
+// window only, never broadcast.
+void postNodeMessage(int code, int parentId, int nodeId);
+
+} // namespace NotificationBus
+
+// UM_BROADCAST, addressed to the main window.
+class BroadcastEvent : public QEvent
+{
+public:
+    static const QEvent::Type EventType;
+    BroadcastEvent(int code, int argument) : QEvent(EventType), code(code), argument(argument) {}
+    const int code;
+    const int argument;
+};
+
+// The delivery of one notification to one window.
+class NotificationEvent : public QEvent
+{
+public:
+    static const QEvent::Type EventType;
+    NotificationEvent(int code, int argument) : QEvent(EventType), code(code), argument(argument) {}
+    const int code;
+    const int argument;
+};
+
+// A node message: wParam is the parent category's ID, lParam the node's ID.
+class NodeMessageEvent : public QEvent
+{
+public:
+    static const QEvent::Type EventType;
+    NodeMessageEvent(int code, int wParam, int lParam) : QEvent(EventType), code(code), wParam(wParam), lParam(lParam) {}
+    const int code;
+    const int wParam;
+    const int lParam;
+};

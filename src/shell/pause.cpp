@@ -1,0 +1,47 @@
+#include "pause.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <optional>
+
+namespace {
+std::optional<double> g_scale;
+
+double scaleFromEnvironment()
+{
+    bool ok = false;
+    const double factor = qEnvironmentVariable("TARVIN_PAUSE_SCALE").toDouble(&ok);
+    return ok && factor >= 0 ? factor : 1.0;
+}
+} // namespace
+
+void setPauseScale(double factor) { g_scale = factor < 0 ? 0 : factor; }
+
+double pauseScale()
+{
+    if (!g_scale)
+        g_scale = scaleFromEnvironment();
+    return *g_scale;
+}
+
+void processPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void pauseWithEvents(int ms)
+{
+    processPendingEvents();
+    const int scaled = int(ms * pauseScale());
+    if (scaled <= 0)
+        return;
+    QDeadlineTimer deadline(scaled);
+    while (!deadline.hasExpired()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QThread::msleep(5);
+    }
+    processPendingEvents();
+}

@@ -1,0 +1,365 @@
+#include "settings_store.h"
+
+#include "settings_values.h"
+#include "tarvin_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QVariant>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
+namespace {
+
+const QFileDevice::Permissions kFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+
+#ifndef Q_OS_WIN
+
+// One value of a key: text (REG_SZ) or a 32-bit number (REG_DWORD).
+struct Value
+{
+    QString name;
+    bool isNumber = false;
+    QString text;
+    quint32 number = 0;
+};
+
+struct Section
+{
+    QString path; // "HKEY_USERS\.Default\SOFTWARE\Kelmar\Tarvin"
+    QList<Value> values;
+};
+
+QString escaped(const QString &s)
+{
+    QString out;
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Reads a quoted text starting at pos (just after the opening quote); pos ends after the closing one.
+bool readQuoted(const QString &line, int &pos, QString &out)
+{
+    out.clear();
+    while (pos < line.size()) {
+        QChar c = line[pos++];
+        if (c == u'"')
+            return true;
+        if (c == u'\\' && pos < line.size()) {
+            QChar n = line[pos++];
+            out += n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+// Lines that do not parse are skipped, so a damaged file still gives what it can.
+QList<Section> parse(const QString &content)
+{
+    QList<Section> sections;
+    const QStringList lines = content.split(u'\n');
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            sections.append(Section{line.mid(1, line.size() - 2), {}});
+            continue;
+        }
+        if (sections.isEmpty() || !line.startsWith(u'"'))
+            continue;
+        int pos = 1;
+        Value v;
+        if (!readQuoted(line, pos, v.name) || pos >= line.size() || line[pos] != u'=')
+            continue;
+        ++pos;
+        const QString rest = line.mid(pos);
+        if (rest.startsWith(u'"')) {
+            int p = 1;
+            if (!readQuoted(rest, p, v.text))
+                continue;
+        } else if (rest.startsWith(QStringLiteral("dword:"))) {
+            bool ok = false;
+            v.number = rest.mid(6).toUInt(&ok, 16);
+            if (!ok)
+                continue;
+            v.isNumber = true;
+        } else {
+            continue;
+        }
+        sections.last().values.append(v);
+    }
+    return sections;
+}
+
+QString serialise(const QList<Section> &sections)
+{
+    QString out = QStringLiteral("Windows Registry Editor Version 5.00\n");
+    for (const Section &s : sections) {
+        out += QStringLiteral("\n[%1]\n").arg(s.path);
+        for (const Value &v : s.values) {
+            out += u'"' + escaped(v.name) + QStringLiteral("\"=");
+            if (v.isNumber)
+                out += QStringLiteral("dword:%1\n").arg(v.number, 8, 16, QChar(u'0'));
+            else
+                out += u'"' + escaped(v.text) + QStringLiteral("\"\n");
+        }
+    }
+    return out;
+}
+
+QString fullPath(const QString &key) { return Settings::Root + u'\\' + key; }
+
+enum class LoadResult { Ok, Missing, Unreadable };
+
+LoadResult load(const QString &filePath, QList<Section> &sections, QString *reason = nullptr)
+{
+    QFile file(filePath);
+    if (!file.exists())
+        return LoadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = file.errorString();
+        return LoadResult::Unreadable;
+    }
+    sections = parse(QString::fromUtf8(file.readAll()));
+    return LoadResult::Ok;
+}
+
+bool save(const QString &filePath, const QList<Section> &sections, QString &reason)
+{
+    const QFileInfo info(filePath);
+    QDir dir = info.absoluteDir();
+    if (!dir.exists()) {
+        if (!dir.mkpath(QStringLiteral("."))) {
+            reason = QStringLiteral("не удалось создать папку %1").arg(dir.absolutePath());
+            return false;
+        }
+        QFile::setPermissions(dir.absolutePath(), kFilePermissions | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+    }
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    file.write(serialise(sections).toUtf8());
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    QFile::setPermissions(filePath, kFilePermissions);
+    return true;
+}
+
+Section *findSection(QList<Section> &sections, const QString &key)
+{
+    const QString path = fullPath(key);
+    for (Section &s : sections)
+        if (s.path.compare(path, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+const Value *findValue(const Section *section, const QString &name)
+{
+    if (!section)
+        return nullptr;
+    for (const Value &v : section->values)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &v;
+    return nullptr;
+}
+
+// Creating the key on first access: best effort, a store that cannot be created reads as empty.
+void ensureKey(SettingsStore *store, QList<Section> &sections, const QString &key, bool create)
+{
+    if (!create || findSection(sections, key))
+        return;
+    sections.append(Section{fullPath(key), {}});
+    QString ignored;
+    save(store->filePath(), sections, ignored);
+}
+
+const Value *lookup(SettingsStore *store, const QString &key, const QString &name, bool create,
+                    QList<Section> &sections, bool &unreadable, QString &reason)
+{
+    unreadable = false;
+    const LoadResult result = load(store->filePath(), sections, &reason);
+    if (result == LoadResult::Unreadable) {
+        unreadable = true;
+        return nullptr;
+    }
+    ensureKey(store, sections, key, create);
+    return findValue(findSection(sections, key), name);
+}
+
+void write(SettingsStore *store, const QString &key, const QString &name, bool create, const Value &value)
+{
+    QList<Section> sections;
+    QString reason;
+    if (load(store->filePath(), sections, &reason) == LoadResult::Unreadable)
+        throw TarvinError(QStringLiteral("Не удалось прочитать файл настроек %1: %2.\nПроверьте права на этот файл.")
+                              .arg(store->filePath(), reason));
+    Section *section = findSection(sections, key);
+    if (!section) {
+        if (!create)
+            throw TarvinError(QStringLiteral("В файле настроек %1 нет раздела %2.").arg(store->filePath(), fullPath(key)));
+        sections.append(Section{fullPath(key), {}});
+        section = &sections.last();
+    }
+    bool replaced = false;
+    for (Value &v : section->values) {
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+            v = value;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        section->values.append(value);
+    if (!save(store->filePath(), sections, reason))
+        throw TarvinError(QStringLiteral("Не удалось записать настройку \"%1\" в файл %2: %3.\n"
+                                         "Запись разрешена только пользователям магазина (см. README).")
+                              .arg(name, store->filePath(), reason));
+}
+
+#endif // !Q_OS_WIN
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &filePath) : m_filePath(filePath) {}
+
+QString SettingsStore::defaultFilePath()
+{
+    const QString moved = qEnvironmentVariable("TARVIN_SETTINGS");
+    if (!moved.isEmpty())
+        return moved;
+#ifdef Q_OS_WIN
+    return fullPath(Settings::Key);
+#else
+    return QStringLiteral("/var/lib/tarvin/tarvin.reg");
+#endif
+}
+
+#ifdef Q_OS_WIN
+
+// On Windows the store is the registry key itself.
+QString ReadSettingString(SettingsStore *store, const QString &key, const QString &name, bool)
+{
+    if (!store)
+        return {};
+    QSettings s(QStringLiteral("HKEY_USERS\\") + key, QSettings::NativeFormat);
+    const QVariant v = s.value(name);
+    if (!v.isValid())
+        return {};
+    if (v.typeId() != QMetaType::QString)
+        throw TarvinError(QStringLiteral("Настройка \"%1\" имеет неверный тип.").arg(name));
+    return v.toString();
+}
+
+void WriteSettingString(SettingsStore *store, const QString &key, const QString &name, bool, const QString &text)
+{
+    if (!store)
+        return;
+    QSettings s(QStringLiteral("HKEY_USERS\\") + key, QSettings::NativeFormat);
+    s.setValue(name, text);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw TarvinError(QStringLiteral("Не удалось записать настройку \"%1\" в реестр.").arg(name));
+}
+
+int ReadSettingInteger(SettingsStore *store, const QString &key, const QString &name, bool)
+{
+    if (!store)
+        return 0;
+    QSettings s(QStringLiteral("HKEY_USERS\\") + key, QSettings::NativeFormat);
+    const QVariant v = s.value(name);
+    return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt ? v.toInt() : 0;
+}
+
+void WriteSettingInteger(SettingsStore *store, const QString &key, const QString &name, bool, int number)
+{
+    if (!store)
+        return;
+    QSettings s(QStringLiteral("HKEY_USERS\\") + key, QSettings::NativeFormat);
+    s.setValue(name, number);
+}
+
+#else
+
+QString ReadSettingString(SettingsStore *store, const QString &key, const QString &name, bool create)
+{
+    if (!store)
+        return {};
+    QList<Section> sections;
+    bool unreadable = false;
+    QString reason;
+    const Value *v = lookup(store, key, name, create, sections, unreadable, reason);
+    if (unreadable)
+        throw TarvinError(QStringLiteral("Не удалось прочитать файл настроек %1: %2.\nПроверьте права на этот файл.")
+                              .arg(store->filePath(), reason));
+    if (!v)
+        return {};
+    if (v->isNumber)
+        throw TarvinError(QStringLiteral("Настройка \"%1\" в файле %2 — число, а ожидался текст.\n"
+                                         "Исправьте или удалите эту строку файла.")
+                              .arg(name, store->filePath()));
+    return v->text;
+}
+
+void WriteSettingString(SettingsStore *store, const QString &key, const QString &name, bool create, const QString &text)
+{
+    if (!store)
+        return;
+    Value v;
+    v.name = name;
+    v.text = text;
+    write(store, key, name, create, v);
+}
+
+int ReadSettingInteger(SettingsStore *store, const QString &key, const QString &name, bool create)
+{
+    if (!store)
+        return 0;
+    QList<Section> sections;
+    bool unreadable = false;
+    QString reason;
+    const Value *v = lookup(store, key, name, create, sections, unreadable, reason);
+    if (!v || !v->isNumber)
+        return 0;
+    return int(v->number);
+}
+
+void WriteSettingInteger(SettingsStore *store, const QString &key, const QString &name, bool create, int number)
+{
+    if (!store)
+        return;
+    Value v;
+    v.name = name;
+    v.isNumber = true;
+    v.number = quint32(number);
+    try {
+        write(store, key, name, create, v);
+    } catch (const TarvinError &) {
+        // Integer writes never fail visibly.
+    }
+}
+
+#endif

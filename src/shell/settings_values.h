@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// The settings of the program: the one key and every value name, in one place.
+namespace Settings {
+
+inline const QString Root = QStringLiteral("HKEY_USERS");
+inline const QString Key = QStringLiteral(".Default\\SOFTWARE\\Kelmar\\Tarvin");
+
+// Text values (empty when absent).
+inline const QString DataBase = QStringLiteral("DataBase");
+inline const QString DSN = QStringLiteral("DSN");
+inline const QString Provider = QStringLiteral("Provider");
+inline const QString TarvinPassword = QStringLiteral("TarvinPassword");
+inline const QString InitialDirSave = QStringLiteral("InitialDirSave");
+inline const QString TreeTableName = QStringLiteral("TreeTableName");
+inline const QString NamedField = QStringLiteral("NamedField");
+inline const QString IDField = QStringLiteral("IDField");
+inline const QString PIDField = QStringLiteral("PIDField");
+inline const QString TreeOrderBy = QStringLiteral("TreeOrderBy");
+inline const QString TreeGroupBy = QStringLiteral("TreeGroupBy");
+inline const QString TreeNodeOrderBy = QStringLiteral("TreeNodeOrderBy");
+inline const QString TreeNodeGroupBy = QStringLiteral("TreeNodeGroupBy");
+
+// Whole-number values (0 when absent; callers apply their own start values).
+inline const QString PreviewPercent = QStringLiteral("PreviewPercent");
+inline const QString LastOrderList = QStringLiteral("LastOrderList");
+
+// Start values that callers apply to a read 0 or empty text.
+constexpr int PreviewPercentDefault = 100;
+constexpr int PreviewPercentMin = 70;
+constexpr int PreviewPercentMax = 200;
+
+} // namespace Settings

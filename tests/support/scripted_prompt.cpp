@@ -1,0 +1,77 @@
+#include "scripted_prompt.h"
+
+using namespace UserPrompt;
+
+ScriptedPrompt::ScriptedPrompt()
+{
+    m_previous = UserPrompt::backend();
+    UserPrompt::setBackend(this);
+}
+
+ScriptedPrompt::~ScriptedPrompt()
+{
+    if (UserPrompt::backend() == this)
+        UserPrompt::setBackend(nullptr);
+}
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}
+
+QStringList ScriptedPrompt::errors() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.icon == Icon::Error)
+            out << s.text;
+    return out;
+}
+
+void ScriptedPrompt::message(const QString &title, const QString &text, Icon icon)
+{
+    shown.append({QStringLiteral("message"), title, text, icon});
+}
+
+Button ScriptedPrompt::question(const QString &title, const QString &text, Icon icon, Buttons buttons, Button)
+{
+    shown.append({QStringLiteral("question"), title, text, icon});
+    if (!m_buttons.isEmpty())
+        return m_buttons.dequeue();
+    return (buttons & Cancel) ? Cancel : No;
+}
+
+std::optional<QString> ScriptedPrompt::inputText(const QString &title, const QString &label, const QString &)
+{
+    shown.append({QStringLiteral("input"), title, label, Icon::None});
+    return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
+}
+
+QString ScriptedPrompt::saveFileName(const QString &caption, const QString &directory, const QString &, const QString &)
+{
+    shown.append({QStringLiteral("save"), caption, directory, Icon::None});
+    lastDirectory = directory;
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedPrompt::openFileName(const QString &caption, const QString &directory, const QString &)
+{
+    shown.append({QStringLiteral("open"), caption, directory, Icon::None});
+    lastDirectory = directory;
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+std::optional<QFont> ScriptedPrompt::chooseFont(const QFont &)
+{
+    shown.append({QStringLiteral("font"), {}, {}, Icon::None});
+    return m_fonts.isEmpty() ? std::nullopt : m_fonts.dequeue();
+}
+
+bool ScriptedPrompt::setupPrinter(QPrinter *)
+{
+    shown.append({QStringLiteral("printer"), {}, {}, Icon::None});
+    return m_printers.isEmpty() ? false : m_printers.dequeue();
+}
