@@ -215,8 +215,9 @@ void write(SettingsStore *store, const QString &key, const QString &name, bool c
     QList<Section> sections;
     QString reason;
     if (load(store->filePath(), sections, &reason) == LoadResult::Unreadable)
-        throw TarvinError(QStringLiteral("Не удалось прочитать файл настроек %1: %2.\nПроверьте права на этот файл.")
-                              .arg(store->filePath(), reason));
+        throw TarvinError(QStringLiteral("Не удалось записать настройку \"%1\": файл настроек %2 не читается: %3.\n"
+                                         "Проверьте права на этот файл.")
+                              .arg(name, store->filePath(), reason));
     Section *section = findSection(sections, key);
     if (!section) {
         if (!create)

@@ -1,0 +1,147 @@
+#include "scripted_prompt.h"
+#include "shell/settings_store.h"
+#include "shell/settings_values.h"
+#include "shell/tarvin_error.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    void writeFile(const QByteArray &content)
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private slots:
+    void initTestCase() { testEnvironment(); }
+
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("settings-%1.reg").arg(QTest::currentTestFunction()));
+        QFile::remove(m_path);
+    }
+
+    void absentValuesAndKeyCreatedOnFirstAccess()
+    {
+        SettingsStore store(m_path);
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DSN, true), QString());
+        QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+        QVERIFY(QFile::exists(m_path));
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("[HKEY_USERS\\.Default\\SOFTWARE\\Kelmar\\Tarvin]"));
+        QCOMPARE(QFile::permissions(m_path) & (QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("Demo");
+        QTest::newRow("cyrillic and blanks") << QStringLiteral("Магазин на Лесной, 5");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("C:\\base\\\"x\".db");
+        QTest::newRow("line break") << QStringLiteral("first\nsecond");
+        QTest::newRow("empty") << QString();
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, text);
+        SettingsStore store(m_path);
+        WriteSettingString(&store, Settings::Key, Settings::DataBase, true, text);
+        WriteSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true, 150);
+        WriteSettingInteger(&store, Settings::Key, Settings::LastOrderList, true, -7);
+        // A second store object on the same file sees the same values: nothing is cached.
+        SettingsStore other(m_path);
+        QCOMPARE(ReadSettingString(&other, Settings::Key, Settings::DataBase, true), text);
+        QCOMPARE(ReadSettingInteger(&other, Settings::Key, Settings::PreviewPercent, true), 150);
+        QCOMPARE(ReadSettingInteger(&other, Settings::Key, Settings::LastOrderList, true), -7);
+    }
+
+    void overwriteKeepsOtherValues()
+    {
+        SettingsStore store(m_path);
+        WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("A"));
+        WriteSettingString(&store, Settings::Key, Settings::Provider, true, QStringLiteral("P"));
+        WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("B"));
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DSN, true), QStringLiteral("B"));
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::Provider, true), QStringLiteral("P"));
+    }
+
+    void wrongTypes()
+    {
+        writeFile("[HKEY_USERS\\.Default\\SOFTWARE\\Kelmar\\Tarvin]\n"
+                  "\"DSN\"=dword:00000005\n"
+                  "\"PreviewPercent\"=\"150\"\n");
+        SettingsStore store(m_path);
+        // A text read of a number raises; a number read of a text reads 0 and reports nothing.
+        QVERIFY_THROWS_EXCEPTION(TarvinError, ReadSettingString(&store, Settings::Key, Settings::DSN, true));
+        QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+    }
+
+    void corruptFileReadsAsAbsent()
+    {
+        QByteArray content(1, '\0');
+        content += "\xff garbage [unclosed\n\"DSN\"=\"unterminated\n=\"x\"\n";
+        content += "[HKEY_USERS\\.Default\\SOFTWARE\\Kelmar\\Tarvin]\n"
+                   "\"DSN\"=\"unterminated\n\"PreviewPercent\"=dword:zz\n\"DataBase\"=\"/srv/shop.db\"\n";
+        writeFile(content);
+        SettingsStore store(m_path);
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DSN, true), QString());
+        QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DataBase, true), QStringLiteral("/srv/shop.db"));
+    }
+
+    void failingWrites()
+    {
+        // A folder where the file should be: nothing can be written there.
+        QVERIFY(QDir().mkpath(m_path));
+        SettingsStore store(m_path);
+        QVERIFY_THROWS_EXCEPTION(TarvinError,
+                                 WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("x")));
+        // Integer writes swallow the failure, integer reads give 0, and nothing crashes.
+        WriteSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true, 120);
+        QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+        QDir(m_path).removeRecursively();
+    }
+
+    void failingWriteMessageIsRussianAndNamesTheValue()
+    {
+        QVERIFY(QDir().mkpath(m_path));
+        SettingsStore store(m_path);
+        try {
+            WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("x"));
+            QFAIL("the write should have failed");
+        } catch (const TarvinError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("Не удалось")));
+            QVERIFY(e.message().contains(QStringLiteral("\"DSN\"")));
+        }
+        QDir(m_path).removeRecursively();
+    }
+
+    void noStoreObject()
+    {
+        QCOMPARE(ReadSettingString(nullptr, Settings::Key, Settings::DSN, true), QString());
+        QCOMPARE(ReadSettingInteger(nullptr, Settings::Key, Settings::PreviewPercent, true), 0);
+        WriteSettingString(nullptr, Settings::Key, Settings::DSN, true, QStringLiteral("x"));
+        WriteSettingInteger(nullptr, Settings::Key, Settings::PreviewPercent, true, 1);
+    }
+
+    void environmentMovesTheFile()
+    {
+        QCOMPARE(SettingsStore::defaultFilePath(), testEnvironment().settingsPath());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settings_store.moc"
