@@ -414,8 +414,10 @@ void TFMainPro::broadcast(int code, int argument)
         showLogo();
 }
 
-void TFMainPro::handleNotification(int code, int)
+void TFMainPro::handleNotification(int code, int argument)
 {
+    if (onNotification)
+        onNotification(code, argument);
     switch (code) {
     case Notify::GoodsListWindowClosed:
         if (GoodsListWindow) {
@@ -438,7 +440,11 @@ void TFMainPro::handleNotification(int code, int)
     }
 }
 
-void TFMainPro::handleNodeMessage(int, int, int) {}
+void TFMainPro::handleNodeMessage(int code, int parentId, int nodeId)
+{
+    if (onNodeMessage)
+        onNodeMessage(code, parentId, nodeId);
+}
 
 void TFMainPro::AMaximizingExecute()
 {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 
 class ChildWindow;
 class QAction;
@@ -79,6 +80,11 @@ public:
     // Enables the commands of the state: before the first login, clerk or administrator mode.
     enum class Mode { BeforeLogin, Clerk, Administrator };
     void enableCommandsFor(Mode mode);
+
+    // Who saves the node of a node message (the category tree editing).
+    std::function<void(int code, int parentId, int nodeId)> onNodeMessage;
+    // Who else handles the notifications delivered to the main window (the session's last sale date).
+    std::function<void(int code, int argument)> onNotification;
 
 protected:
     bool event(QEvent *event) override;

@@ -1,9 +1,15 @@
 #include "startup.h"
 
+#include "catalogue/category_tree_editing.h"
+#include "catalogue/tuning.h"
+#include "command_guard.h"
 #include "data_module.h"
+#include "login_dialog.h"
 #include "main_window.h"
+#include "session_login.h"
 #include "widget_prompt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 
@@ -23,14 +29,31 @@ void prepareApplication()
     UserPrompt::setBackend(&g_prompt);
 }
 
+std::unique_ptr<ProgramWindows> createProgramWindows()
+{
+    auto w = std::make_unique<ProgramWindows>();
+    // The main window creates the data module first thing: its commands take their images from it.
+    w->main = std::make_unique<TFMainPro>();
+    TFMainPro *main = w->main.get();
+    w->login = new TFLogin(main);
+    w->tuning = new TFTuning(main);
+    w->tree = new CategoryTreeEditing(main, w->tuning);
+    w->session = new SessionLogin(main, w->login, w->tree);
+
+    CategoryTreeEditing *tree = w->tree;
+    SessionLogin *session = w->session;
+    main->onNodeMessage = [tree](int code, int parentId, int nodeId) { tree->nodeMessage(code, parentId, nodeId); };
+    main->onNotification = [session](int code, int argument) { session->handleNotification(code, argument); };
+    QObject::connect(main->ALogin, &QAction::triggered, session,
+                     [session] { runGuarded([session] { session->ALoginExecute(); }); });
+    return w;
+}
+
 int runTarvin(int argc, char **argv)
 {
     QApplication app(argc, argv);
     prepareApplication();
-
-    // The windows of the run, in their order; all but the main window stay hidden until used.
-    // The main window creates the data module first thing, as its commands take their images from it.
-    TFMainPro main;
-    main.show();
+    auto windows = createProgramWindows();
+    windows->main->show();
     return app.exec();
 }

@@ -1,8 +1,28 @@
 #pragma once
 
-// The whole run: process-wide objects, the application, the windows of the run in their
-// order, the message loop until the main window closes.
-int runTarvin(int argc, char **argv);
+#include <memory>
 
-// Sets the icon theme and the prompt backend; used by the program and the GUI tests.
+class CategoryTreeEditing;
+class SessionLogin;
+class TFLogin;
+class TFMainPro;
+class TFTuning;
+
+// The windows that serve the whole run, created in their order; all but the main window
+// stay hidden until used. The GUI tests build the same set.
+struct ProgramWindows
+{
+    std::unique_ptr<TFMainPro> main;
+    TFLogin *login = nullptr;
+    TFTuning *tuning = nullptr;
+    CategoryTreeEditing *tree = nullptr;
+    SessionLogin *session = nullptr;
+};
+std::unique_ptr<ProgramWindows> createProgramWindows();
+
+// Sets the icon theme and the prompt backend; used by the program.
 void prepareApplication();
+
+// The whole run: process-wide objects, the application, the windows, the message loop
+// until the main window closes.
+int runTarvin(int argc, char **argv);

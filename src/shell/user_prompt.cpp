@@ -18,6 +18,7 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     std::optional<QFont> chooseFont(const QFont &) override { return {}; }
     bool setupPrinter(QPrinter *) override { return false; }
+    int runDialog(QDialog *) override { return 0; }
 };
 
 SilentBackend g_silent;
@@ -76,5 +77,7 @@ QString openFileName(const QString &caption, const QString &directory, const QSt
 std::optional<QFont> chooseFont(const QFont &initial) { return backend()->chooseFont(initial); }
 
 bool setupPrinter(QPrinter *printer) { return backend()->setupPrinter(printer); }
+
+int runDialog(QDialog *dialog) { return backend()->runDialog(dialog); }
 
 } // namespace UserPrompt

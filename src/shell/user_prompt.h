@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 
 // Everything that asks or tells the user goes through here, so tests can answer by script
@@ -44,6 +45,8 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
     // The printer set-up dialog on printer; false when cancelled.
     virtual bool setupPrinter(QPrinter *printer) = 0;
+    // A modal dialog of the program's own (login, node dialog, cards); returns its result code.
+    virtual int runDialog(QDialog *dialog) = 0;
 };
 
 // The backend stays owned by the caller; nullptr restores the silent default
@@ -66,6 +69,7 @@ QString saveFileName(const QString &caption, const QString &directory, const QSt
 QString openFileName(const QString &caption, const QString &directory, const QString &filter);
 std::optional<QFont> chooseFont(const QFont &initial);
 bool setupPrinter(QPrinter *printer);
+int runDialog(QDialog *dialog);
 
 // Title of the standard message dialog for an icon.
 QString titleFor(Icon icon);

@@ -117,6 +117,8 @@ std::optional<QFont> WidgetPromptBackend::chooseFont(const QFont &initial)
     return font;
 }
 
+int WidgetPromptBackend::runDialog(QDialog *dialog) { return dialog->exec(); }
+
 bool WidgetPromptBackend::setupPrinter(QPrinter *printer)
 {
     QPrintDialog dialog(printer, owner());

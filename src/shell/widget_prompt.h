@@ -16,4 +16,5 @@ public:
     QString openFileName(const QString &caption, const QString &directory, const QString &filter) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
     bool setupPrinter(QPrinter *printer) override;
+    int runDialog(QDialog *dialog) override;
 };

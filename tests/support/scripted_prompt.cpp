@@ -70,6 +70,12 @@ std::optional<QFont> ScriptedPrompt::chooseFont(const QFont &)
     return m_fonts.isEmpty() ? std::nullopt : m_fonts.dequeue();
 }
 
+int ScriptedPrompt::runDialog(QDialog *dialog)
+{
+    shown.append({QStringLiteral("dialog"), {}, {}, Icon::None});
+    return m_dialogs.isEmpty() ? 0 : m_dialogs.dequeue()(dialog);
+}
+
 bool ScriptedPrompt::setupPrinter(QPrinter *)
 {
     shown.append({QStringLiteral("printer"), {}, {}, Icon::None});

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Answers every box and dialog by script and records what was shown, so no test blocks.
 // Install it with ScriptedPrompt prompt; (it removes itself when destroyed).
@@ -32,6 +33,9 @@ public:
     void answerFile(const QString &path) { m_files.enqueue(path); }
     void answerFont(const std::optional<QFont> &font) { m_fonts.enqueue(font); }
     void answerPrinter(bool accepted) { m_printers.enqueue(accepted); }
+    // A modal dialog is handed to the next script, which fills it and returns its result;
+    // without one the dialog is rejected.
+    void answerDialog(std::function<int(QDialog *)> script) { m_dialogs.enqueue(std::move(script)); }
 
     QList<Shown> shown;
     // The texts of every box shown, in order.
@@ -49,6 +53,7 @@ public:
     QString openFileName(const QString &caption, const QString &directory, const QString &filter) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
     bool setupPrinter(QPrinter *printer) override;
+    int runDialog(QDialog *dialog) override;
 
     // The folder the last file dialog started in.
     QString lastDirectory;
@@ -59,5 +64,6 @@ private:
     QQueue<QString> m_files;
     QQueue<std::optional<QFont>> m_fonts;
     QQueue<bool> m_printers;
+    QQueue<std::function<int(QDialog *)>> m_dialogs;
     UserPrompt::Backend *m_previous = nullptr;
 };

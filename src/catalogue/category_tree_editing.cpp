@@ -1,0 +1,243 @@
+#include "category_tree_editing.h"
+
+#include "controls/tree_view_ado.h"
+#include "controls/wait_cursor.h"
+#include "shell/child_window.h"
+#include "shell/command_guard.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/pause.h"
+#include "shell/user_prompt.h"
+#include "data/session_state.h"
+#include "tree_node_edit.h"
+#include "tuning.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+QAction *treeAction(QObject *owner, const char *name, const QString &caption, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
+    if (image >= 0 && TDataModule1::instance())
+        a->setIcon(TDataModule1::instance()->IL_Tree.icon(image));
+    a->setEnabled(false);
+    return a;
+}
+} // namespace
+
+CategoryTreeEditing::CategoryTreeEditing(TFMainPro *main, TFTuning *tuning)
+    : QObject(main), m_main(main), m_tuning(tuning)
+{
+    setObjectName(QStringLiteral("CategoryTreeEditing"));
+    TreeView = new TTreeViewADO(main->leftPane());
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setReadOnly(true);
+    TreeView->setIndentation(19);
+    TreeView->setStyleSheet(QStringLiteral("QTreeWidget { background: #fffbf0; }"));
+    if (TDataModule1::instance())
+        TreeView->setImages(&TDataModule1::instance()->IL_Tree);
+    main->treePaneLayout()->addWidget(TreeView);
+
+    CreateNewNode = treeAction(this, "CreateNewNode", QStringLiteral("Новый узел"), 0);
+    UpdateNode = treeAction(this, "UpdateNode", QStringLiteral("Изменить"), 1);
+    DeleteNode = treeAction(this, "DeleteNode", QStringLiteral("Удалить"), 2);
+    TreeTuning = treeAction(this, "TreeTuning", QStringLiteral("Настройка"), 3);
+    ListOfGoods = treeAction(this, "ListOfGoods", QStringLiteral("Список товаров"), -1);
+    connect(CreateNewNode, &QAction::triggered, this, [this] { runGuarded([this] { CreateNewNodeExecute(); }); });
+    connect(UpdateNode, &QAction::triggered, this, [this] { runGuarded([this] { UpdateNodeExecute(); }); });
+    connect(DeleteNode, &QAction::triggered, this, [this] { runGuarded([this] { DeleteNodeExecute(); }); });
+    connect(TreeTuning, &QAction::triggered, this, [this] { runGuarded([this] { TreeTuningExecute(); }); });
+    connect(ListOfGoods, &QAction::triggered, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
+
+    pmTree = new QMenu(TreeView);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addAction(CreateNewNode);
+    pmTree->addAction(UpdateNode);
+    pmTree->addAction(DeleteNode);
+    pmTree->addSeparator();
+    pmTree->addAction(ListOfGoods);
+    connect(pmTree, &QMenu::aboutToShow, this, [this] { ListOfGoods->setEnabled(TreeView->selectedNode() != nullptr); });
+    TreeView->setPopupMenu(pmTree);
+
+    QToolBar *bar = main->treeToolBar();
+    bar->addSeparator();
+    bar->addAction(CreateNewNode);
+    bar->addSeparator();
+    bar->addAction(UpdateNode);
+    bar->addSeparator();
+    bar->addAction(DeleteNode);
+    bar->addAction(TreeTuning);
+
+    // A double click opens the goods list whatever the action's state.
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
+}
+
+void CategoryTreeEditing::setConnectionString(const QString &connectionString)
+{
+    m_command.setConnectionString(connectionString);
+    TreeView->setConnectionString(connectionString);
+}
+
+void CategoryTreeEditing::setAdministratorMode(bool administrator)
+{
+    for (QAction *a : {CreateNewNode, UpdateNode, DeleteNode, TreeTuning})
+        a->setEnabled(administrator);
+    if (administrator) {
+        TreeDropReceiver.OnDropItems = [this](int id, const DraggedRows &items) { MoveGoodsToCategory(id, items); };
+        TreeView->OnDragOver = [this](QDragMoveEvent *e) { return DragOverTree(e); };
+        TreeView->OnDragDrop = [this](QDropEvent *e) { DragDropOnTree(e); };
+    } else {
+        // A clerk's tree takes no drops at all.
+        TreeDropReceiver.OnDropItems = nullptr;
+        TreeView->OnDragOver = nullptr;
+        TreeView->OnDragDrop = nullptr;
+    }
+}
+
+void CategoryTreeEditing::runNodeDialog(bool update)
+{
+    QTreeWidgetItem *selected = TreeView->selectedNode();
+    if (update && !selected)
+        return;
+    TFTreeNodeEdit dialog(m_main);
+    dialog.setWindowTitle(dialog.baseCaption() + (update ? QStringLiteral(" - Изменить") : QStringLiteral(" - Добавить")));
+    dialog.sbYes->setText(update ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
+    if (update) {
+        if (QTreeWidgetItem *parent = selected->parent()) {
+            dialog.parentId = TTreeViewADO::nodeData(parent);
+            dialog.edParent->setText(parent->text(0));
+        } else {
+            dialog.parentId = TTreeViewADO::nodeData(selected); // a root stays a root
+        }
+        dialog.nodeId = TTreeViewADO::nodeData(selected);
+        dialog.edChild->setText(selected->text(0));
+        dialog.message = Notify::TreeNodeUpdated;
+    } else {
+        if (selected) {
+            dialog.parentId = TTreeViewADO::nodeData(selected);
+            dialog.edParent->setText(selected->text(0));
+        }
+        dialog.nodeId = 0;
+        dialog.message = Notify::TreeNodeAdded;
+    }
+    UserPrompt::runDialog(&dialog);
+}
+
+void CategoryTreeEditing::CreateNewNodeExecute() { runNodeDialog(false); }
+
+void CategoryTreeEditing::UpdateNodeExecute() { runNodeDialog(true); }
+
+void CategoryTreeEditing::nodeMessage(int code, int parentId, int nodeId)
+{
+    if (code != Notify::TreeNodeAdded && code != Notify::TreeNodeUpdated)
+        return;
+    const QString name = NodeNameBuffer;
+    if (name.trimmed().isEmpty())
+        return;
+    TreeView->SaveNode(parentId, nodeId, name);
+}
+
+void CategoryTreeEditing::DeleteNodeExecute()
+{
+    QTreeWidgetItem *selected = TreeView->selectedNode();
+    if (!selected) {
+        UserPrompt::information(QStringLiteral("Удалять нечего"));
+        return;
+    }
+    const int id = TTreeViewADO::nodeData(selected);
+    const QString question =
+        QStringLiteral("Удалить узел \"%1\"? (ID=%2)").arg(selected->text(0)).arg(id);
+    if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::Ok | UserPrompt::No, UserPrompt::No) ==
+        UserPrompt::Ok)
+        TreeView->DeleteByID(id);
+}
+
+void CategoryTreeEditing::TreeTuningExecute()
+{
+    m_tuning->show();
+    m_tuning->raise();
+    m_tuning->activateWindow();
+}
+
+void CategoryTreeEditing::ListOfGoodsExecute()
+{
+    QTreeWidgetItem *node = TreeView->selectedNode();
+    if (!node)
+        return;
+    if (!m_main->GoodsListWindow) {
+        if (!createGoodsListWindow)
+            return;
+        ChildWindow *window = createGoodsListWindow();
+        if (!window)
+            return;
+        m_main->GoodsListWindow = window;
+        m_main->addChildWindow(window);
+    }
+    ChildWindow *window = m_main->GoodsListWindow;
+    auto *goods = dynamic_cast<CategoryGoodsWindow *>(window);
+    CurrentCategoryPath = node->parent() ? node->parent()->text(0) + QStringLiteral(" | ") + node->text(0) : node->text(0);
+    if (goods)
+        window->setWindowTitle(goods->baseCaption() + QStringLiteral(" - ") + CurrentCategoryPath);
+    CurrentCategoryName = node->text(0);
+    if (goods)
+        goods->showCategory(TTreeViewADO::nodeData(node));
+    if (QMdiSubWindow *frame = window->subWindow()) {
+        frame->show();
+        m_main->mdiArea()->setActiveSubWindow(frame);
+    }
+    window->setFocus();
+    m_main->hideLogo();
+}
+
+bool CategoryTreeEditing::DragOverTree(QDropEvent *event) const
+{
+    return TreeView->itemAt(event->position().toPoint()) != nullptr;
+}
+
+void CategoryTreeEditing::DragDropOnTree(QDropEvent *event)
+{
+    try {
+        auto *source = dynamic_cast<DragRowSource *>(event->source());
+        QTreeWidgetItem *node = TreeView->itemAt(event->position().toPoint());
+        if (!source || !node || !TreeDropReceiver.hasReceiver())
+            return;
+        const DraggedRows rows = source->selectedDragRows();
+        TreeDropReceiver.OnDropItems(TTreeViewADO::nodeData(node), rows);
+    } catch (...) {
+        // A failed drop leaves the database as the database left it and shows nothing.
+    }
+}
+
+QString CategoryTreeEditing::moveGoodsStatement(int categoryId, const DraggedRows &items)
+{
+    QStringList ids;
+    for (const DraggedRow &row : items)
+        ids << QString::number(row.id);
+    return QStringLiteral("UPDATE Товар_категория_товара  SET id_category = ") + QString::number(categoryId) +
+           QStringLiteral(" WHERE id_goods in (") + ids.join(u',') + u')';
+}
+
+void CategoryTreeEditing::MoveGoodsToCategory(int categoryId, const DraggedRows &items)
+{
+    // No rows selected: nothing to move, and "in ()" would not even parse.
+    if (items.isEmpty())
+        return;
+    {
+        WidgetWaitCursor wait(TreeView);
+        m_command.setCommandText(moveGoodsStatement(categoryId, items));
+        m_command.execute();
+        pauseWithEvents(1500);
+    }
+    NotificationBus::send(Notify::GoodsMoved, categoryId);
+    processPendingEvents();
+    processPendingEvents();
+}

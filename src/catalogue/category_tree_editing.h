@@ -1,0 +1,71 @@
+#pragma once
+
+#include "controls/drag_rows.h"
+#include "data/db_command.h"
+
+#include <QObject>
+#include <functional>
+
+class ChildWindow;
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
+class TFMainPro;
+class TFTuning;
+class TTreeViewADO;
+
+// A window that lists the goods of one category (the goods list).
+class CategoryGoodsWindow
+{
+public:
+    virtual ~CategoryGoodsWindow() = default;
+    virtual QString baseCaption() const = 0;
+    // Takes the category and reads its goods.
+    virtual void showCategory(int categoryId) = 0;
+};
+
+// The category tree in the main window's left pane and its editing: the tree commands and
+// pop-up menu, the node dialog's messages, the settings dialog and goods dropped on a category.
+class CategoryTreeEditing : public QObject
+{
+    Q_OBJECT
+public:
+    CategoryTreeEditing(TFMainPro *main, TFTuning *tuning);
+
+    TTreeViewADO *TreeView = nullptr;
+    QAction *CreateNewNode = nullptr;
+    QAction *UpdateNode = nullptr;
+    QAction *DeleteNode = nullptr;
+    QAction *TreeTuning = nullptr;
+    QAction *ListOfGoods = nullptr;
+    QMenu *pmTree = nullptr;
+    TDragClass_Data TreeDropReceiver;
+
+    // Creates the goods list window when the main window has none.
+    std::function<ChildWindow *()> createGoodsListWindow;
+
+    // Login: the connection, the root level, and the commands and drop receiver of the mode.
+    void setConnectionString(const QString &connectionString);
+    void setAdministratorMode(bool administrator);
+
+    void CreateNewNodeExecute();
+    void UpdateNodeExecute();
+    void DeleteNodeExecute();
+    void TreeTuningExecute();
+    void ListOfGoodsExecute();
+    // The node messages posted by the node dialog.
+    void nodeMessage(int code, int parentId, int nodeId);
+
+    bool DragOverTree(QDropEvent *event) const;
+    void DragDropOnTree(QDropEvent *event);
+    void MoveGoodsToCategory(int categoryId, const DraggedRows &items);
+
+    static QString moveGoodsStatement(int categoryId, const DraggedRows &items);
+
+private:
+    void runNodeDialog(bool update);
+
+    TFMainPro *m_main;
+    TFTuning *m_tuning;
+    DbCommand m_command; // the main window's command
+};

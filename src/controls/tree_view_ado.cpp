@@ -1,0 +1,562 @@
+#include "tree_view_ado.h"
+
+#include "shell/image_list.h"
+#include "shell/user_prompt.h"
+#include "wait_cursor.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <exception>
+
+namespace {
+constexpr int IdRole = Qt::UserRole;
+constexpr int StateRole = Qt::UserRole + 1;
+constexpr int StateWidth = 18;
+} // namespace
+
+// Paints the state image left of the node image and routes in-place edits through the control.
+class TreeEditDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TreeEditDelegate(TTreeViewADO *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        const int state = index.data(StateRole).isValid() ? index.data(StateRole).toInt() : -1;
+        if (m_tree->m_images) {
+            const QRect stateRect(opt.rect.left(), opt.rect.top() + (opt.rect.height() - 16) / 2, 16, 16);
+            if (state >= 0)
+                m_tree->m_images->icon(state).paint(painter, stateRect);
+            opt.rect.setLeft(opt.rect.left() + StateWidth);
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (m_tree->m_images)
+            s.rwidth() += StateWidth;
+        return s;
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_tree->editStarted(m_tree->itemFromIndex(index));
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const QString text = line ? line->text() : QString();
+        QTreeWidgetItem *node = m_tree->itemFromIndex(index);
+        bool wrote = false;
+        try {
+            wrote = m_tree->editFinished(node, text);
+        } catch (const std::exception &e) {
+            UserPrompt::error(QString::fromUtf8(e.what()));
+            return; // the row was not written, so the node keeps its text
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (!wrote)
+            emit m_tree->edited(node, node ? node->text(0) : QString());
+    }
+
+private:
+    TTreeViewADO *m_tree;
+};
+
+TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new TreeEditDelegate(this));
+
+    m_ownMenu = new QMenu(this);
+    QAction *add = m_ownMenu->addAction(QStringLiteral("Add new node"));
+    add->setData(0);
+    connect(add, &QAction::triggered, this, [this] { AddNewNodeToSelected(); });
+    QAction *del = m_ownMenu->addAction(QStringLiteral("Delete"));
+    del->setData(1);
+    connect(del, &QAction::triggered, this, [this] { DeleteSelected(); });
+    m_popup = m_ownMenu;
+
+    OnDragOver = [this](QDragMoveEvent *e) { return dragOverNode(e); };
+    OnDragDrop = [this](QDropEvent *e) { dropNodeOnNode(e); };
+
+    connect(this, &QTreeWidget::itemExpanded, this, &TTreeViewADO::onExpanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &TTreeViewADO::onCollapsed);
+}
+
+TTreeViewADO::~TTreeViewADO() = default;
+
+void TTreeViewADO::setConnectionString(const QString &connectionString)
+{
+    m_command.setConnectionString(connectionString);
+}
+
+QString TTreeViewADO::connectionString() const { return m_command.connectionString(); }
+
+void TTreeViewADO::setActive(bool active)
+{
+    if (active) {
+        LoadRootLevel();
+        m_active = true;
+        return;
+    }
+    m_marked = nullptr;
+    clear();
+    m_command.setCommandText(QString());
+    m_rows.close();
+    m_active = false;
+}
+
+void TTreeViewADO::setImages(const ImageList *images)
+{
+    m_images = images;
+    viewport()->update();
+}
+
+void TTreeViewADO::setReadOnly(bool readOnly)
+{
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+}
+
+int TTreeViewADO::nodeData(const QTreeWidgetItem *node) { return node ? node->data(0, IdRole).toInt() : 0; }
+
+QTreeWidgetItem *TTreeViewADO::selectedNode() const
+{
+    const auto items = selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString TTreeViewADO::tailClauses() const
+{
+    QString sql;
+    if (!GroupByString.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + GroupByString + u' ';
+    if (!OrderByString.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + OrderByString;
+    return sql + u';';
+}
+
+QString TTreeViewADO::rootQuery() const
+{
+    const QString &T = TreeTableName, &I = sqlID, &P = sqlParentID;
+    return QStringLiteral("SELECT *,(SELECT COUNT(*)-1 FROM ") + T + QStringLiteral(" kt WHERE k.") + I +
+           QStringLiteral(" = kt.") + P + QStringLiteral(") AS Children") + QStringLiteral(" FROM ") + T +
+           QStringLiteral(" k WHERE ") + I + QStringLiteral(" = ") + P + tailClauses();
+}
+
+QString TTreeViewADO::childQuery(int nodeId) const
+{
+    const QString &T = TreeTableName, &I = sqlID, &P = sqlParentID;
+    const QString N = QString::number(nodeId);
+    return QStringLiteral("SELECT *,(SELECT COUNT(*) FROM ") + T + QStringLiteral(" kt WHERE k.") + I +
+           QStringLiteral(" = kt.") + P + QStringLiteral(") AS Children") + QStringLiteral(" FROM ") + T +
+           QStringLiteral(" k WHERE ") + P + QStringLiteral(" = ") + N + QStringLiteral(" AND ") + I +
+           QStringLiteral(" <> ") + N + tailClauses();
+}
+
+void TTreeViewADO::setNodeImage(QTreeWidgetItem *node, int image)
+{
+    if (!node)
+        return;
+    node->setData(0, Qt::UserRole + 2, image);
+    node->setIcon(0, m_images ? m_images->icon(image) : QIcon());
+}
+
+void TTreeViewADO::setStateImage(QTreeWidgetItem *node, int image)
+{
+    if (node)
+        node->setData(0, StateRole, image);
+}
+
+void TTreeViewADO::LoadRootLevel() { ReadNodes(true, rootQuery(), nullptr); }
+
+void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem *parent)
+{
+    SqlWaitCursor wait;
+    m_command.setCommandText(sql);
+    m_command.open(m_rows);
+    if (clearAll) {
+        m_marked = nullptr;
+        clear();
+    }
+    QList<QTreeWidgetItem *> nodes;
+    while (!m_rows.eof()) {
+        auto *node = new QTreeWidgetItem();
+        node->setText(0, m_rows.field(sqlName).asString());
+        node->setData(0, IdRole, m_rows.field(sqlID).asInteger());
+        node->setFlags(node->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        setNodeImage(node, 0);
+        setStateImage(node, -1);
+        node->setChildIndicatorPolicy(m_rows.field(QStringLiteral("Children")).asInteger() > 0
+                                          ? QTreeWidgetItem::ShowIndicator
+                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        nodes.append(node);
+        m_rows.next();
+    }
+    m_rows.close();
+    if (parent) {
+        parent->addChildren(nodes);
+        parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    } else {
+        addTopLevelItems(nodes);
+    }
+}
+
+void TTreeViewADO::LoadChildren(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const auto children = node->takeChildren();
+    for (QTreeWidgetItem *child : children)
+        deleteNode(child);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    setNodeImage(node, 0);
+    ReadNodes(false, childQuery(nodeData(node)), node);
+}
+
+void TTreeViewADO::ShowOpened(QTreeWidgetItem *node, TMTreeEvent event)
+{
+    setNodeImage(node, 1);
+    if (IconActionHandler)
+        IconActionHandler(node, taOpened, event);
+}
+
+void TTreeViewADO::ShowClosed(QTreeWidgetItem *node, TMTreeEvent event)
+{
+    setNodeImage(node, 0);
+    if (IconActionHandler)
+        IconActionHandler(node, taClosed, event);
+}
+
+void TTreeViewADO::CheckChildren(QTreeWidgetItem *node)
+{
+    if (ReadEveryTime)
+        ClearChildren(node);
+    const bool hasNone = node ? node->childCount() == 0 : topLevelItemCount() == 0;
+    if (hasNone)
+        ReadChildren(node);
+}
+
+void TTreeViewADO::ClearChildren(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    if (!m_expanding)
+        node->setExpanded(false);
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        deleteNode(node->takeChild(i));
+}
+
+void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
+{
+    if (!OnChildrenNeeded) {
+        LoadChildren(node);
+        return;
+    }
+    {
+        SqlWaitCursor wait;
+        try {
+            OnChildrenNeeded(node, nodeData(node));
+        } catch (const std::exception &e) {
+            UserPrompt::message(QString(), QString::fromUtf8(e.what()));
+        }
+    }
+    if (node) {
+        if (node->childCount() == 0)
+            node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        if (!ReadEveryTime && !m_expanding)
+            node->setExpanded(true);
+    }
+}
+
+void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
+{
+    if (m_expanding)
+        return;
+    m_expanding = true;
+    try {
+        CheckChildren(node);
+    } catch (...) {
+        m_expanding = false;
+        throw;
+    }
+    m_expanding = false;
+    if (node->childCount() == 0)
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    if (DoIconChanging)
+        ShowOpened(node, teExpand);
+}
+
+void TTreeViewADO::onCollapsed(QTreeWidgetItem *node)
+{
+    if (DoIconChanging && !m_expanding)
+        ShowClosed(node, teCollapse);
+}
+
+QTreeWidgetItem *TTreeViewADO::FindNodeByID(int id) const
+{
+    QTreeWidgetItemIterator it(const_cast<TTreeViewADO *>(this));
+    for (; *it; ++it)
+        if (nodeData(*it) == id)
+            return *it;
+    return nullptr;
+}
+
+bool TTreeViewADO::DeleteRecords(int id)
+{
+    const QString sid = QString::number(id);
+    m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") + sqlID +
+                             QStringLiteral(" = ") + sid + u';');
+    m_command.execute();
+    m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") +
+                             sqlParentID + QStringLiteral(" = ") + sid + u';');
+    m_command.execute();
+    return true;
+}
+
+void TTreeViewADO::deleteNode(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    // Forget the marked node if it goes with this subtree.
+    for (QTreeWidgetItem *p = m_marked; p; p = p->parent())
+        if (p == node) {
+            m_marked = nullptr;
+            break;
+        }
+    delete node;
+}
+
+void TTreeViewADO::RemoveNode(int id)
+{
+    QTreeWidgetItem *node = FindNodeByID(id);
+    if (!node)
+        return;
+    QTreeWidgetItem *parent = node->parent();
+    deleteNode(node);
+    if (parent) {
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            deleteNode(parent->takeChild(i));
+        parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        setNodeImage(parent, 0);
+        LoadChildren(parent);
+    }
+}
+
+void TTreeViewADO::DeleteByID(int id)
+{
+    if (DeleteRecords(id))
+        RemoveNode(id);
+}
+
+void TTreeViewADO::DeleteByNode(QTreeWidgetItem *node)
+{
+    if (node)
+        DeleteByID(nodeData(node));
+}
+
+void TTreeViewADO::DeleteSelected() { DeleteByNode(selectedNode()); }
+
+void TTreeViewADO::AddNewNode(QTreeWidgetItem *parent) { SaveNode(parent ? nodeData(parent) : 0, 0, QStringLiteral("New Node")); }
+
+void TTreeViewADO::AddNewNodeToSelected() { AddNewNode(selectedNode()); }
+
+void TTreeViewADO::SaveNode(int parentId, int nodeId, const QString &text)
+{
+    const int id = WriteNode(parentId, nodeId, text);
+    if (id > 0)
+        ShowSavedNode(parentId, nodeId, text, id);
+}
+
+int TTreeViewADO::WriteNode(int parentId, int nodeId, const QString &text)
+{
+    if (nodeId < 0)
+        return 0;
+    if (nodeId > 0) {
+        UpdateRecord(nodeId, parentId, text);
+        return nodeId;
+    }
+    // The generated key of this very insert: reading it back by parent and name would give the
+    // first of several siblings of the same name.
+    m_command.setCommandText(QStringLiteral("INSERT INTO ") + TreeTableName + QStringLiteral(" (") + sqlParentID +
+                             QStringLiteral(", ") + sqlName + QStringLiteral(") VALUES (?, ?);"));
+    m_command.addParameter(parentId);
+    m_command.addParameter(text);
+    m_command.execute();
+    const int newId = int(m_command.lastInsertId());
+    m_command.setCommandText(QStringLiteral("UPDATE ") + TreeTableName + QStringLiteral(" SET ") + sqlParentID +
+                             QStringLiteral(" = ") + sqlID + QStringLiteral(" WHERE ") + sqlParentID +
+                             QStringLiteral("=0;"));
+    m_command.execute();
+    return newId;
+}
+
+bool TTreeViewADO::UpdateRecord(int nodeId, int parentId, const QString &text)
+{
+    m_command.setCommandText(QStringLiteral("UPDATE ") + TreeTableName + QStringLiteral(" SET ") + sqlName +
+                             QStringLiteral(" = ?, ") + sqlParentID + QStringLiteral(" = ? WHERE ") + sqlID +
+                             QStringLiteral(" = ?;"));
+    m_command.addParameter(text);
+    m_command.addParameter(parentId);
+    m_command.addParameter(nodeId);
+    m_command.execute();
+    return true;
+}
+
+void TTreeViewADO::ShowSavedNode(int parentId, int nodeId, const QString &text, int newId)
+{
+    if (nodeId > 0) {
+        if (QTreeWidgetItem *node = FindNodeByID(nodeId)) {
+            node->setText(0, text);
+            return;
+        }
+    }
+    QTreeWidgetItem *parent = parentId > 0 ? FindNodeByID(parentId) : nullptr;
+    // A parent whose children were never read gets them all, the new one among them.
+    if (parent && parent->childCount() == 0) {
+        LoadChildren(parent);
+        if (FindNodeByID(newId))
+            return;
+    }
+    auto *node = new QTreeWidgetItem();
+    node->setText(0, text);
+    node->setData(0, IdRole, newId);
+    node->setFlags(node->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    setNodeImage(node, 0);
+    setStateImage(node, -1);
+    if (parent)
+        parent->addChild(node);
+    else
+        addTopLevelItem(node);
+}
+
+void TTreeViewADO::MoveNode(int targetId, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const int nodeId = nodeData(node);
+    // A node dropped on itself or below itself would leave a cycle that reaches no root.
+    for (QTreeWidgetItem *t = FindNodeByID(targetId); t; t = t->parent())
+        if (t == node)
+            return;
+    m_command.setCommandText(QStringLiteral("UPDATE ") + TreeTableName + QStringLiteral(" SET ") + sqlParentID +
+                             QStringLiteral(" = ") + QString::number(targetId) + QStringLiteral(" WHERE ") + sqlID +
+                             QStringLiteral(" = ") + QString::number(nodeId) + u';');
+    m_command.execute();
+    const int parentId = node->parent() ? nodeData(node->parent()) : 0;
+    const bool hadParent = node->parent() != nullptr;
+    if (node->parent())
+        node->parent()->removeChild(node);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(node));
+    deleteNode(node);
+    if (QTreeWidgetItem *target = FindNodeByID(targetId))
+        LoadChildren(target);
+    if (hadParent)
+        if (QTreeWidgetItem *parent = FindNodeByID(parentId))
+            LoadChildren(parent);
+}
+
+void TTreeViewADO::editStarted(QTreeWidgetItem *node) { m_editStartText = node ? node->text(0) : QString(); }
+
+bool TTreeViewADO::editFinished(QTreeWidgetItem *, const QString &text)
+{
+    if (text.isEmpty() || text == m_editStartText || !m_marked)
+        return false;
+    m_command.setCommandText(QStringLiteral("UPDATE ") + TreeTableName + QStringLiteral(" SET ") + sqlName +
+                             QStringLiteral(" = ? WHERE ") + sqlID + QStringLiteral(" = ?;"));
+    m_command.addParameter(text);
+    m_command.addParameter(nodeData(m_marked));
+    m_command.execute();
+    return true;
+}
+
+void TTreeViewADO::mousePressEvent(QMouseEvent *event)
+{
+    if (m_marked)
+        setStateImage(m_marked, -1);
+    QTreeWidget::mousePressEvent(event);
+    if (DoSelectionOnMouseDown) {
+        QTreeWidgetItem *under = itemAt(event->position().toPoint());
+        if (under) {
+            setCurrentItem(under);
+        } else {
+            clearSelection();
+            setCurrentItem(nullptr);
+        }
+    }
+    QTreeWidgetItem *selected = selectedNode();
+    if (selected)
+        setStateImage(selected, 4);
+    m_marked = selected;
+    viewport()->update();
+}
+
+void TTreeViewADO::setPopupMenu(QMenu *menu) { m_popup = menu; }
+
+void TTreeViewADO::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_popup)
+        m_popup->popup(event->globalPos());
+}
+
+void TTreeViewADO::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (OnDragOver && OnDragOver(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TTreeViewADO::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (OnDragOver && OnDragOver(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TTreeViewADO::dropEvent(QDropEvent *event)
+{
+    if (OnDragDrop)
+        OnDragDrop(event);
+    event->setDropAction(Qt::IgnoreAction); // the rows move in the database, not in the source
+    event->accept();
+}
+
+bool TTreeViewADO::dragOverNode(QDragMoveEvent *event)
+{
+    return qobject_cast<QTreeView *>(event->source()) && itemAt(event->position().toPoint());
+}
+
+void TTreeViewADO::dropNodeOnNode(QDropEvent *event)
+{
+    auto *source = qobject_cast<TTreeViewADO *>(event->source());
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    if (!source || !target)
+        return;
+    MoveNode(nodeData(target), source->selectedNode());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TODBCEnvironment;
+
+// "Регистрация пользователя": the user, the password and the database of a session. Created at
+// start-up and reused for every login; it keeps its fields between logins but the passwords.
+class TFLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFLogin(QWidget *parent = nullptr);
+
+    QGroupBox *gbAccess = nullptr;
+    QLineEdit *edLogin = nullptr;
+    QLineEdit *edPassword = nullptr;
+    QLineEdit *edPassword_new = nullptr;
+    QComboBox *cbProvider = nullptr;
+    QComboBox *cbDSN = nullptr;
+    QCheckBox *cbNew = nullptr;
+    QGroupBox *gbNew = nullptr;
+    QLineEdit *edDSN = nullptr;
+    QCheckBox *cbDropDSN = nullptr;
+    QLineEdit *edPath = nullptr;
+    QToolButton *sbGetDB = nullptr;
+    QLineEdit *edMaxBufferSize = nullptr;
+    QLineEdit *edPageTimeout = nullptr;
+    QLineEdit *edMaxScanRows = nullptr;
+    QLineEdit *edThreads = nullptr;
+    QPushButton *btOk = nullptr;
+    QPushButton *btCancel = nullptr;
+    QCheckBox *cbConnectionString = nullptr;
+    QLineEdit *edConnectionString = nullptr;
+
+    TODBCEnvironment *Environment = nullptr;
+    QString ResultConnectionString;
+    QString PresetDSN;
+    QString PresetProvider;
+    int ExpandedHeight = 0;
+    int ExpandedButtonTop = 0;
+
+    static constexpr int CollapsedHeight = 170;
+    static constexpr int CollapsedButtonTop = 116;
+
+    void FormCreate();
+    void FormShow();
+    void cbNewClick();
+    void cbDSNChange();
+    void sbGetDBClick();
+    // Builds ResultConnectionString; false keeps the dialog open.
+    bool btOkClick();
+
+private:
+    QString connectionStringFor(const QString &dsn) const;
+};

@@ -1,0 +1,152 @@
+#include "session_login.h"
+
+#include "catalogue/category_tree_editing.h"
+#include "controls/tree_view_ado.h"
+#include "data/db_connection.h"
+#include "data/session_state.h"
+#include "data/sql_text.h"
+#include "app_locale.h"
+#include "data_module.h"
+#include "login_dialog.h"
+#include "main_window.h"
+#include "notification_codes.h"
+#include "odbc_environment.h"
+#include "password_hash.h"
+#include "settings_store.h"
+#include "settings_values.h"
+#include "user_prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+
+SessionLogin::SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree)
+    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_odbc(std::make_unique<TODBCEnvironment>())
+{
+    setObjectName(QStringLiteral("SessionLogin"));
+}
+
+SessionLogin::~SessionLogin() = default;
+
+void SessionLogin::ALoginExecute()
+{
+    SettingsStore *settings = SessionState.Settings;
+    // 1-2: the dialog's environment and what the settings remember.
+    m_dialog->Environment = m_odbc.get();
+    m_dialog->edPath->setText(ReadSettingString(settings, Settings::Key, Settings::DataBase, true));
+    m_dialog->PresetDSN = ReadSettingString(settings, Settings::Key, Settings::DSN, true);
+    m_dialog->PresetProvider = ReadSettingString(settings, Settings::Key, Settings::Provider, true);
+    QString storedHash = ReadSettingString(settings, Settings::Key, Settings::TarvinPassword, true);
+    QString initialDir = ReadSettingString(settings, Settings::Key, Settings::InitialDirSave, true);
+    if (initialDir.isEmpty())
+        initialDir = QCoreApplication::applicationDirPath();
+    if (TDataModule1 *dm = TDataModule1::instance())
+        dm->SDInitialDir = initialDir;
+
+    // 3: a cancelled dialog leaves the session exactly as it was.
+    m_dialog->FormShow();
+    if (UserPrompt::runDialog(m_dialog) != QDialog::Accepted)
+        return;
+
+    // 4-5
+    m_main->CloseChildWindows();
+    const QString dsn = m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
+    WriteSettingString(settings, Settings::Key, Settings::DSN, true, dsn);
+    WriteSettingString(settings, Settings::Key, Settings::DataBase, true, m_dialog->edPath->text());
+    WriteSettingString(settings, Settings::Key, Settings::Provider, true, m_dialog->cbProvider->currentText());
+
+    // 6-7: the session's one connection.
+    const QString connectionString = m_dialog->ResultConnectionString;
+    SessionState.ConnectionString = connectionString;
+    SessionState.CurrentConnection.reset();
+    closeSessionConnections();
+    SessionState.CurrentConnection = sessionConnection(connectionString);
+    m_command.setConnectionString(connectionString);
+
+    // 8
+    m_tree->setConnectionString(connectionString);
+    m_tree->TreeView->LoadRootLevel();
+
+    // 9-10: the first password is accepted when typed twice alike.
+    const QString password = m_dialog->edPassword->text();
+    const QString newPassword = m_dialog->edPassword_new->text();
+    if (storedHash.isEmpty() && !password.isEmpty() && password == newPassword)
+        storedHash = hashPassword(password);
+    const bool administrator = !password.isEmpty() && !storedHash.isEmpty() && verifyPassword(storedHash, password);
+
+    // 11-12
+    if (administrator) {
+        if (!newPassword.isEmpty()) {
+            SessionState.PasswordHash = hashPassword(newPassword);
+            WriteSettingString(settings, Settings::Key, Settings::TarvinPassword, true, SessionState.PasswordHash);
+        } else {
+            SessionState.PasswordHash = storedHash;
+        }
+        SessionState.IsAdministrator = true;
+    } else {
+        SessionState.PasswordHash.clear();
+        SessionState.IsAdministrator = false;
+    }
+    m_tree->setAdministratorMode(administrator);
+    m_main->enableCommandsFor(administrator ? TFMainPro::Mode::Administrator : TFMainPro::Mode::Clerk);
+
+    // 13
+    SessionState.MainForm = m_main;
+    m_dialog->edPassword->clear();
+    m_dialog->edPassword_new->clear();
+
+    // 14-16
+    readOwner();
+    RecalcLastSaleDate();
+
+    // 17-18
+    const QLocale locale = appLocale();
+    if (QDateTime::currentDateTime() < QDateTime(SessionState.LastSaleDate, QTime(0, 0)))
+        UserPrompt::information(QStringLiteral("Дата последней продажи больше текущей даты:") + QStringLiteral("\n") +
+                                QStringLiteral("Дата продажи : ") + locale.toString(SessionState.LastSaleDate, QLocale::ShortFormat) +
+                                QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
+                                locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    showLastSaleDate(SessionState.LastSaleDate);
+}
+
+void SessionLogin::readOwner()
+{
+    m_command.setCommandText(QStringLiteral("SELECT * FROM Владелец WHERE ID = 1;"));
+    m_command.open(m_rows);
+    if (!m_rows.eof()) {
+        QString caption = m_rows.field(QStringLiteral("Named")).asString();
+        const QString phone = m_rows.field(QStringLiteral("Phone")).asString();
+        if (!phone.trimmed().isEmpty())
+            caption += QStringLiteral(" (") + phone + u')';
+        SessionState.OwnerCaption = caption;
+        m_main->setWindowTitle(caption);
+    }
+    m_rows.close();
+}
+
+void SessionLogin::RecalcLastSaleDate()
+{
+    SessionState.LastSaleDate = noSaleDate();
+    m_command.setCommandText(QStringLiteral("SELECT max(date) FROM [Уход];"));
+    m_command.open(m_rows);
+    if (!m_rows.eof() && !m_rows.field(0).isNull())
+        SessionState.LastSaleDate = m_rows.field(0).asDate();
+    m_rows.close();
+}
+
+void SessionLogin::showLastSaleDate(const QDate &day)
+{
+    if (QLabel *panel = m_main->statusPanel(2))
+        panel->setText(QStringLiteral("Дата последней продажи : ") + appLocale().toString(day, QLocale::ShortFormat));
+}
+
+void SessionLogin::handleNotification(int code, int argument)
+{
+    if (code == Notify::RecalcLastSaleDate)
+        RecalcLastSaleDate();
+    else if (code == Notify::LastSaleDate)
+        showLastSaleDate(DateFromDayNumber(argument));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/db_command.h"
+
+#include <QDate>
+#include <QObject>
+#include <memory>
+
+class CategoryTreeEditing;
+class TFLogin;
+class TFMainPro;
+class TODBCEnvironment;
+
+// "Новый сеанс": the login dialog, then the session it describes: settings, the shared
+// connection, the category tree, the mode and its commands, the owner caption and the last sale date.
+class SessionLogin : public QObject
+{
+    Q_OBJECT
+public:
+    SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree);
+    ~SessionLogin() override;
+
+    TODBCEnvironment *ODBCEnv() const { return m_odbc.get(); }
+
+    void ALoginExecute();
+    void RecalcLastSaleDate();
+    // The third status panel: "Дата последней продажи : " and the day.
+    void showLastSaleDate(const QDate &day);
+    // The main window's handlers of NotifyRecalcLastSaleDate and NotifyLastSaleDate.
+    void handleNotification(int code, int argument);
+
+    static QDate noSaleDate() { return QDate(1960, 3, 12); }
+
+private:
+    void readOwner();
+
+    TFMainPro *m_main;
+    TFLogin *m_dialog;
+    CategoryTreeEditing *m_tree;
+    std::unique_ptr<TODBCEnvironment> m_odbc;
+    DbCommand m_command; // the main window's own command
+    DbRecordSet m_rows;
+};
