@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+class DbConnection;
 class SettingsStore;
 
 // The process-wide values of the running program. The login fills them;
@@ -13,6 +15,9 @@ struct SessionStateData
 {
     SettingsStore *Settings = nullptr; // created and released with the main window
     QString ConnectionString;
+    // The session's one connection: every command made with ConnectionString runs on it
+    // (sessionConnection(ConnectionString) returns it), so one transaction covers a whole sale.
+    std::shared_ptr<DbConnection> CurrentConnection;
     QString PasswordHash;
     bool IsAdministrator = false;
     QString OwnerCaption;

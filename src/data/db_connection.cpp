@@ -1,0 +1,266 @@
+#include "db_connection.h"
+
+#include "connection_string.h"
+#include "db_error.h"
+#include "sql_dialect.h"
+#include "sqlite_functions.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace {
+
+QString driverText(const QSqlError &error)
+{
+    QStringList parts;
+    const QString db = error.databaseText().trimmed();
+    const QString drv = error.driverText().trimmed();
+    if (!db.isEmpty())
+        parts << db;
+    if (!drv.isEmpty() && drv != db)
+        parts << drv;
+    return parts.join(QStringLiteral(" — "));
+}
+
+QString newConnectionName()
+{
+    return QStringLiteral("tarvin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Drops a Qt connection that never became a DbConnection.
+void discard(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.constData());
+    return nullptr;
+}
+
+constexpr int BusyTimeoutMs = 5000;
+
+} // namespace
+
+std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+{
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    const QString name = newConnectionName();
+    std::shared_ptr<DbConnection> connection(new DbConnection);
+    connection->m_engine = target.engine;
+    connection->m_connectionString = connectionString;
+    connection->m_description = target.description;
+
+    QString failure;
+    {
+        QSqlDatabase db;
+        switch (target.engine) {
+        case Engine::Sqlite: {
+            // Qt's driver would make a new empty file for a wrong path; a missing file is an error here.
+            const QFileInfo file(target.database);
+            if (!file.exists())
+                throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(target.database));
+            if (!file.isFile())
+                throw DbError(QStringLiteral("Это не файл базы данных: %1").arg(target.database));
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(target.database);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+            break;
+        }
+        case Engine::PostgreSql:
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setDatabaseName(target.database);
+            db.setHostName(target.host);
+            if (target.port > 0)
+                db.setPort(target.port);
+            db.setUserName(target.user);
+            db.setPassword(target.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            break;
+        case Engine::Odbc:
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            db.setDatabaseName(target.odbcString);
+            break;
+        }
+        if (!db.isValid()) {
+            failure = QStringLiteral("драйвер Qt для этой базы данных не установлен");
+        } else {
+            // Money comes back as exact decimal text, not as a binary floating number.
+            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!db.open())
+                failure = driverText(db.lastError());
+        }
+    }
+    if (!failure.isEmpty()) {
+        discard(name);
+        throw DbError(QStringLiteral("Не удалось подключиться к базе данных %1.").arg(target.description), failure);
+    }
+
+    connection->m_qtName = name;
+    try {
+        if (target.engine == Engine::Sqlite) {
+            connection->m_sqlite = sqliteHandleOf(connection->database());
+            if (!connection->m_sqlite)
+                throw DbError(QStringLiteral("Драйвер SQLite не дал доступа к соединению."));
+            // Reading the schema proves it is a database at all; then the journal for shared use
+            // and writes that survive a power cut.
+            connection->execNative(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            connection->execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+            connection->execNative(QStringLiteral("PRAGMA synchronous=FULL"));
+            sqlite3_busy_timeout(connection->m_sqlite, BusyTimeoutMs);
+            registerUnicodeFunctions(connection->m_sqlite);
+        } else if (target.engine == Engine::PostgreSql) {
+            connection->execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        }
+    } catch (const DbError &e) {
+        connection.reset(); // closes and removes the Qt connection
+        throw DbError(QStringLiteral("Не удалось открыть базу данных %1.").arg(target.description), e.driverText());
+    }
+    return connection;
+}
+
+DbConnection::~DbConnection()
+{
+    if (m_qtName.isEmpty())
+        return;
+    if (m_inTransaction) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+    discard(m_qtName);
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_qtName, false); }
+
+void DbConnection::execNative(const QString &sql)
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql))
+        throw DbError(QStringLiteral("Ошибка базы данных."), driverText(query.lastError()), sql);
+}
+
+void DbConnection::beginTransaction()
+{
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("Транзакция уже начата: вложенные транзакции не поддерживаются."));
+    switch (m_engine) {
+    case Engine::Sqlite:
+        // IMMEDIATE takes the write lock now, so a second program waits here (busy timeout)
+        // instead of failing in the middle of a sale.
+        execNative(QStringLiteral("BEGIN IMMEDIATE"));
+        break;
+    case Engine::PostgreSql:
+        execNative(QStringLiteral("BEGIN"));
+        break;
+    case Engine::Odbc: {
+        QSqlDatabase db = database();
+        if (!db.transaction())
+            throw DbError(QStringLiteral("Не удалось начать транзакцию."), driverText(db.lastError()));
+        break;
+    }
+    }
+    m_inTransaction = true;
+}
+
+void DbConnection::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
+    if (m_engine == Engine::Odbc) {
+        QSqlDatabase db = database();
+        if (!db.commit())
+            throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), driverText(db.lastError()));
+    } else {
+        execNative(QStringLiteral("COMMIT"));
+    }
+    m_inTransaction = false;
+}
+
+void DbConnection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    // Whatever happens, the connection is out of the transaction afterwards.
+    m_inTransaction = false;
+    if (m_engine == Engine::Odbc) {
+        QSqlDatabase db = database();
+        if (!db.rollback())
+            throw DbError(QStringLiteral("Не удалось отменить транзакцию."), driverText(db.lastError()));
+    } else if (m_engine == Engine::Sqlite && m_sqlite && sqlite3_get_autocommit(m_sqlite)) {
+        // SQLite already rolled back by itself (for example after a full disk).
+    } else {
+        execNative(QStringLiteral("ROLLBACK"));
+    }
+}
+
+const QString &DbConnection::translate(const QString &sql)
+{
+    auto it = m_translations.constFind(sql);
+    if (it != m_translations.constEnd())
+        return *it;
+    if (m_translations.size() > 4096)
+        m_translations.clear();
+    return *m_translations.insert(sql, translateSql(sql, m_engine));
+}
+
+void DbConnection::runScript(const QString &script)
+{
+    // The schema scripts hold no ';' inside quotes, so a statement ends at every ';'.
+    QString statement;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            execNative(statement.trimmed());
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty())
+        execNative(statement.trimmed());
+}
+
+std::shared_ptr<DbConnection> sessionConnection(const QString &connectionString)
+{
+    static QMap<QString, std::weak_ptr<DbConnection>> open;
+    if (auto existing = open.value(connectionString).lock())
+        return existing;
+    auto connection = DbConnection::open(connectionString);
+    open.insert(connectionString, connection);
+    return connection;
+}
+
+DbTransaction::DbTransaction(DbConnection &connection) : m_connection(connection) { m_connection.beginTransaction(); }
+
+DbTransaction::~DbTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (...) {
+        // A destructor must not throw; the connection is out of the transaction either way.
+    }
+}
+
+void DbTransaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}

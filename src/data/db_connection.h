@@ -1,0 +1,79 @@
+#pragma once
+
+#include "db_engine.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// One physical connection to the database. A session has exactly one: every command and record
+// set created with the session's connection string shares it, so a transaction begun on it
+// covers every statement of a sale, and the windows that refresh meanwhile read what it wrote.
+class DbConnection
+{
+public:
+    // Opens the connection the string leads to ("DSN=N", "Provider=P;Persist Security Info=False;DSN=N",
+    // "Driver=SQLite3;Database=/path/shop.db", "Driver=PostgreSQL Unicode;Server=...;Database=...;UID=...;PWD=...").
+    // Throws DbError with the reason; nothing stays open after a failure.
+    static std::shared_ptr<DbConnection> open(const QString &connectionString);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    Engine engine() const { return m_engine; }
+    QString connectionString() const { return m_connectionString; }
+    // The data source or file, for messages (never a password).
+    QString description() const { return m_description; }
+
+    // A transaction may not nest: beginning one while one is open throws DbError.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    QSqlDatabase database() const;
+    // The SQLite handle of this connection; nullptr on the other engines.
+    sqlite3 *sqliteHandle() const { return m_sqlite; }
+
+    // A statement of the program's dialect as this engine runs it (cached per connection).
+    const QString &translate(const QString &sql);
+
+    // Runs a script of the engine's own dialect, statement by statement (the schema scripts).
+    void runScript(const QString &script);
+
+private:
+    DbConnection() = default;
+    void execNative(const QString &sql);
+
+    Engine m_engine = Engine::Odbc;
+    QString m_connectionString;
+    QString m_description;
+    QString m_qtName; // the name of the QSqlDatabase connection
+    sqlite3 *m_sqlite = nullptr;
+    bool m_inTransaction = false;
+    QHash<QString, QString> m_translations;
+};
+
+// The session's one connection for that string: the one already open for it, or a new one opened
+// now. It stays open while anything holds it (SessionState.CurrentConnection does for the session).
+std::shared_ptr<DbConnection> sessionConnection(const QString &connectionString);
+
+// Begins a transaction and rolls it back when destroyed without commit(): a write of several
+// statements either happens whole or not at all, whatever is thrown in between.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(DbConnection &connection);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    void commit();
+
+private:
+    DbConnection &m_connection;
+    bool m_done = false;
+};

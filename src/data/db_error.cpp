@@ -1,0 +1,33 @@
+#include "db_error.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString composeMessage(const QString &message, const QString &driverText)
+{
+    const QString driver = driverText.trimmed();
+    if (driver.isEmpty())
+        return maskSecrets(message);
+    return maskSecrets(message + QStringLiteral("\n") + driver);
+}
+
+} // namespace
+
+DbError::DbError(const QString &message, const QString &driverText, const QString &statement)
+    : TarvinError(composeMessage(message, driverText)), m_driverText(maskSecrets(driverText)),
+      m_statement(maskSecrets(statement))
+{
+}
+
+QString maskSecrets(const QString &text)
+{
+    // PWD=secret; Password={se;cret}; password=secret (libpq) — the value runs to ';', a blank or the end,
+    // or is the whole braced or quoted part.
+    static const QRegularExpression secret(
+        QStringLiteral(R"((\b(?:pwd|password|passwd)\s*=\s*)(\{[^}]*\}?|'[^']*'?|[^;\s]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(secret, QStringLiteral("\\1***"));
+    return masked;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/tarvin_error.h"
+
+#include <QString>
+
+// A failure of the database or of the connection to it. The message is Russian and carries the
+// driver's own text, so the error box says what the database said; a password from a connection
+// string never appears in it.
+class DbError : public TarvinError
+{
+public:
+    // driverText is what the driver reported; statement is the text that failed, if any (kept for
+    // diagnostics, never part of message()).
+    explicit DbError(const QString &message, const QString &driverText = {}, const QString &statement = {});
+
+    QString driverText() const { return m_driverText; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_driverText;
+    QString m_statement;
+};
+
+// The text with every secret of a connection string replaced by "***": the values of PWD=,
+// Password= and password= (key=value or libpq style). Applied to every text an error carries.
+QString maskSecrets(const QString &text);

@@ -1,0 +1,165 @@
+#include "money.h"
+
+#include "shell/app_locale.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int MaxDecimals = 4;
+
+// Halves go away from zero, as a shop rounds.
+qint64 roundedUnits(bool negative, qint64 whole, qint64 fraction, int fractionDigits, int extraDigit)
+{
+    qint64 units = whole * Money::UnitsPerWhole;
+    for (int i = fractionDigits; i < MaxDecimals; ++i)
+        fraction *= 10;
+    units += fraction;
+    if (extraDigit >= 5)
+        ++units;
+    return negative ? -units : units;
+}
+
+int currencyDecimals(const QLocale &locale)
+{
+    // The locale's number of currency digits, read off its format of zero.
+    const QString zero = locale.toCurrencyString(0.0);
+    const QChar point = locale.decimalPoint().isEmpty() ? QChar('.') : locale.decimalPoint().at(0);
+    const int at = zero.indexOf(point);
+    if (at < 0)
+        return 0;
+    int digits = 0;
+    for (int i = at + 1; i < zero.size() && zero.at(i).isDigit(); ++i)
+        ++digits;
+    return digits;
+}
+
+} // namespace
+
+Money Money::fromDecimalText(QStringView text, bool *ok)
+{
+    const QStringView t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    qint64 whole = 0;
+    qint64 fraction = 0;
+    int wholeDigits = 0;
+    int fractionDigits = 0;
+    int extraDigit = 0;
+    bool seenPoint = false;
+    bool valid = true;
+    constexpr qint64 wholeLimit = std::numeric_limits<qint64>::max() / UnitsPerWhole - 1;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            const int d = c.unicode() - '0';
+            if (!seenPoint) {
+                if (whole > wholeLimit / 10) {
+                    valid = false;
+                    break;
+                }
+                whole = whole * 10 + d;
+                ++wholeDigits;
+            } else if (fractionDigits < MaxDecimals) {
+                fraction = fraction * 10 + d;
+                ++fractionDigits;
+            } else if (fractionDigits == MaxDecimals) {
+                extraDigit = d;
+                ++fractionDigits;
+            }
+        } else if ((c == u'.' || c == u',') && !seenPoint) {
+            seenPoint = true;
+        } else {
+            valid = false;
+            break;
+        }
+    }
+    if (wholeDigits == 0 && (!seenPoint || fractionDigits == 0))
+        valid = false;
+    if (ok)
+        *ok = valid;
+    if (!valid)
+        return Money();
+    return Money(roundedUnits(negative, whole, fraction, qMin(fractionDigits, MaxDecimals), extraDigit));
+}
+
+Money Money::fromVariant(const QVariant &value, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (value.isNull())
+        return Money();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return fromWhole(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // A REAL from SQLite: the nearest four-decimal amount is the value that was written.
+        const double d = value.toDouble();
+        const double scaled = d * double(UnitsPerWhole);
+        if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) {
+            if (ok)
+                *ok = false;
+            return Money();
+        }
+        return Money(std::llround(scaled));
+    }
+    default:
+        if (value.typeId() == qMetaTypeId<Money>())
+            return value.value<Money>();
+        return fromDecimalText(value.toString(), ok);
+    }
+}
+
+QString Money::toSqlText() const
+{
+    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
+    qint64 fraction = magnitude % UnitsPerWhole;
+    int digits = MaxDecimals;
+    while (digits > 2 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    return QStringLiteral("%1%2.%3")
+        .arg(m_units < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / UnitsPerWhole)
+        .arg(fraction, digits, 10, QChar('0'));
+}
+
+QString Money::display() const
+{
+    const QLocale locale = appLocale();
+    const int decimals = currencyDecimals(locale);
+    qint64 divisor = 1;
+    for (int i = decimals; i < MaxDecimals; ++i)
+        divisor *= 10;
+    qint64 magnitude = m_units < 0 ? -m_units : m_units;
+    magnitude = (magnitude + divisor / 2) / divisor; // in the currency's smallest digit
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const bool negative = m_units < 0 && magnitude != 0;
+
+    QString number = locale.toString(magnitude / scale);
+    if (decimals > 0)
+        number += locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QChar('0'));
+
+    // The locale places the symbol and the sign; its pattern is read off a whole 1 or -1.
+    QString pattern = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
+    const int one = pattern.indexOf(QChar('1'));
+    if (one < 0)
+        return number;
+    return pattern.replace(one, 1, number);
+}

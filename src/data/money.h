@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+#include <compare>
+
+class QVariant;
+
+// An amount of money in fixed point with four decimals (units of 1/10000), like the currency
+// type the windows read. Prices, line totals and sums never pass through binary floating point
+// here; only a value that the database already returned as a floating number (SQLite's REAL) is
+// rounded to four decimals on the way in.
+class Money
+{
+public:
+    static constexpr qint64 UnitsPerWhole = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(qint64 units) { return Money(units); }
+    static constexpr Money fromWhole(qint64 whole) { return Money(whole * UnitsPerWhole); }
+
+    // "1234.50", "-0.5", "12", "1234,50": an optional sign, digits, one decimal point or comma and
+    // digits; more than four decimals are rounded half away from zero. Anything else gives 0 and
+    // *ok = false.
+    static Money fromDecimalText(QStringView text, bool *ok = nullptr);
+    // A value as a database driver delivers it: a number, a decimal text or NULL (0).
+    static Money fromVariant(const QVariant &value, bool *ok = nullptr);
+
+    constexpr qint64 units() const { return m_units; }
+    constexpr bool isZero() const { return m_units == 0; }
+
+    // Decimal text with a point for an SQL statement: at least two decimals, at most four
+    // ("1234.50", "0.1250", "-3.00").
+    QString toSqlText() const;
+    // The amount in the currency format of appLocale(): "1 234,50 ₽" under Russian settings.
+    QString display() const;
+
+    constexpr Money operator+(Money other) const { return Money(m_units + other.m_units); }
+    constexpr Money operator-(Money other) const { return Money(m_units - other.m_units); }
+    constexpr Money operator-() const { return Money(-m_units); }
+    constexpr Money operator*(qint64 factor) const { return Money(m_units * factor); }
+    Money &operator+=(Money other)
+    {
+        m_units += other.m_units;
+        return *this;
+    }
+    Money &operator-=(Money other)
+    {
+        m_units -= other.m_units;
+        return *this;
+    }
+    constexpr auto operator<=>(const Money &) const = default;
+
+private:
+    constexpr explicit Money(qint64 units) : m_units(units) {}
+    qint64 m_units = 0;
+};
+
+constexpr Money operator*(qint64 factor, Money money) { return money * factor; }
+
+Q_DECLARE_METATYPE(Money)

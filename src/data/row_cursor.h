@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+// What a column holds, as the schema declares it; decides how a field reads as text.
+enum class ColumnKind { Integer, Decimal, Text, Date, DateTime, Other };
+
+// The engine's side of a record set: the current row of one statement's result, read forward.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    virtual bool atEnd() const = 0;
+    virtual void next() = 0; // throws DbError
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual ColumnKind columnKind(int column) const = 0;
+    // Dates as QDate/QDateTime on every engine; NULL as an invalid QVariant.
+    virtual QVariant value(int column) const = 0;
+
+    // The column of that name without regard to letter case (Cyrillic too); -1 when none.
+    int indexOf(const QString &name) const;
+
+private:
+    mutable QHash<QString, int> m_byName; // as the callers wrote the names
+    mutable QHash<QString, int> m_byFolded;
+};

@@ -1,0 +1,118 @@
+#include "schema.h"
+
+#include "connection_string.h"
+#include "db_connection.h"
+#include "db_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+QString schemaScript(Engine engine)
+{
+    QString path;
+    switch (engine) {
+    case Engine::Sqlite:
+        path = QStringLiteral(":/tarvin/schema/sqlite.sql");
+        break;
+    case Engine::PostgreSql:
+        path = QStringLiteral(":/tarvin/schema/postgresql.sql");
+        break;
+    case Engine::Odbc:
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList schemaTables()
+{
+    return {QStringLiteral("товар"),
+            QStringLiteral("товар_категория_товара"),
+            QStringLiteral("категории товаров"),
+            QStringLiteral("производители"),
+            QStringLiteral("страны"),
+            QStringLiteral("поставщики"),
+            QStringLiteral("приход"),
+            QStringLiteral("уход"),
+            QStringLiteral("список печати ценников"),
+            QStringLiteral("лист заказа"),
+            QStringLiteral("список листов заказа"),
+            QStringLiteral("корзина"),
+            QStringLiteral("товарный чек"),
+            QStringLiteral("чек_товар"),
+            QStringLiteral("владелец")};
+}
+
+void createSchema(DbConnection &connection)
+{
+    const QString script = schemaScript(connection.engine());
+    if (script.isEmpty())
+        throw DbError(QStringLiteral("Создать базу данных можно только в SQLite или PostgreSQL."));
+    DbTransaction transaction(connection);
+    connection.runScript(script);
+    transaction.commit();
+}
+
+QStringList existingTables(DbConnection &connection)
+{
+    QStringList found;
+    const QStringList present = connection.database().tables(QSql::Tables);
+    for (const QString &table : schemaTables())
+        for (const QString &p : present)
+            if (p.compare(table, Qt::CaseInsensitive) == 0) {
+                found << table;
+                break;
+            }
+    return found;
+}
+
+void dropSchema(DbConnection &connection)
+{
+    DbTransaction transaction(connection);
+    for (const QString &table : existingTables(connection))
+        connection.runScript(QStringLiteral("DROP TABLE \"%1\";").arg(table));
+    transaction.commit();
+}
+
+QString createSqliteDatabase(const QString &path, bool overwrite)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !overwrite)
+        throw DbError(QStringLiteral("Файл %1 уже существует. Чтобы заменить его новой базой, укажите --force.")
+                          .arg(path));
+    if (info.exists() && !info.isFile())
+        throw DbError(QStringLiteral("%1 — это не файл; базу данных туда записать нельзя.").arg(path));
+    if (!info.absoluteDir().exists())
+        throw DbError(QStringLiteral("Папка %1 не существует.").arg(info.absolutePath()));
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile old(path + suffix);
+        if (old.exists() && !old.remove())
+            throw DbError(QStringLiteral("Не удалось удалить файл %1: %2").arg(old.fileName(), old.errorString()));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
+    file.close();
+
+    const QString connectionString = sqliteConnectionString(info.absoluteFilePath());
+    try {
+        auto connection = DbConnection::open(connectionString);
+        createSchema(*connection);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return connectionString;
+}
+
+QString sqliteConnectionString(const QString &path)
+{
+    ConnectionString cs;
+    cs.set(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
+    cs.set(QStringLiteral("Database"), path);
+    return cs.toString();
+}

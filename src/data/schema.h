@@ -1,0 +1,31 @@
+#pragma once
+
+#include "db_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+
+// The definition script of the database for an engine (the fifteen tables and their indexes).
+QString schemaScript(Engine engine);
+
+// The tables the program expects, as the schema names them.
+QStringList schemaTables();
+
+// Creates the tables of an empty database. Throws DbError (for an engine without a script too).
+void createSchema(DbConnection &connection);
+
+// The program's tables that already exist in the database the connection leads to.
+QStringList existingTables(DbConnection &connection);
+
+// Drops the program's tables that exist (the database tool's --force).
+void dropSchema(DbConnection &connection);
+
+// "Driver=SQLite3;Database=<path>" (braced when the path needs it).
+QString sqliteConnectionString(const QString &path);
+
+// A new SQLite database file at path with the schema; refuses a file that exists unless
+// overwrite is true (then the file and its journal files are replaced). Throws DbError.
+// Returns the connection string that opens it ("Driver=SQLite3;Database=<path>").
+QString createSqliteDatabase(const QString &path, bool overwrite = false);

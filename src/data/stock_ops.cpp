@@ -1,0 +1,83 @@
+#include "stock_ops.h"
+
+#include "db_command.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/pause.h"
+#include "shell/user_prompt.h"
+#include "sql_text.h"
+
+int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
+{
+    command.setCommandText(QStringLiteral("SELECT [in] - [out], ID FROM Товар WHERE ID=") + QString::number(goodsId));
+    command.open(rows);
+    const int available = rows.eof() ? 0 : rows.field(0).asInteger();
+    rows.close();
+    return available;
+}
+
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
+               const QDate &date)
+{
+    const QString g = QString::number(goodsId);
+    if (quantity <= 0 || quantity > AvailableQuantity(command, rows, goodsId)) {
+        command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + g);
+        command.open(rows);
+        const QString name = rows.eof() ? QString() : rows.field(0).asString();
+        UserPrompt::information(QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи"));
+        return false;
+    }
+
+    const QString q = QString::number(quantity);
+    command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") + g +
+                           QLatin1Char(',') + q + QLatin1Char(',') + CleanPrice(priceText) + QLatin1Char(',') +
+                           SqlDate(date) + QStringLiteral(");"));
+    command.execute();
+    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") + g +
+                           QLatin1Char(';'));
+    command.execute();
+    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=") + g +
+                           QLatin1Char(';'));
+    command.execute();
+
+    // Other windows' handlers run in here; no statement follows, so they may use the lent command.
+    processPendingEvents();
+    NotificationBus::post(Notify::GoodsChanged, goodsId);
+    processPendingEvents();
+    NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+    processPendingEvents();
+    NotificationBus::post(Notify::LastSaleDate, DayNumber(date));
+    processPendingEvents();
+    return true;
+}
+
+namespace {
+QString priceTagSql(int goodsId, const QString &before, const QString &after)
+{
+    if (goodsId <= 0)
+        return {};
+    return before + QString::number(goodsId) + after;
+}
+} // namespace
+
+QString PriceTagAddSql(int goodsId)
+{
+    return priceTagSql(goodsId, QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES ("), QStringLiteral(");"));
+}
+
+QString PriceTagRemoveSql(int goodsId)
+{
+    return priceTagSql(goodsId, QStringLiteral("DELETE FROM [Список печати ценников] WHERE id_goods = "), QStringLiteral(";"));
+}
+
+QString PriceTagFindSql(int goodsId)
+{
+    return priceTagSql(goodsId, QStringLiteral("SELECT * FROM [Список печати ценников] WHERE id_goods = "), QStringLiteral(";"));
+}
+
+void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now)
+{
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] ([named], [date]) VALUES (?, ") + SqlDateTime(now) +
+                           QStringLiteral(");"));
+    command.addParameter(name);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class DbCommand;
+class DbRecordSet;
+
+// The stock operations that several windows share. They run on the command and record set the
+// caller lends them and begin no transaction of their own: the caller runs a sale inside a
+// DbTransaction on the session connection and rolls back when an error comes out.
+
+// in - out of the article; 0 when it does not exist. Leaves rows closed.
+int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
+
+// Sells quantity of the article at the price shown in a money field on the given day. Refuses
+// (the "Информация" box, false, nothing written) a quantity of 0 or less or more than is in stock.
+// Otherwise writes the outgo row, raises out, recomputes remainder, and posts NotifyGoodsChanged,
+// NotifyRecalcLastSaleDate and NotifyLastSaleDate (the sale day as yyyymmdd), letting pending
+// events run before, between and after the posts. Throws DbError when a statement fails.
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
+               const QDate &date);
+
+// The statements of the price-tag print list; empty when goodsId <= 0 (the caller then runs nothing).
+QString PriceTagAddSql(int goodsId);
+QString PriceTagRemoveSql(int goodsId);
+QString PriceTagFindSql(int goodsId);
+
+// Prepares command with the insert of a new sales receipt named name (a bound parameter) created
+// at now; the caller executes it and reads the receipt's ID with lastInsertId().
+void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now = QDateTime::currentDateTime());
