@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -198,16 +201,18 @@ void CategoryTreeEditing::ListOfGoodsExecute()
     m_main->hideLogo();
 }
 
-bool CategoryTreeEditing::DragOverTree(QDropEvent *event) const
+bool CategoryTreeEditing::DragOverTree(QDragMoveEvent *event) const
 {
     return TreeView->itemAt(event->position().toPoint()) != nullptr;
 }
 
-void CategoryTreeEditing::DragDropOnTree(QDropEvent *event)
+void CategoryTreeEditing::DragDropOnTree(QDropEvent *event) { dropRowsOnTree(event->source(), event->position().toPoint()); }
+
+void CategoryTreeEditing::dropRowsOnTree(QObject *sourceObject, const QPoint &position)
 {
     try {
-        auto *source = dynamic_cast<DragRowSource *>(event->source());
-        QTreeWidgetItem *node = TreeView->itemAt(event->position().toPoint());
+        auto *source = dynamic_cast<DragRowSource *>(sourceObject);
+        QTreeWidgetItem *node = TreeView->itemAt(position);
         if (!source || !node || !TreeDropReceiver.hasReceiver())
             return;
         const DraggedRows rows = source->selectedDragRows();

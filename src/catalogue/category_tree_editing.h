@@ -8,6 +8,8 @@
 
 class ChildWindow;
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
 class QTreeWidgetItem;
 class TFMainPro;
@@ -56,8 +58,10 @@ public:
     // The node messages posted by the node dialog.
     void nodeMessage(int code, int parentId, int nodeId);
 
-    bool DragOverTree(QDropEvent *event) const;
+    bool DragOverTree(QDragMoveEvent *event) const;
     void DragDropOnTree(QDropEvent *event);
+    // The drop itself: rows of source dropped at a point of the tree's viewport.
+    void dropRowsOnTree(QObject *source, const QPoint &position);
     void MoveGoodsToCategory(int categoryId, const DraggedRows &items);
 
     static QString moveGoodsStatement(int categoryId, const DraggedRows &items);

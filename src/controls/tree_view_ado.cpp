@@ -286,8 +286,13 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
     if (node) {
         if (node->childCount() == 0)
             node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        if (!ReadEveryTime && !m_expanding)
+        if (!ReadEveryTime && !m_expanding) {
+            m_expanding = true;
             node->setExpanded(true);
+            m_expanding = false;
+            if (DoIconChanging && node->isExpanded())
+                ShowOpened(node, teExpand);
+        }
     }
 }
 

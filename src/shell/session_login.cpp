@@ -62,7 +62,6 @@ void SessionLogin::ALoginExecute()
     const QString connectionString = m_dialog->ResultConnectionString;
     SessionState.ConnectionString = connectionString;
     SessionState.CurrentConnection.reset();
-    closeSessionConnections();
     SessionState.CurrentConnection = sessionConnection(connectionString);
     m_command.setConnectionString(connectionString);
 

@@ -1,0 +1,331 @@
+#include "controls/tree_view_ado.h"
+#include "shell/tarvin_error.h"
+#include "data/db_command.h"
+#include "scripted_prompt.h"
+#include "test_database.h"
+#include "test_env.h"
+
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+// The category tree on a real database. Fixture:
+//   1 Двигатель (root)      -> 3 Поршни, 4 Клапаны
+//   2 Тормоза (root, leaf)
+//   5 Кольца, under 3
+class TestTreeViewADO : public QObject
+{
+    Q_OBJECT
+    QString m_cs;
+    std::unique_ptr<TTreeViewADO> tree;
+    QStringList statements;
+
+    void fixture(const QString &engine)
+    {
+        m_cs = TestDatabase::create(engine);
+        TestDatabase::exec(m_cs, {
+            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
+            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
+            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 1, 'Клапаны')",
+            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (5, 3, 'Кольца')",
+        });
+        tree = std::make_unique<TTreeViewADO>();
+        tree->setConnectionString(m_cs);
+        tree->resize(300, 400);
+        tree->show();
+        statements.clear();
+        DbTrace::setListener([this](const QString &sql) { statements << sql; });
+    }
+
+    QStringList texts(QTreeWidgetItem *parent = nullptr) const
+    {
+        QStringList out;
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n; ++i)
+            out << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+        return out;
+    }
+    QVariant parentOf(int id) const
+    {
+        return TestDatabase::scalar(m_cs, QStringLiteral("SELECT PID FROM [Категории товаров] WHERE ID = %1").arg(id));
+    }
+    int rowCount() const
+    {
+        return TestDatabase::scalar(m_cs, QStringLiteral("SELECT COUNT(*) FROM [Категории товаров]")).toInt();
+    }
+    int countOf(const QString &start) const
+    {
+        int n = 0;
+        for (const QString &s : statements)
+            if (s.startsWith(start, Qt::CaseInsensitive))
+                ++n;
+        return n;
+    }
+    void pressAt(QTreeWidgetItem *node)
+    {
+        const QPoint p = node ? tree->visualItemRect(node).center() : QPoint(5, tree->viewport()->height() - 5);
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, p);
+    }
+
+private slots:
+    void initTestCase() { testEnvironment(); }
+    void cleanup()
+    {
+        DbTrace::setListener({});
+        tree.reset();
+    }
+
+    void rootLevelWithChildrenCounts_data() { TestDatabase::addEngineRows(); }
+    void rootLevelWithChildrenCounts()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        QCOMPARE(texts(), QStringList({"Двигатель", "Тормоза"}));
+        QCOMPARE(statements.size(), 1);
+        QTreeWidgetItem *engineNode = tree->topLevelItem(0);
+        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        QCOMPARE(TTreeViewADO::nodeData(engineNode), 1);
+        // The root counts its own row out: two children show an expand button, none shows none.
+        QCOMPARE(engineNode->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(engineNode->childCount(), 0);
+        QVERIFY(brakes->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+    }
+
+    void emptyTableShowsAnEmptyTree_data() { TestDatabase::addEngineRows(); }
+    void emptyTableShowsAnEmptyTree()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        // Rows that are nobody's root: a tree without a single top-level node.
+        TestDatabase::exec(m_cs, {"UPDATE [Категории товаров] SET PID = 3 WHERE ID = 1",
+                                  "UPDATE [Категории товаров] SET PID = 3 WHERE ID = 2"});
+        tree->LoadRootLevel();
+        QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    void lazyLoading_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("readEveryTime");
+        QTest::addColumn<int>("queries");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " once")) << e << false << 2;
+            QTest::newRow(qPrintable(e + " every time")) << e << true << 3;
+        }
+    }
+    void lazyLoading()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, readEveryTime);
+        QFETCH(int, queries);
+        fixture(engine);
+        tree->ReadEveryTime = readEveryTime;
+        tree->LoadRootLevel();
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        root->setExpanded(true);
+        QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
+        QCOMPARE(root->data(0, Qt::UserRole + 2).toInt(), 1); // the opened image
+        root->setExpanded(false);
+        root->setExpanded(true);
+        QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
+        QCOMPARE(statements.size(), queries);
+        // The leaf under the root has a count of 0 and no expand button; the one with a child has one.
+        QCOMPARE(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QVERIFY(root->child(0)->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+    }
+
+    void expansionAfterChildrenWereDeletedElsewhere_data() { TestDatabase::addEngineRows(); }
+    void expansionAfterChildrenWereDeletedElsewhere()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        TestDatabase::exec(m_cs, {"DELETE FROM [Категории товаров] WHERE PID = 1 AND ID <> 1"});
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        root->setExpanded(true);
+        QCOMPARE(root->childCount(), 0);
+        QCOMPARE(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    }
+
+    void insertARootRerootsParentZeroRows_data() { TestDatabase::addEngineRows(); }
+    void insertARootRerootsParentZeroRows()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (9, 0, 'Не размещена')"});
+        tree->LoadRootLevel();
+        tree->SaveNode(0, 0, QStringLiteral("Кузов"));
+        const int newId = TestDatabase::scalar(m_cs, "SELECT ID FROM [Категории товаров] WHERE NAMED = 'Кузов'").toInt();
+        QVERIFY(newId > 5);
+        QCOMPARE(parentOf(newId).toInt(), newId);
+        QCOMPARE(parentOf(9).toInt(), 9);
+        QVERIFY(tree->FindNodeByID(newId));
+        QVERIFY(!tree->FindNodeByID(newId)->parent());
+    }
+
+    void threeInsertsOfOneNameGiveThreeNodes_data() { TestDatabase::addEngineRows(); }
+    void threeInsertsOfOneNameGiveThreeNodes()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        for (int i = 0; i < 3; ++i)
+            tree->SaveNode(2, 0, QStringLiteral("Диски"));
+        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT COUNT(*) FROM [Категории товаров] WHERE PID = 2 AND ID <> 2").toInt(), 3);
+        QCOMPARE(brakes->childCount(), 3);
+        QSet<int> ids;
+        for (int i = 0; i < 3; ++i)
+            ids << TTreeViewADO::nodeData(brakes->child(i));
+        QCOMPARE(ids.size(), 3);
+    }
+
+    void insertUnderAnUnreadParentShowsItsOtherChildren_data() { TestDatabase::addEngineRows(); }
+    void insertUnderAnUnreadParentShowsItsOtherChildren()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        tree->SaveNode(1, 0, QStringLiteral("Шатуны"));
+        QCOMPARE(texts(tree->topLevelItem(0)), QStringList({"Клапаны", "Поршни", "Шатуны"}));
+    }
+
+    void renames_data() { TestDatabase::addEngineRows(); }
+    void renames()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        tree->topLevelItem(0)->setExpanded(true);
+        statements.clear();
+        // Through SaveNode the same text is still written, and the parent is set as given.
+        tree->SaveNode(1, 3, QStringLiteral("Поршни"));
+        QCOMPARE(countOf("UPDATE"), 1);
+        tree->SaveNode(1, 3, QStringLiteral("Поршни и пальцы"));
+        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT NAMED FROM [Категории товаров] WHERE ID = 3").toString(),
+                 QStringLiteral("Поршни и пальцы"));
+        QCOMPARE(tree->FindNodeByID(3)->text(0), QStringLiteral("Поршни и пальцы"));
+        // A root renamed with its own ID as parent stays a root.
+        tree->SaveNode(2, 2, QStringLiteral("Тормозная система"));
+        QCOMPARE(parentOf(2).toInt(), 2);
+    }
+
+    void inPlaceRename_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("updates");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " new text")) << e << QStringLiteral("Тормоза'; DROP--") << 1;
+            QTest::newRow(qPrintable(e + " same text")) << e << QStringLiteral("Тормоза") << 0;
+            QTest::newRow(qPrintable(e + " empty text")) << e << QString() << 0;
+        }
+    }
+    void inPlaceRename()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, typed);
+        QFETCH(int, updates);
+        fixture(engine);
+        tree->LoadRootLevel();
+        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        pressAt(brakes);
+        QCOMPARE(tree->MarkedNode(), brakes);
+        statements.clear();
+        tree->editItem(brakes, 0);
+        auto *editor = tree->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(typed);
+        ScriptedPrompt prompt;
+        // The view commits what the editor holds, as it does when the user presses Enter.
+        QMetaObject::invokeMethod(tree.get(), "commitData", Q_ARG(QWidget *, editor));
+        QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
+        QCOMPARE(countOf("UPDATE"), updates);
+        if (updates)
+            QCOMPARE(TestDatabase::scalar(m_cs, "SELECT NAMED FROM [Категории товаров] WHERE ID = 2").toString(), typed);
+    }
+
+    void deletion_data() { TestDatabase::addEngineRows(); }
+    void deletion()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        root->setExpanded(true);
+        // A child: its row goes, the siblings are read again.
+        tree->DeleteByID(4);
+        QCOMPARE(texts(tree->topLevelItem(0)), QStringList({"Поршни"}));
+        // A root: its row and its direct children go; a grandchild keeps its parent value.
+        tree->DeleteByID(1);
+        QCOMPARE(texts(), QStringList({"Тормоза"}));
+        QVERIFY(!parentOf(1).isValid());
+        QVERIFY(!parentOf(3).isValid());
+        QCOMPARE(parentOf(5).toInt(), 3);
+    }
+
+    void pressOnEmptySpaceClearsTheMark_data() { TestDatabase::addEngineRows(); }
+    void pressOnEmptySpaceClearsTheMark()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->setImages(nullptr);
+        tree->LoadRootLevel();
+        pressAt(tree->topLevelItem(0));
+        QCOMPARE(tree->MarkedNode(), tree->topLevelItem(0));
+        QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 4);
+        pressAt(nullptr);
+        QVERIFY(!tree->MarkedNode());
+        QVERIFY(!tree->selectedNode());
+        QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), -1);
+    }
+
+    void nodeDroppedOnItsOwnDescendantIsRefused_data() { TestDatabase::addEngineRows(); }
+    void nodeDroppedOnItsOwnDescendantIsRefused()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        tree->topLevelItem(0)->setExpanded(true);
+        tree->FindNodeByID(3)->setExpanded(true);
+        statements.clear();
+        tree->MoveNode(5, tree->FindNodeByID(1));
+        tree->MoveNode(1, tree->FindNodeByID(1));
+        QCOMPARE(statements.size(), 0);
+        // A sound move: Клапаны under Тормоза.
+        tree->MoveNode(2, tree->FindNodeByID(4));
+        QCOMPARE(parentOf(4).toInt(), 2);
+        QCOMPARE(texts(tree->topLevelItem(1)), QStringList({"Клапаны"}));
+        QCOMPARE(texts(tree->topLevelItem(0)), QStringList({"Поршни"}));
+    }
+
+    void failingStatementRestoresTheCursor_data() { TestDatabase::addEngineRows(); }
+    void failingStatementRestoresTheCursor()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->TreeTableName = QStringLiteral("[Нет такой таблицы]");
+        QVERIFY_THROWS_EXCEPTION(std::exception, tree->LoadRootLevel());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void childrenNeededHandlerErrorIsShown()
+    {
+        ScriptedPrompt prompt;
+        TTreeViewADO t;
+        t.OnChildrenNeeded = [](QTreeWidgetItem *, int) { throw TarvinError(QStringLiteral("нет связи")); };
+        auto *node = new QTreeWidgetItem(QStringList{QStringLiteral("узел")});
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        t.addTopLevelItem(node);
+        t.ReadChildren(node);
+        QCOMPARE(prompt.texts(), QStringList({"нет связи"}));
+        QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(TestTreeViewADO)
+#include "tst_tree_view_ado.moc"
