@@ -54,7 +54,10 @@ QByteArray driverValue(const QByteArray &driver, const char *key)
     return length > 0 ? QByteArray(value) : QByteArray();
 }
 
-bool driverRegistered(const QByteArray &driver) { return !driverValue(driver, "Driver").isEmpty(); }
+bool driverRegistered(const QByteArray &driver)
+{
+    return !driverValue(driver, "Driver").isEmpty();
+}
 
 // Whether the driver's set-up library can be loaded and offers ConfigDSN; when it does, a failed
 // request was refused by the routine itself and is not ours to redo.
@@ -119,9 +122,8 @@ bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
     for (const Pair &pair : pairs) {
         if (pair.key.compare("DSN", Qt::CaseInsensitive) == 0)
             continue;
-        if (pair.key.isEmpty() ||
-            !SQLWritePrivateProfileString(name.constData(), pair.key.constData(), pair.value.constData(),
-                                          kDataSourcesFile)) {
+        if (pair.key.isEmpty() || !SQLWritePrivateProfileString(name.constData(), pair.key.constData(),
+                                                                pair.value.constData(), kDataSourcesFile)) {
             // No half-written data source stays behind.
             SQLRemoveDSNFromIni(name.constData());
             return false;

@@ -162,16 +162,14 @@ void TestOdbcEnvironment::listsNames_data()
     QTest::addColumn<QByteArray>("systemFile");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one user data source") << QByteArray("[Parts1]\nDriver=SQLite3\n") << QByteArray()
-                                          << QStringList{"Parts1"};
+    QTest::newRow("one user data source")
+        << QByteArray("[Parts1]\nDriver=SQLite3\n") << QByteArray() << QStringList{"Parts1"};
     QTest::newRow("one system data source")
         << QByteArray() << QByteArray("[Shop]\nDriver=SQLite3\n") << QStringList{"Shop"};
-    QTest::newRow("user and system alike")
-        << QByteArray("[A]\nDriver=SQLite3\n[B]\nDriver=SQLite3\n") << QByteArray("[C]\nDriver=SQLite3\n")
-        << QStringList{"A", "B", "C"};
-    QTest::newRow("32 characters listed whole")
-        << QByteArray("[abcdefghijklmnopqrstuvwxyz012345]\nDriver=SQLite3\n") << QByteArray()
-        << QStringList{"abcdefghijklmnopqrstuvwxyz012345"};
+    QTest::newRow("user and system alike") << QByteArray("[A]\nDriver=SQLite3\n[B]\nDriver=SQLite3\n")
+                                           << QByteArray("[C]\nDriver=SQLite3\n") << QStringList{"A", "B", "C"};
+    QTest::newRow("32 characters listed whole") << QByteArray("[abcdefghijklmnopqrstuvwxyz012345]\nDriver=SQLite3\n")
+                                                << QByteArray() << QStringList{"abcdefghijklmnopqrstuvwxyz012345"};
     QTest::newRow("Cyrillic name") << QString("[Запчасти]\nDriver=SQLite3\n").toUtf8() << QByteArray()
                                    << QStringList{QStringLiteral("Запчасти")};
 }
