@@ -27,9 +27,15 @@ bool fitsProfile(const QString &value)
     return !value.contains(QChar(u'\n')) && !value.contains(QChar(u'\r')) && !value.contains(QChar(u'\0'));
 }
 
-QByteArray pair(const char *key, const QString &value) { return QByteArray(key) + '=' + value.toUtf8(); }
+QByteArray pair(const char *key, const QString &value)
+{
+    return QByteArray(key) + '=' + value.toUtf8();
+}
 
-QByteArray pair(const char *key, qint32 value) { return QByteArray(key) + '=' + QByteArray::number(value); }
+QByteArray pair(const char *key, qint32 value)
+{
+    return QByteArray(key) + '=' + QByteArray::number(value);
+}
 
 } // namespace
 
@@ -62,8 +68,8 @@ void TODBCEnvironment::ListDataSources(QStringList &target) const
     while (SQL_SUCCEEDED(result)) {
         const char *text = reinterpret_cast<const char *>(name);
         target.append(QString::fromUtf8(text, qstrnlen(text, sizeof name)));
-        result = SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
-                                sizeof description, &descriptionLength);
+        result = SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description, sizeof description,
+                                &descriptionLength);
     }
 }
 
@@ -95,7 +101,10 @@ QByteArray CreateDataSourceBlock(const TExtProperties &p)
     return OdbcAttributeBlock(DataSourcePairs(p) << pair("Database", p.DBQ));
 }
 
-QByteArray RemoveDataSourceBlock(const QString &name) { return OdbcAttributeBlock({pair("DSN", name)}); }
+QByteArray RemoveDataSourceBlock(const QString &name)
+{
+    return OdbcAttributeBlock({pair("DSN", name)});
+}
 
 bool RemoveDataSource(const QString &name)
 {

@@ -54,8 +54,6 @@ QByteArray driverValue(const QByteArray &driver, const char *key)
     return length > 0 ? QByteArray(value) : QByteArray();
 }
 
-bool driverRegistered(const QByteArray &driver) { return !driverValue(driver, "Driver").isEmpty(); }
-
 // Whether the driver's set-up library can be loaded and offers ConfigDSN; when it does, a failed
 // request was refused by the routine itself and is not ours to redo.
 bool hasSetupRoutine(const QByteArray &driver)
@@ -119,9 +117,8 @@ bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
     for (const Pair &pair : pairs) {
         if (pair.key.compare("DSN", Qt::CaseInsensitive) == 0)
             continue;
-        if (pair.key.isEmpty() ||
-            !SQLWritePrivateProfileString(name.constData(), pair.key.constData(), pair.value.constData(),
-                                          kDataSourcesFile)) {
+        if (pair.key.isEmpty() || !SQLWritePrivateProfileString(name.constData(), pair.key.constData(),
+                                                                pair.value.constData(), kDataSourcesFile)) {
             // No half-written data source stays behind.
             SQLRemoveDSNFromIni(name.constData());
             return false;
@@ -144,6 +141,11 @@ bool removeUserDataSource(const QList<Pair> &pairs)
 
 } // namespace
 
+bool OdbcDriverInstalled(const QByteArray &driver)
+{
+    return !driverValue(driver, "Driver").isEmpty();
+}
+
 bool OdbcConfigDataSource(OdbcRequest request, const QByteArray &driver, const QByteArray &block)
 {
     if (SQLConfigDataSource(nullptr, WORD(request), driver.constData(), block.constData()))
@@ -152,7 +154,7 @@ bool OdbcConfigDataSource(OdbcRequest request, const QByteArray &driver, const Q
     // and for a driver it does not know; only the first case is redone here.
     if (!installerErrorCodes().contains(DWORD(ODBC_ERROR_GENERAL_ERR)))
         return false;
-    if (!driverRegistered(driver) || hasSetupRoutine(driver))
+    if (!OdbcDriverInstalled(driver) || hasSetupRoutine(driver))
         return false;
     const QList<Pair> pairs = splitPairs(block);
     switch (request) {

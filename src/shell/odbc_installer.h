@@ -10,3 +10,6 @@ enum class OdbcRequest { AddDataSource = 1, RemoveDataSource = 3 };
 // driver on Linux has none) gets the same request done through the installer's profile
 // functions, among the user data sources, as its routine would have done it.
 bool OdbcConfigDataSource(OdbcRequest request, const QByteArray &driver, const QByteArray &block);
+
+// Whether the driver manager knows a driver of that name (a section with its library in odbcinst.ini).
+bool OdbcDriverInstalled(const QByteArray &driver);

@@ -1,5 +1,6 @@
 #include "shell/odbc_attribute_block.h"
 #include "shell/odbc_environment.h"
+#include "shell/odbc_installer.h"
 #include "shell/tarvin_error.h"
 #include "test_env.h"
 
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <odbcinst.h>
 
 // The driver manager reads its files from a folder of the suite's own (ODBCSYSINI: odbcinst.ini
 // and the system odbc.ini) and the user file ODBCINI; the machine's data sources stay untouched.
@@ -40,6 +43,7 @@ private slots:
     void createRefusesBadValues_data();
     void createRefusesBadValues();
     void createdDataSourceOpens();
+    void unknownDriverCreatesNothing();
 
     void setupRoutineIsTriedFirst_data();
     void setupRoutineIsTriedFirst();
@@ -86,12 +90,24 @@ void TestOdbcEnvironment::initTestCase()
     qunsetenv("TARVIN_FAKE_SETUP_ANSWER");
 }
 
+// unixODBC keeps what it read from its files for 20 seconds, and forgets it all on any write
+// through the installer; removing a section nobody has is such a write.
+static void forgetCachedProfile()
+{
+    UWORD mode = ODBC_BOTH_DSN;
+    SQLGetConfigMode(&mode);
+    SQLSetConfigMode(ODBC_USER_DSN);
+    SQLWritePrivateProfileString("tarvin-no-such-section", nullptr, nullptr, "odbc.ini");
+    SQLSetConfigMode(mode);
+}
+
 void TestOdbcEnvironment::init()
 {
     // Debian registers the driver with itself as set-up library, which offers no set-up routine.
     registerDriver("libsqlite3odbc.so");
     writeFile(sysPath(QStringLiteral("odbc.ini")), QByteArray());
     writeFile(userIni(), QByteArray());
+    forgetCachedProfile();
 }
 
 void TestOdbcEnvironment::writeFile(const QString &path, const QByteArray &text)
@@ -112,6 +128,7 @@ void TestOdbcEnvironment::registerDriver(const QByteArray &setupLibrary)
     writeFile(sysPath(QStringLiteral("odbcinst.ini")), "[SQLite3]\nDescription=SQLite3 ODBC Driver\n"
                                                        "Driver=libsqlite3odbc.so\nSetup=" +
                                                            setupLibrary + "\n");
+    forgetCachedProfile();
 }
 
 QStringList TestOdbcEnvironment::dataSources()
@@ -162,16 +179,14 @@ void TestOdbcEnvironment::listsNames_data()
     QTest::addColumn<QByteArray>("systemFile");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one user data source") << QByteArray("[Parts1]\nDriver=SQLite3\n") << QByteArray()
-                                          << QStringList{"Parts1"};
+    QTest::newRow("one user data source")
+        << QByteArray("[Parts1]\nDriver=SQLite3\n") << QByteArray() << QStringList{"Parts1"};
     QTest::newRow("one system data source")
         << QByteArray() << QByteArray("[Shop]\nDriver=SQLite3\n") << QStringList{"Shop"};
-    QTest::newRow("user and system alike")
-        << QByteArray("[A]\nDriver=SQLite3\n[B]\nDriver=SQLite3\n") << QByteArray("[C]\nDriver=SQLite3\n")
-        << QStringList{"A", "B", "C"};
-    QTest::newRow("32 characters listed whole")
-        << QByteArray("[abcdefghijklmnopqrstuvwxyz012345]\nDriver=SQLite3\n") << QByteArray()
-        << QStringList{"abcdefghijklmnopqrstuvwxyz012345"};
+    QTest::newRow("user and system alike") << QByteArray("[A]\nDriver=SQLite3\n[B]\nDriver=SQLite3\n")
+                                           << QByteArray("[C]\nDriver=SQLite3\n") << QStringList{"A", "B", "C"};
+    QTest::newRow("32 characters listed whole") << QByteArray("[abcdefghijklmnopqrstuvwxyz012345]\nDriver=SQLite3\n")
+                                                << QByteArray() << QStringList{"abcdefghijklmnopqrstuvwxyz012345"};
     QTest::newRow("Cyrillic name") << QString("[Запчасти]\nDriver=SQLite3\n").toUtf8() << QByteArray()
                                    << QStringList{QStringLiteral("Запчасти")};
 }
@@ -356,6 +371,16 @@ void TestOdbcEnvironment::createdDataSourceOpens()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("odbc"));
     QVERIFY(RemoveDataSource(QStringLiteral("OpensTest")));
+}
+
+void TestOdbcEnvironment::unknownDriverCreatesNothing()
+{
+    QVERIFY(OdbcDriverInstalled(OdbcDriverName));
+    writeFile(sysPath(QStringLiteral("odbcinst.ini")), "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n");
+    forgetCachedProfile();
+    QVERIFY(!OdbcDriverInstalled(OdbcDriverName));
+    QVERIFY(!CreateDataSource(properties(QStringLiteral("Parts1"), m_dir.filePath(QStringLiteral("shop.db")))));
+    QCOMPARE(dataSources(), QStringList());
 }
 
 void TestOdbcEnvironment::setupRoutineIsTriedFirst_data()
