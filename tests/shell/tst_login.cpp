@@ -1,0 +1,297 @@
+#include "catalogue/category_tree_editing.h"
+#include "controls/tree_view_ado.h"
+#include "data/db_connection.h"
+#include "data/session_state.h"
+#include "scripted_prompt.h"
+#include "shell/login_dialog.h"
+#include "shell/main_window.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/odbc_environment.h"
+#include "shell/password_hash.h"
+#include "shell/session_login.h"
+#include "shell/settings_store.h"
+#include "shell/settings_values.h"
+#include "shell/startup.h"
+#include "test_database.h"
+#include "test_env.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The login on a real database: through a data source of a temporary ODBC set-up and through a
+// connection string typed by hand.
+class TestLogin : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_odbc;
+    std::unique_ptr<ProgramWindows> w;
+    QString m_cs;
+    QString m_file;
+
+    struct Typed
+    {
+        QString password;
+        QString newPassword;
+        QString dsn;               // a data source chosen in the list, or
+        QString connectionString;  // a string typed by hand
+    };
+    // Answers the login dialog as a user fills it; the result is what "Принять" gives.
+    void scriptLogin(ScriptedPrompt &prompt, const Typed &t)
+    {
+        prompt.answerDialog([t](QDialog *d) {
+            auto *login = static_cast<TFLogin *>(d);
+            login->edPassword->setText(t.password);
+            login->edPassword_new->setText(t.newPassword);
+            if (!t.connectionString.isEmpty()) {
+                login->cbNew->setChecked(true);
+                login->cbConnectionString->setChecked(true);
+                login->edConnectionString->setText(t.connectionString);
+            } else {
+                login->cbNew->setChecked(false);
+                login->cbDSN->setCurrentIndex(login->cbDSN->findText(t.dsn));
+            }
+            return login->btOkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+    void login(const Typed &t, ScriptedPrompt *outer = nullptr)
+    {
+        std::optional<ScriptedPrompt> own;
+        if (!outer)
+            own.emplace();
+        scriptLogin(outer ? *outer : *own, t);
+        w->main->ALogin->trigger();
+    }
+    Typed typedString(const QString &password = {}, const QString &newPassword = {}) const
+    {
+        return Typed{password, newPassword, {}, QStringLiteral("Driver=SQLite3;Database=") + m_file};
+    }
+    QString storedHash() const
+    {
+        return ReadSettingString(SessionState.Settings, Settings::Key, Settings::TarvinPassword, true);
+    }
+    bool adminCommandsEnabled() const
+    {
+        return w->main->IncomeList->isEnabled() && w->tree->CreateNewNode->isEnabled();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testEnvironment();
+        QVERIFY(QDir(m_odbc.path()).mkpath(QStringLiteral("sys")));
+        qputenv("ODBCSYSINI", QFile::encodeName(m_odbc.filePath(QStringLiteral("sys"))));
+        qputenv("ODBCINI", QFile::encodeName(m_odbc.filePath(QStringLiteral("user.ini"))));
+        QFile inst(m_odbc.filePath(QStringLiteral("sys/odbcinst.ini")));
+        QVERIFY(inst.open(QIODevice::WriteOnly));
+        inst.write("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nSetup=libsqlite3odbc.so\n");
+    }
+
+    void init()
+    {
+        QFile::remove(testEnvironment().settingsPath());
+        SessionState = SessionStateData();
+        m_cs = TestDatabase::create(QStringLiteral("sqlite"));
+        m_file = sessionConnection(m_cs)->description();
+        if (!QFile::exists(m_file))
+            m_file = m_cs.section(QStringLiteral("Database="), 1);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+                                  "INSERT INTO Владелец (ID, Named, Phone) VALUES (1, 'ИП Кельмар', '  ')"});
+        w = createProgramWindows();
+        w->main->show();
+    }
+    void cleanup() { w.reset(); }
+
+    void firstPasswordTypedTwiceMakesAnAdministrator()
+    {
+        login(typedString(QStringLiteral("секрет"), QStringLiteral("секрет")));
+        QVERIFY(SessionState.IsAdministrator);
+        QVERIFY(adminCommandsEnabled());
+        QVERIFY(storedHash().startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(!storedHash().contains(QStringLiteral("секрет")));
+        QVERIFY(verifyPassword(storedHash(), QStringLiteral("секрет")));
+        // The next login with it is an administrator again; any other, or none, a clerk.
+        login(typedString(QStringLiteral("секрет")));
+        QVERIFY(SessionState.IsAdministrator);
+        login(typedString(QStringLiteral("другой")));
+        QVERIFY(!SessionState.IsAdministrator);
+        QVERIFY(!adminCommandsEnabled());
+        QVERIFY(w->main->ListSale->isEnabled());
+        QVERIFY(SessionState.PasswordHash.isEmpty());
+        QVERIFY(verifyPassword(storedHash(), QStringLiteral("секрет"))); // a clerk login keeps it
+        login(typedString());
+        QVERIFY(!SessionState.IsAdministrator);
+    }
+
+    void differentFirstPasswordsStoreNothing()
+    {
+        login(typedString(QStringLiteral("один"), QStringLiteral("два")));
+        QVERIFY(!SessionState.IsAdministrator);
+        QVERIFY(storedHash().isEmpty());
+    }
+
+    void newPasswordReplacesTheOld()
+    {
+        login(typedString(QStringLiteral("старый"), QStringLiteral("старый")));
+        login(typedString(QStringLiteral("старый"), QStringLiteral("новый")));
+        QVERIFY(SessionState.IsAdministrator);
+        login(typedString(QStringLiteral("старый")));
+        QVERIFY(!SessionState.IsAdministrator);
+        login(typedString(QStringLiteral("новый")));
+        QVERIFY(SessionState.IsAdministrator);
+    }
+
+    void passwordFieldsAreEmptiedAfterALogin()
+    {
+        login(typedString(QStringLiteral("x"), QStringLiteral("x")));
+        QVERIFY(w->login->edPassword->text().isEmpty());
+        QVERIFY(w->login->edPassword_new->text().isEmpty());
+    }
+
+    void ownerCaption_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("blank telephone") << QStringLiteral("  ") << QStringLiteral("ИП Кельмар");
+        QTest::newRow("telephone as stored") << QStringLiteral(" 8-800 ") << QStringLiteral("ИП Кельмар ( 8-800 )");
+    }
+    void ownerCaption()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, caption);
+        DbCommand c(m_cs);
+        c.setCommandText(QStringLiteral("UPDATE Владелец SET Phone = ? WHERE ID = 1"));
+        c.addParameter(phone);
+        c.execute();
+        login(typedString());
+        QCOMPARE(w->main->windowTitle(), caption);
+        QCOMPARE(SessionState.OwnerCaption, caption);
+    }
+
+    void treeFillsAndStatusShowsTheLastSaleDate()
+    {
+        login(typedString());
+        QCOMPARE(w->tree->TreeView->topLevelItemCount(), 1);
+        QCOMPARE(SessionState.LastSaleDate, QDate(1960, 3, 12));
+        QCOMPARE(w->main->statusPanel(2)->text(), QStringLiteral("Дата последней продажи : 12.03.1960"));
+        // A sale's notification shows its day.
+        NotificationBus::send(Notify::LastSaleDate, 20240301);
+        QCOMPARE(w->main->statusPanel(2)->text(), QStringLiteral("Дата последней продажи : 01.03.2024"));
+    }
+
+    void futureLastSaleDateIsReportedOncePerLogin()
+    {
+        const QDate future = QDate::currentDate().addDays(3);
+        TestDatabase::exec(m_cs, {QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, date) VALUES (1, 1, 10, '%1')")
+                                      .arg(future.toString(Qt::ISODate))});
+        ScriptedPrompt prompt;
+        login(typedString(), &prompt);
+        const QStringList infos = prompt.texts().filter(QStringLiteral("Дата последней продажи больше текущей даты:"));
+        QCOMPARE(infos.size(), 1);
+        QVERIFY(infos[0].contains(future.toString(QStringLiteral("dd.MM.yyyy"))));
+        QCOMPARE(SessionState.LastSaleDate, future);
+    }
+
+    void failingConnectionLeavesModeAndCaption()
+    {
+        login(typedString(QStringLiteral("p"), QStringLiteral("p")));
+        QVERIFY(SessionState.IsAdministrator);
+        const QString caption = w->main->windowTitle();
+        ScriptedPrompt prompt;
+        login(Typed{QStringLiteral("p"), {}, {}, QStringLiteral("Driver=SQLite3;Database=/нет/такой/папки/shop.db;PWD=тайна")}, &prompt);
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY(!prompt.errors()[0].contains(QStringLiteral("тайна")));
+        QVERIFY(SessionState.IsAdministrator);
+        QVERIFY(adminCommandsEnabled());
+        QCOMPARE(w->main->windowTitle(), caption);
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        ScriptedPrompt prompt; // the dialog is answered with Cancel
+        w->main->ALogin->trigger();
+        QVERIFY(SessionState.ConnectionString.isEmpty());
+        QVERIFY(!w->main->ListSale->isEnabled());
+        QCOMPARE(w->main->windowTitle(), QStringLiteral("Тарвин"));
+    }
+
+    void dataSourceLogin()
+    {
+        TExtProperties p;
+        p.DSN = QStringLiteral("ТарвинТест");
+        p.DBQ = m_file;
+        p.DefaultDir = QFileInfo(m_file).absolutePath() + u'/';
+        QVERIFY(CreateDataSource(p));
+        login(Typed{{}, {}, p.DSN, {}});
+        QCOMPARE(SessionState.ConnectionString, QStringLiteral("DSN=ТарвинТест"));
+        QCOMPARE(w->tree->TreeView->topLevelItemCount(), 1);
+        QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::DSN, true), p.DSN);
+        QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::Provider, true), QStringLiteral("[пусто]"));
+        // The next showing selects it again; a preset that no longer exists selects nothing.
+        w->login->Environment = w->session->ODBCEnv();
+        w->login->PresetDSN = p.DSN;
+        w->login->FormShow();
+        QCOMPARE(w->login->cbDSN->currentText(), p.DSN);
+        w->login->PresetDSN = QStringLiteral("Удалённый");
+        w->login->FormShow();
+        QCOMPARE(w->login->cbDSN->currentIndex(), -1);
+        w->login->cbNew->setChecked(false);
+        QVERIFY(!w->login->btOkClick());
+        QVERIFY(RemoveDataSource(p.DSN));
+    }
+
+    void dialogChecks_data()
+    {
+        QTest::addColumn<bool>("useString");
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no connection string") << true << QString() << QString() << QStringLiteral("Строка подсоединения не задана");
+        QTest::newRow("no data source name") << false << QStringLiteral("  ") << QString() << QStringLiteral("Имя источника данных не задано");
+        QTest::newRow("no such file") << false << QStringLiteral("Новый") << QStringLiteral("/нет/файла.db")
+                                      << QStringLiteral("Файл БД (/нет/файла.db) не существует");
+    }
+    void dialogChecks()
+    {
+        QFETCH(bool, useString);
+        QFETCH(QString, dsn);
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        ScriptedPrompt prompt;
+        TFLogin *d = w->login;
+        d->cbNew->setChecked(true);
+        d->cbConnectionString->setChecked(useString);
+        d->edConnectionString->setText(QStringLiteral("   "));
+        d->edDSN->setText(dsn);
+        d->edPath->setText(path);
+        QVERIFY(!d->btOkClick());
+        QCOMPARE(prompt.texts(), QStringList({message}));
+        QCOMPARE(prompt.shown[0].title, QStringLiteral("Предупреждение"));
+    }
+
+    void collapsedAndExpandedLayout()
+    {
+        TFLogin *d = w->login;
+        d->cbNew->setChecked(false);
+        d->cbNewClick();
+        QCOMPARE(d->height(), 170);
+        QCOMPARE(d->btOk->y(), 116);
+        QVERIFY(!d->gbNew->isEnabled());
+        d->cbNew->setChecked(true);
+        QCOMPARE(d->height(), d->ExpandedHeight);
+        QCOMPARE(d->btCancel->y(), d->ExpandedButtonTop);
+        QVERIFY(d->edPath->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
