@@ -71,7 +71,7 @@ int TPreViewPanel::TextOutAt(int X, int Y, bool ToPrinter, const QFont *Font, co
         if (Font)
             m_previewFont = *Font;
         if (m_recorder)
-            m_recorder->append({X, Y, Text, false, 0, m_previewFont});
+            m_recorder->append({X, Y, Text, false, 0, m_previewFont, QPoint(X, Y)});
         if (m_previewPainter)
             drawText(m_previewPainter, m_previewFont, X, Y, Text);
     }
@@ -82,11 +82,11 @@ void TPreViewPanel::PrintTextOut(int X, int Y, const QFont *Font, const QString 
 {
     if (Font)
         m_printerFont = *Font;
+    const QPoint device(int(std::trunc(X * ScaleX)), int(std::trunc(Y * ScaleY)));
     if (m_recorder)
-        m_recorder->append({X, Y, Text, true, m_page, m_printerFont});
+        m_recorder->append({X, Y, Text, true, m_page, m_printerFont, device});
     if (m_printPainter)
-        drawText(m_printPainter.get(), m_printerFont, int(std::trunc(X * ScaleX)), int(std::trunc(Y * ScaleY)),
-                 Text);
+        drawText(m_printPainter.get(), m_printerFont, device.x(), device.y(), Text);
 }
 
 QFont TPreViewPanel::CanvasFont(bool ToPrinter) const { return ToPrinter ? m_printerFont : m_previewFont; }
@@ -217,9 +217,13 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
 void TPreViewPanel::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
+    QPainter painter(this);
+    // A white page with black type, whatever the palette of the window around it.
+    painter.fillRect(rect(), Qt::white);
     if (!OnFillEvent)
         return;
-    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_previewFont);
     m_previewPainter = &painter;

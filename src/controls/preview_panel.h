@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -83,6 +84,7 @@ public:
         bool toPrinter = false;
         int page = 0; // 0 in the preview; 1, 2 ... on the printer
         QFont font;
+        QPoint device; // where it went on the device: printer units on the printer
     };
     void setRecorder(QList<TextOut> *recorder) { m_recorder = recorder; }
 
