@@ -134,8 +134,8 @@ int main(int argc, char **argv)
     out << "list adds:           " << QString::number(added, 'f', 3) << " of the read time (goal <= 0.5)\n";
     out << "first paint after the fill: " << QString::number(median(firstPaint), 'f', 1) << " ms ("
         << QString::number(median(firstPaint) / read, 'f', 3) << " of the read time)\n";
-    out << "repaint 100000 rows / repaint 100 rows: "
-        << QString::number(median(paintFull) / median(paintSmall), 'f', 2) << "\n";
+    out << "repaint 100000 rows / repaint 100 rows: " << QString::number(median(paintFull) / median(paintSmall), 'f', 2)
+        << "\n";
     out << (added <= 0.5 ? "goal met" : "GOAL MISSED") << " (checksum " << checksum % 1000 << ")\n";
     return 0;
 }

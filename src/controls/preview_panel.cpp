@@ -6,12 +6,11 @@
 #include "shell/tarvin_error.h"
 
 #include <QPainter>
-#include <QScopeGuard>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <cmath>
 
 int PageHeight = DefaultPageHeight;
-
 
 TPreViewPanel::TPreViewPanel(QWidget *parent) : QWidget(parent)
 {
@@ -28,7 +27,10 @@ TPreViewPanel::TPreViewPanel(QWidget *parent) : QWidget(parent)
     FitToPrinter();
 }
 
-TPreViewPanel::~TPreViewPanel() { abandonPrintJob(); }
+TPreViewPanel::~TPreViewPanel()
+{
+    abandonPrintJob();
+}
 
 void TPreViewPanel::FitToPrinter()
 {
@@ -89,7 +91,10 @@ void TPreViewPanel::PrintTextOut(int X, int Y, const QFont *Font, const QString 
         drawText(m_printPainter.get(), m_printerFont, device.x(), device.y(), Text);
 }
 
-QFont TPreViewPanel::CanvasFont(bool ToPrinter) const { return ToPrinter ? m_printerFont : m_previewFont; }
+QFont TPreViewPanel::CanvasFont(bool ToPrinter) const
+{
+    return ToPrinter ? m_printerFont : m_previewFont;
+}
 
 void TPreViewPanel::SetCanvasFont(const QFont &Font, bool ToPrinter)
 {
@@ -122,7 +127,10 @@ QPrinter *TPreViewPanel::printTarget() const
     return dm ? dm->printer() : nullptr;
 }
 
-void TPreViewPanel::setPrintTarget(QPrinter *printer) { m_targetPrinter = printer; }
+void TPreViewPanel::setPrintTarget(QPrinter *printer)
+{
+    m_targetPrinter = printer;
+}
 
 void TPreViewPanel::BeginPrintJob(const QString &documentName)
 {

@@ -94,7 +94,10 @@ void TReportList::setMultiSelect(bool multi)
     setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
-bool TReportList::multiSelect() const { return selectionMode() != QAbstractItemView::SingleSelection; }
+bool TReportList::multiSelect() const
+{
+    return selectionMode() != QAbstractItemView::SingleSelection;
+}
 
 QList<int> TReportList::selectedRows() const
 {
@@ -204,6 +207,14 @@ void TReportList::leaveEvent(QEvent *event)
 {
     setHotRow(-1);
     QTreeView::leaveEvent(event);
+}
+
+bool TReportList::viewportEvent(QEvent *event)
+{
+    // Over the header the pointer has left the rows, though not the list.
+    if (event->type() == QEvent::Leave)
+        setHotRow(-1);
+    return QTreeView::viewportEvent(event);
 }
 
 void TReportList::setDragSource(bool on)

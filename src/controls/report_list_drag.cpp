@@ -17,7 +17,10 @@ QList<int> ReportListDragData::ids() const
     return out;
 }
 
-QString ReportListDragData::mimeType() { return QStringLiteral("application/x-tarvin-report-rows"); }
+QString ReportListDragData::mimeType()
+{
+    return QStringLiteral("application/x-tarvin-report-rows");
+}
 
 QMimeData *ReportListDragData::toMimeData() const
 {
@@ -35,7 +38,10 @@ QMimeData *ReportListDragData::toMimeData() const
     return mime;
 }
 
-bool ReportListDragData::canDecode(const QMimeData *mime) { return mime && mime->hasFormat(mimeType()); }
+bool ReportListDragData::canDecode(const QMimeData *mime)
+{
+    return mime && mime->hasFormat(mimeType());
+}
 
 ReportListDragData ReportListDragData::fromMimeData(const QMimeData *mime)
 {

@@ -22,8 +22,7 @@ void ReportListModel::addColumn(const Column &column)
     setColumns(columns);
 }
 
-void ReportListModel::appendTo(Storage &s, const QString &caption, const QStringList &subItems, int id,
-                               int image) const
+void ReportListModel::appendTo(Storage &s, const QString &caption, const QStringList &subItems, int id, int image) const
 {
     const int n = stride();
     s.cells.append(caption);
@@ -148,7 +147,10 @@ void ReportListModel::setCell(int row, int column, const QString &text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
-int ReportListModel::id(int row) const { return validRow(row) ? m_rows.ids.at(row) : 0; }
+int ReportListModel::id(int row) const
+{
+    return validRow(row) ? m_rows.ids.at(row) : 0;
+}
 
 void ReportListModel::setId(int row, int id)
 {
@@ -156,7 +158,10 @@ void ReportListModel::setId(int row, int id)
         m_rows.ids[row] = id;
 }
 
-int ReportListModel::stateImage(int row) const { return validRow(row) ? m_rows.images.at(row) : -1; }
+int ReportListModel::stateImage(int row) const
+{
+    return validRow(row) ? m_rows.images.at(row) : -1;
+}
 
 void ReportListModel::setStateImage(int row, int image)
 {
@@ -167,7 +172,10 @@ void ReportListModel::setStateImage(int row, int image)
     emit dataChanged(i, i, {Qt::DecorationRole});
 }
 
-int ReportListModel::findId(int id) const { return int(m_rows.ids.indexOf(id)); }
+int ReportListModel::findId(int id) const
+{
+    return int(m_rows.ids.indexOf(id));
+}
 
 void ReportListModel::setStateImages(const ImageList *images)
 {
@@ -176,7 +184,10 @@ void ReportListModel::setStateImages(const ImageList *images)
         emit dataChanged(index(0, 0), index(rows() - 1, 0), {Qt::DecorationRole});
 }
 
-int ReportListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows(); }
+int ReportListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows();
+}
 
 int ReportListModel::columnCount(const QModelIndex &parent) const
 {

@@ -68,7 +68,10 @@ TFormIncomePrint::TFormIncomePrint(QWidget *parent) : QDialog(parent)
 
 TFormIncomePrint::~TFormIncomePrint() = default;
 
-TFormIncomePrint *TFormIncomePrint::instance() { return g_instance.data(); }
+TFormIncomePrint *TFormIncomePrint::instance()
+{
+    return g_instance.data();
+}
 
 void TFormIncomePrint::updateActions()
 {

@@ -33,7 +33,10 @@ constexpr int kPageWidth = TPreViewPanel::PortraitWidth;   // 604 units across 2
 constexpr int kPageHeight = TPreViewPanel::PortraitHeight; // 855 units down 297 mm
 
 // Trunc of a positive quotient, safe against 75 coming out as 74.99999.
-int truncated(double value) { return int(std::floor(value + 1e-9)); }
+int truncated(double value)
+{
+    return int(std::floor(value + 1e-9));
+}
 
 } // namespace
 
@@ -140,7 +143,10 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent)
 
 TFormPreView::~TFormPreView() = default;
 
-TFormPreView *TFormPreView::instance() { return g_instance.data(); }
+TFormPreView *TFormPreView::instance()
+{
+    return g_instance.data();
+}
 
 void TFormPreView::FitToPrinter()
 {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // The one export collector of the run: the title lines, the field separator and the list whose
 // rows are written. The rows are not copied: WriteFile takes them from the attached list as it
 // stands then, in the order shown.

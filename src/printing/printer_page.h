@@ -22,7 +22,8 @@ std::optional<PrinterPage> askPrinterPage(QPrinter *printer);
 
 // A printer that writes a PDF file with the paper and margins of model (A4 when none),
 // turned to the orientation asked for.
-std::unique_ptr<QPrinter> makePdfPrinter(const QString &fileName, QPrinter *model, QPageLayout::Orientation orientation);
+std::unique_ptr<QPrinter> makePdfPrinter(const QString &fileName, QPrinter *model,
+                                         QPageLayout::Orientation orientation);
 
 // The page a printer would give for its present settings (the PDF writer answers always).
 PrinterPage pageOf(QPrinter *printer);

@@ -27,16 +27,17 @@ QString installedWithCyrillic(const QString &family)
 QStringList substitutesFor(const QString &requested)
 {
     const QString r = requested.toLower();
-    static const QStringList serif = {
-        QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
-        QStringLiteral("PT Serif"),        QStringLiteral("Nimbus Roman"),     QStringLiteral("DejaVu Serif"),
-        QStringLiteral("Noto Serif"),      QStringLiteral("FreeSerif")};
-    static const QStringList sans = {
-        QStringLiteral("Arial"),       QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-        QStringLiteral("PT Sans"),     QStringLiteral("Nimbus Sans"),     QStringLiteral("DejaVu Sans"),
-        QStringLiteral("Noto Sans"),   QStringLiteral("FreeSans")};
-    if (r.contains(QStringLiteral("sans")) || r.contains(QStringLiteral("helv")) || r.contains(QStringLiteral("arial")) ||
-        r.contains(QStringLiteral("tahoma")) || r.contains(QStringLiteral("verdana")))
+    static const QStringList serif = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                                      QStringLiteral("Tinos"),           QStringLiteral("PT Serif"),
+                                      QStringLiteral("Nimbus Roman"),    QStringLiteral("DejaVu Serif"),
+                                      QStringLiteral("Noto Serif"),      QStringLiteral("FreeSerif")};
+    static const QStringList sans = {QStringLiteral("Arial"),       QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("Arimo"),       QStringLiteral("PT Sans"),
+                                     QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                                     QStringLiteral("Noto Sans"),   QStringLiteral("FreeSans")};
+    if (r.contains(QStringLiteral("sans")) || r.contains(QStringLiteral("helv")) ||
+        r.contains(QStringLiteral("arial")) || r.contains(QStringLiteral("tahoma")) ||
+        r.contains(QStringLiteral("verdana")))
         return sans;
     return serif;
 }

@@ -9,7 +9,10 @@
 namespace {
 
 // Trunc(f × v) as exact arithmetic gives it: 0.7 × 170 is 119, not 118.99999.
-int scaled(double factor, int value) { return int(std::floor(factor * value + 1e-9)); }
+int scaled(double factor, int value)
+{
+    return int(std::floor(factor * value + 1e-9));
+}
 
 const QColor kInfoTip(0xff, 0xff, 0xe1);
 const QColor kScrollBarGrey(0xc8, 0xc8, 0xc8);
@@ -103,7 +106,8 @@ void TSLabel::SaveLayout()
         if (label->isHidden())
             continue;
         const QRect g = label->geometry();
-        m_layout.insert(label->objectName(), TWHLTF{g.width(), g.height(), g.left(), g.top(), label->font().pointSize()});
+        m_layout.insert(label->objectName(),
+                        TWHLTF{g.width(), g.height(), g.left(), g.top(), label->font().pointSize()});
     }
     m_frameSize = ScrollBox1->size();
 }

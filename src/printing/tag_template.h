@@ -52,8 +52,8 @@ public:
     QMap<QString, QString> texts() const;
 
 private:
-    QLabel *addLabel(const QString &name, const QRect &geometry, int pointSize, bool bold, bool italic,
-                     bool underline, Qt::Alignment alignment, bool wordWrap, const QColor &background);
+    QLabel *addLabel(const QString &name, const QRect &geometry, int pointSize, bool bold, bool italic, bool underline,
+                     Qt::Alignment alignment, bool wordWrap, const QColor &background);
 
     QMap<QString, TWHLTF> m_layout;
     QSize m_frameSize;

@@ -220,6 +220,24 @@ private slots:
         QCOMPARE(list.column(1).width, width);
     }
 
+    void hotTrackUnderlinesTheRowUnderThePointer()
+    {
+        TReportList list;
+        list.setColumns(goodsColumns());
+        fill(list, 5);
+        list.setHotTrack(true);
+        list.resize(700, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint over = list.visualRect(list.reportModel()->index(3, 1)).center();
+        QMouseEvent move(QEvent::MouseMove, over, list.viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(list.viewport(), &move);
+        QCOMPARE(list.hotRow(), 3);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list.viewport(), &leave);
+        QCOMPARE(list.hotRow(), -1);
+    }
+
     void dragPayloadCarriesRowsAndTag()
     {
         TReportList list;

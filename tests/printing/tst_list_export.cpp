@@ -88,10 +88,10 @@ private slots:
         QTest::addColumn<Table>("rows");
         QTest::newRow("plain Cyrillic") << Table{{QStringLiteral("Фильтр масляный"), QStringLiteral("150,00 ₽"), {}}};
         QTest::newRow("a price with a comma") << Table{{QStringLiteral("Свеча"), QStringLiteral("1 234,50 ₽"), {}}};
-        QTest::newRow("double quotes") << Table{{QStringLiteral("Ремень \"ГРМ\""), QStringLiteral("\""),
-                                                 QStringLiteral("\"\"")}};
-        QTest::newRow("line breaks") << Table{{QStringLiteral("две\nстроки"), QStringLiteral("a\r\nb"),
-                                               QStringLiteral("конец\n")}};
+        QTest::newRow("double quotes") << Table{
+            {QStringLiteral("Ремень \"ГРМ\""), QStringLiteral("\""), QStringLiteral("\"\"")}};
+        QTest::newRow("line breaks") << Table{
+            {QStringLiteral("две\nстроки"), QStringLiteral("a\r\nb"), QStringLiteral("конец\n")}};
         QTest::newRow("everything at once, empty cells")
             << Table{{QStringLiteral("\"Бош\", Германия\n№ 5"), {}, QStringLiteral(" пробелы ")},
                      {{}, {}, {}},
@@ -117,8 +117,10 @@ private slots:
         if (!ran && back.isEmpty())
             QSKIP("python3 is not installed");
         QVERIFY2(ran, qPrintable(back.value(0).value(0)));
-        Table expected = {{titles.at(0)}, {titles.at(1)},
-                          {QStringLiteral("Наименование"), QStringLiteral("Цена, ₽"), QStringLiteral("Примечание")}};
+        Table expected = {
+            {titles.at(0)},
+            {titles.at(1)},
+            {QStringLiteral("Наименование"), QStringLiteral("Цена, ₽"), QStringLiteral("Примечание")}};
         for (const QStringList &r : rows)
             expected.append({r.value(0), r.value(1), r.value(2)});
         QCOMPARE(back, expected);
@@ -134,7 +136,11 @@ private slots:
         QVERIFY(exportListToFile(&list, {QStringLiteral("Корзина")}));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), "\xEF\xBB\xBF" + QStringLiteral("Корзина\r\nНаименование,\"Цена, ₽\",Примечание\r\n").toUtf8());
+        QCOMPARE(
+            f.readAll(),
+            "\xEF\xBB\xBF" +
+                QStringLiteral("Корзина\r\nНаименование,\"Цена, ₽\",Примечание\r\n")
+                    .toUtf8());
     }
 
     void twoExportsEachHaveOnlyTheirOwnTitles()

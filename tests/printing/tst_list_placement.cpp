@@ -88,22 +88,23 @@ private slots:
                              {"r0", 25, 81},   {"r0.1", 164, 81}, {"r0.2", 210, 81}};
         QTest::newRow("a column of width 10 is left out")
             << List << Paper::Portrait << 0 << Target::Preview << QList<int>{139, 10, 46} << 1
-            << QList<Expect>{{"col0", 25, 66}, {"col1", -1, 0}, {"col2", 164, 66},
-                             {"r0.1", -1, 0},  {"r0.2", 164, 81}};
+            << QList<Expect>{{"col0", 25, 66}, {"col1", -1, 0}, {"col2", 164, 66}, {"r0.1", -1, 0}, {"r0.2", 164, 81}};
         QTest::newRow("a column of width 0 is left out")
             << List << Paper::Portrait << 0 << Target::Printer << QList<int>{139, 0, 46} << 1
             << QList<Expect>{{"col1", -1, 0}, {"col2", 164, 66, 1}, {"r0.2", 164, 81, 1}};
-        QTest::newRow("rows at 81, 96, 111")
-            << List << Paper::Portrait << 0 << Target::Preview << three << 3
-            << QList<Expect>{{"r0", 25, 81}, {"r1", 25, 96}, {"r2", 25, 111}};
+        QTest::newRow("rows at 81, 96, 111") << List << Paper::Portrait << 0 << Target::Preview << three << 3
+                                             << QList<Expect>{{"r0", 25, 81}, {"r1", 25, 96}, {"r2", 25, 111}};
         QTest::newRow("preview: no break after 801, marker at 831 after 816, next row at 846")
             << List << Paper::Portrait << 0 << Target::Preview << three << 52
-            << QList<Expect>{{"r48", 25, 801}, {"r49", 25, 816}, {"next page", 25, 831}, {"r50", 25, 846},
-                             {"r51", 25, 876}};
+            << QList<Expect>{
+                   {"r48", 25, 801}, {"r49", 25, 816}, {"next page", 25, 831}, {"r50", 25, 846}, {"r51", 25, 876}};
         QTest::newRow("printer: after 816 a new page, first row at 20, no headings")
             << List << Paper::Portrait << 0 << Target::Printer << three << 52
-            << QList<Expect>{{"col0", 25, 66, 1}, {"r49", 25, 816, 1}, {"r50", 25, 20, 2},
-                             {"r51", 25, 35, 2},  {"next page", -1, 0}};
+            << QList<Expect>{{"col0", 25, 66, 1},
+                             {"r49", 25, 816, 1},
+                             {"r50", 25, 20, 2},
+                             {"r51", 25, 35, 2},
+                             {"next page", -1, 0}};
         QTest::newRow("the test is strict: y + 46 equal to the page does not break")
             << List << Paper::None << 847 << Target::Preview << three << 50
             << QList<Expect>{{"r48", 25, 801}, {"r49", 25, 816}, {"next page", 25, 831}};
@@ -118,8 +119,8 @@ private slots:
             << QList<Expect>{{"r59", 25, 81 + 59 * 15}, {"next page", -1, 0}};
         QTest::newRow("basket: captions at 45, rows from 60")
             << Basket << Paper::Portrait << 0 << Target::Preview << three << 2
-            << QList<Expect>{{"col1", 164, 45}, {"r0", 25, 60}, {"r1", 25, 75},
-                             {"Кассир _____________________", 20, 130}};
+            << QList<Expect>{
+                   {"col1", 164, 45}, {"r0", 25, 60}, {"r1", 25, 75}, {"Кассир _____________________", 20, 130}};
         QTest::newRow("receipts: captions at 50, rows from 65")
             << Receipts << Paper::Portrait << 0 << Target::Preview << three << 1
             << QList<Expect>{{"col2", 210, 50}, {"r0", 25, 65}, {"Итого: 1 234,50 ₽", 20, 95}};

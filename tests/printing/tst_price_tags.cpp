@@ -88,29 +88,25 @@ private slots:
 
         QTest::newRow("100 %: 2 × 5, X = 20 and 217, Y = 40 ... 624")
             << QStringLiteral("100") << 10 << 100 << QSize(187, 136) << 2 << 5
-            << QList<QPoint>{{20, 40},  {217, 40},  {20, 186}, {217, 186}, {20, 332},
-                             {217, 332}, {20, 478}, {217, 478}, {20, 624}, {217, 624}}
+            << QList<QPoint>{{20, 40},   {217, 40}, {20, 186},  {217, 186}, {20, 332},
+                             {217, 332}, {20, 478}, {217, 478}, {20, 624},  {217, 624}}
             << QList<int>{765};
         QTest::newRow("100 %: the eleventh tag at (20, 770), below the page line")
             << QStringLiteral("100") << 11 << 100 << QSize(187, 136) << 2 << 5
-            << QList<QPoint>{{20, 40}, {217, 40}, {20, 186}, {217, 186}, {20, 332}, {217, 332},
+            << QList<QPoint>{{20, 40},  {217, 40},  {20, 186}, {217, 186}, {20, 332}, {217, 332},
                              {20, 478}, {217, 478}, {20, 624}, {217, 624}, {20, 770}}
             << QList<int>{765};
         QTest::newRow("70 %: 3 × 6, 18 a page")
             << QStringLiteral("70") << 4 << 70 << QSize(130, 95) << 3 << 6
             << QList<QPoint>{{20, 40}, {160, 40}, {300, 40}, {20, 145}} << QList<int>{};
-        QTest::newRow("200 %: 1 × 2, 2 a page")
-            << QStringLiteral("200") << 3 << 200 << QSize(374, 272) << 1 << 2
-            << QList<QPoint>{{20, 40}, {20, 322}, {20, 604}} << QList<int>{599};
-        QTest::newRow("250 typed: drawn at 200 %")
-            << QStringLiteral("250") << 1 << 200 << QSize(374, 272) << 1 << 2 << QList<QPoint>{{20, 40}}
-            << QList<int>{};
-        QTest::newRow("50 typed: drawn at 70 %")
-            << QStringLiteral("50") << 2 << 70 << QSize(130, 95) << 3 << 6 << QList<QPoint>{{20, 40}, {160, 40}}
-            << QList<int>{};
+        QTest::newRow("200 %: 1 × 2, 2 a page") << QStringLiteral("200") << 3 << 200 << QSize(374, 272) << 1 << 2
+                                                << QList<QPoint>{{20, 40}, {20, 322}, {20, 604}} << QList<int>{599};
+        QTest::newRow("250 typed: drawn at 200 %") << QStringLiteral("250") << 1 << 200 << QSize(374, 272) << 1 << 2
+                                                   << QList<QPoint>{{20, 40}} << QList<int>{};
+        QTest::newRow("50 typed: drawn at 70 %") << QStringLiteral("50") << 2 << 70 << QSize(130, 95) << 3 << 6
+                                                 << QList<QPoint>{{20, 40}, {160, 40}} << QList<int>{};
         QTest::newRow("letters typed: drawn at 70 %")
-            << QStringLiteral("abc") << 1 << 70 << QSize(130, 95) << 3 << 6 << QList<QPoint>{{20, 40}}
-            << QList<int>{};
+            << QStringLiteral("abc") << 1 << 70 << QSize(130, 95) << 3 << 6 << QList<QPoint>{{20, 40}} << QList<int>{};
     }
     void layoutAtEachScale()
     {
@@ -212,7 +208,8 @@ private slots:
         QCOMPARE(t.value(QStringLiteral("lCountry")), QString()); // a producer without a country
         QCOMPARE(t.value(QStringLiteral("lN1")), QStringLiteral("0 986 452 041"));
         QCOMPARE(t.value(QStringLiteral("lProducerN")), QStringLiteral("F 026 407 001"));
-        QCOMPARE(t.value(QStringLiteral("lPrice")), QStringLiteral("1\u00A0234,50\u00A0₽")); // the locale's currency format
+        QCOMPARE(t.value(QStringLiteral("lPrice")),
+                 QStringLiteral("1\u00A0234,50\u00A0₽")); // the locale's currency format
         QCOMPARE(form.tags().first().properties.category, QStringLiteral("Фильтры"));
         QVERIFY(!t.values().contains(QStringLiteral("Фильтры"))); // loaded, never printed
     }
@@ -305,7 +302,8 @@ private slots:
     void printsPageByPage()
     {
         QFETCH(bool, viaPrinter);
-        const QString file = m_dir.filePath(viaPrinter ? QStringLiteral("tags-printed.pdf") : QStringLiteral("tags.pdf"));
+        const QString file =
+            m_dir.filePath(viaPrinter ? QStringLiteral("tags-printed.pdf") : QStringLiteral("tags.pdf"));
         if (viaPrinter) {
             m_dm->printer()->setOutputFormat(QPrinter::PdfFormat);
             m_dm->printer()->setOutputFileName(file);

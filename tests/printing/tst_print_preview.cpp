@@ -158,8 +158,8 @@ private slots:
         const QString second = pdfPage(file, 2);
         QVERIFY2(first.contains(doc.title), qPrintable(first));
         QVERIFY(first.contains(QStringLiteral("на сумму 1 830,00 ₽")));
-        for (const QString &caption : {QStringLiteral("Наименование"), QStringLiteral("Производитель"),
-                                       QStringLiteral("Цена продажи")})
+        for (const QString &caption :
+             {QStringLiteral("Наименование"), QStringLiteral("Производитель"), QStringLiteral("Цена продажи")})
             QVERIFY(first.contains(caption));
         QVERIFY(!first.contains(QStringLiteral("скрыт")));
         QVERIFY(!first.contains(QStringLiteral("id1 ")));
