@@ -74,7 +74,8 @@ int TPreViewPanel::TextOutAt(int X, int Y, bool ToPrinter, const QFont *Font, co
             m_previewFont = *Font;
         if (m_recorder)
             m_recorder->append({X, Y, Text, false, 0, m_previewFont, QPoint(X, Y)});
-        if (m_previewPainter)
+        // Rows of later pages lie below the panel's edge: placed and measured, not painted.
+        if (m_previewPainter && Y < height())
             drawText(m_previewPainter, m_previewFont, X, Y, Text);
     }
     return previewTextWidth(Text, ToPrinter ? m_printerFont : m_previewFont);
