@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPrinter;
+struct PrinterPage;
+
+// The printer's page height in printer units; the page-break test of every printed list reads
+// it. A4 at 300 dots per inch until a printer answers.
+constexpr int DefaultPageHeight = 3508;
+extern int PageHeight;
+
+// The page on the screen that a list is drawn on, and the bridge to the printer: the same draw
+// routine places every text in logical units (one unit is one pixel of this panel) and the panel
+// scales them to the printer. The logical page is 604 × 855, or 855 × 604 in landscape.
+class TPreViewPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // Sender is the panel when drawing the preview, none when drawing on the printer.
+    using TOnPreViewPanel = std::function<void(TPreViewPanel *sender)>;
+
+    static constexpr int PortraitWidth = 604;
+    static constexpr int PortraitHeight = 855;
+
+    explicit TPreViewPanel(QWidget *parent = nullptr);
+    ~TPreViewPanel() override;
+
+    TOnPreViewPanel OnFillEvent;  // draws the page
+    TOnPreViewPanel OnPrintEvent; // prints the document
+
+    double ScaleX = 1.0; // printer page width in printer units / panel width
+    double ScaleY = 1.0; // printer page height / panel height
+
+    // Sizes the panel after the shared printer and sets the scales and PageHeight.
+    void FitToPrinter();
+    // The same for a page the caller knows; none means no printer could be asked.
+    void FitToPage(const std::optional<PrinterPage> &page);
+    // Whether the last fitting found a printer that answered (else both scales are 1.0).
+    bool printerAnswered() const { return m_printerAnswered; }
+    // The page height in logical units, as the page-break test reads it.
+    double usablePageHeight() const { return PageHeight / ScaleY; }
+
+    // Draws Text at logical (X, Y) (its top left) on the preview or, scaled, on the printer;
+    // returns the width of Text on the preview canvas. A font given becomes that canvas's font.
+    int TextOutAt(int X, int Y, bool ToPrinter, const QFont *Font, const QString &Text);
+    void PrintTextOut(int X, int Y, const QFont *Font, const QString &Text);
+    QFont CanvasFont(bool ToPrinter) const;
+    void SetCanvasFont(const QFont &Font, bool ToPrinter);
+    // Width of Text in the canvas's font and units (printer units for the printer).
+    int TextWidthOn(const QString &Text, bool ToPrinter) const;
+    // Width on the preview canvas in a font of the caller's.
+    int previewTextWidth(const QString &Text, const QFont &font) const;
+
+    // Print jobs on the print target (the shared printer unless redirected).
+    QPrinter *printTarget() const;
+    void setPrintTarget(QPrinter *printer); // none: back to the shared printer
+    // Raises TarvinError when the printer refuses the job.
+    void BeginPrintJob(const QString &documentName = {});
+    // False when the printer refused the page; the caller decides whether that matters.
+    bool NewPage();
+    void EndPrintJob();
+    bool printing() const { return m_printPainter != nullptr; }
+    // The default print routine: a job, the draw routine without a sender, the end of the job.
+    void PrintDocument(const QString &documentName = {});
+    // Runs the print routine into a PDF file, with the page and scales of that file for the
+    // duration, so a store without a printer still gets its paper.
+    void SaveToPdf(const QString &fileName, const QString &documentName = {});
+
+    // Test hook: every TextOutAt call (logical position, text, target and printed page).
+    struct TextOut
+    {
+        int x = 0;
+        int y = 0;
+        QString text;
+        bool toPrinter = false;
+        int page = 0; // 0 in the preview; 1, 2 ... on the printer
+        QFont font;
+        QPoint device; // where it went on the device: printer units on the printer
+    };
+    void setRecorder(QList<TextOut> *recorder) { m_recorder = recorder; }
+
+    // The current painter of a canvas (none outside a paint or a print job); for drawing lines.
+    QPainter *previewPainter() const { return m_previewPainter; }
+    QPainter *printerPainter() const { return m_printPainter.get(); }
+    int printedPage() const { return m_page; }
+
+signals:
+    void fitted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void abandonPrintJob();
+    void drawText(QPainter *painter, const QFont &font, int x, int y, const QString &text) const;
+
+    bool m_printerAnswered = false;
+    QFont m_previewFont;
+    QFont m_printerFont;
+    QPainter *m_previewPainter = nullptr;
+    std::unique_ptr<QPainter> m_printPainter;
+    QPrinter *m_targetPrinter = nullptr;
+    QPrinter *m_jobPrinter = nullptr;
+    int m_page = 0;
+    QList<TextOut> *m_recorder = nullptr;
+};

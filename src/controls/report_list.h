@@ -1,0 +1,115 @@
+#pragma once
+
+#include "report_list_drag.h"
+#include "report_list_model.h"
+
+#include <QTreeView>
+#include <functional>
+
+class ImageList;
+
+// The list view in report style that every list window uses: columns with caption,
+// alignment, width and Tag; rows with caption, sub-items, an attached ID and a state image;
+// whole-row selection. A click on a header reports the column's Tag; the window orders.
+class TReportList : public QTreeView, public DragRowSource
+{
+    Q_OBJECT
+public:
+    using Column = ReportListModel::Column;
+
+    explicit TReportList(QWidget *parent = nullptr);
+
+    ReportListModel *reportModel() const { return m_model; }
+
+    // The list's own Tag: 1960 marks the goods list; the receipt lines keep a receipt ID here.
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Columns (setting them drops the rows).
+    void setColumns(const QList<Column> &columns);
+    void addColumn(const QString &caption, Qt::Alignment alignment, int width, int tag);
+    int columnCount() const { return m_model->columns(); }
+    Column column(int index) const;
+    // The width the column has on screen now (the user may have dragged it).
+    using QTreeView::columnWidth;
+
+    // Rows, in the order shown.
+    int rowCount() const { return m_model->rows(); }
+    int addRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1);
+    void beginFill(bool replace = true, int expectedRows = 0) { m_model->beginFill(replace, expectedRows); }
+    void appendRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1)
+    {
+        m_model->appendRow(caption, subItems, id, stateImage);
+    }
+    void appendRowCells(const QString *cells, int count, int id = 0, int stateImage = -1)
+    {
+        m_model->appendRowCells(cells, count, id, stateImage);
+    }
+    void endFill() { m_model->endFill(); }
+    void clear() { m_model->clear(); }
+    void removeRow(int row) { m_model->removeRowAt(row); }
+
+    QString caption(int row) const { return m_model->caption(row); }
+    QString subItem(int row, int index) const { return m_model->subItem(row, index); }
+    QString cellText(int row, int column) const { return m_model->cell(row, column); }
+    void setCellText(int row, int column, const QString &text) { m_model->setCell(row, column, text); }
+    int rowId(int row) const { return m_model->id(row); }
+    void setRowId(int row, int id) { m_model->setId(row, id); }
+    int stateImage(int row) const { return m_model->stateImage(row); }
+    void setStateImage(int row, int image) { m_model->setStateImage(row, image); }
+    // The first row carrying id; -1 when none.
+    int findRowById(int id) const { return m_model->findId(id); }
+    void setStateImages(const ImageList *images) { m_model->setStateImages(images); }
+
+    // Selection: one row, or several with Ctrl and Shift.
+    void setMultiSelect(bool multi);
+    bool multiSelect() const;
+    QList<int> selectedRows() const; // in shown order
+    QList<int> selectedIds() const;  // in shown order
+    int selectedRow() const;         // the first selected row; -1 when none
+    void selectRow(int row, bool clearOthers = true);
+    void unselectRow(int row);
+    void scrollToRow(int row);
+    // The rows the user selected, copied (text and ID) as a drag would carry them.
+    ReportListDragData selectedRowsData() const;
+    // A drop target asks for copies of the selected rows and for the list's Tag.
+    DraggedRows selectedDragRows() const override;
+    int dragTag() const override { return m_tag; }
+
+    // The row under the pointer is underlined.
+    void setHotTrack(bool on);
+    bool hotTrack() const { return m_hotTrack; }
+    int hotRow() const { return m_hotRow; }
+
+    // Dragging the selected rows out (text and IDs in our MIME type, with this list's Tag).
+    void setDragSource(bool on);
+    // Accepting drops: rowsDropped tells what came and onto which row. The acceptor, when set,
+    // decides which payloads are welcome (the receipt lines take only the goods list's rows).
+    void setDropTarget(bool on);
+    void setDropAcceptor(std::function<bool(const ReportListDragData &)> acceptor) { m_acceptor = std::move(acceptor); }
+
+signals:
+    void columnClicked(int tag);
+    void rowDoubleClicked(int row);
+    void rowsDropped(const ReportListDragData &data, int rowUnderCursor);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    bool accepts(const QMimeData *mime) const;
+    void setHotRow(int row);
+    void updateRow(int row);
+
+    ReportListModel *m_model;
+    int m_tag = 0;
+    bool m_hotTrack = false;
+    int m_hotRow = -1;
+    std::function<bool(const ReportListDragData &)> m_acceptor;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ImageList;
+
+// The rows of a report list: a caption, sub-items, an attached ID and a state image per row,
+// kept in flat vectors (one text per cell, row after row) so that 100 000 rows cost little
+// more than their texts. The view asks only for the rows it shows.
+class ReportListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString caption;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        int width = 64; // initial width in pixels; 10 or less marks a hidden column
+        int tag = 0;    // what a click on the header reports (the ordering position)
+    };
+
+    enum Role { IdRole = Qt::UserRole + 1, StateImageRole };
+
+    explicit ReportListModel(QObject *parent = nullptr);
+
+    // Columns. Setting them drops every row, since a row's cells follow the columns.
+    void setColumns(const QList<Column> &columns);
+    void addColumn(const Column &column);
+    const Column &column(int index) const { return m_columns.at(index); }
+    int columns() const { return int(m_columns.size()); }
+
+    // Rows, in the order they are shown.
+    int rows() const { return int(m_rows.ids.size()); }
+    // Adds one row now (with its own insert signal); returns its index.
+    int addRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1);
+    // Bulk fill: rows appended between beginFill and endFill go to a side buffer and reach the
+    // model in one reset (replace) or one insert (keep the old rows first). No per-row signals.
+    void beginFill(bool replace = true, int expectedRows = 0);
+    void appendRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1);
+    // The same without building a list per row: the cells of one row, caption first.
+    void appendRowCells(const QString *cells, int count, int id = 0, int stateImage = -1);
+    void endFill();
+    bool filling() const { return m_filling; }
+
+    void clear();
+    void removeRowAt(int row);
+
+    QString caption(int row) const { return cell(row, 0); }
+    // Sub-item i is the text of column i + 1.
+    QString subItem(int row, int index) const { return cell(row, index + 1); }
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    int id(int row) const;
+    void setId(int row, int id);
+    int stateImage(int row) const;
+    void setStateImage(int row, int image);
+    // The first row carrying id; -1 when none.
+    int findId(int id) const;
+
+    // Images shown in front of a row's caption; not owned, may be none.
+    void setStateImages(const ImageList *images);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct Storage
+    {
+        QList<QString> cells; // rows × stride
+        QList<int> ids;
+        QList<int> images;
+        void clear()
+        {
+            cells.clear();
+            ids.clear();
+            images.clear();
+        }
+    };
+    int stride() const { return m_columns.isEmpty() ? 1 : int(m_columns.size()); }
+    void appendTo(Storage &s, const QString &caption, const QStringList &subItems, int id, int image) const;
+    bool validRow(int row) const { return row >= 0 && row < rows(); }
+
+    QList<Column> m_columns;
+    Storage m_rows;
+    Storage m_pending;
+    bool m_filling = false;
+    bool m_replace = true;
+    const ImageList *m_images = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "controls/preview_panel.h"
+#include "list_page_scheme.h"
+
+#include <QDialog>
+
+class QAction;
+class QScrollArea;
+class QToolBar;
+
+// The print preview that every list window shares: the page panel below a tool bar. A list
+// window sets the caption and the panel's two routines, then shows it modally.
+class TFormIncomePrint : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormIncomePrint(QWidget *parent = nullptr);
+    ~TFormIncomePrint() override;
+
+    // The window of the run, once created.
+    static TFormIncomePrint *instance();
+
+    QToolBar *ToolBar1 = nullptr;
+    QAction *ToolButton3 = nullptr; // separator
+    QAction *ToolButton1 = nullptr; // "Выбор принтера"
+    QAction *ToolButton2 = nullptr; // "Печать"
+    QAction *SavePdf = nullptr;     // "Сохранить в PDF"
+    TPreViewPanel *PreViewPanel1 = nullptr;
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    void ToolButton1Click(); // the printer set-up dialog, then FitToPrinter
+    void ToolButton2Click(); // the print routine
+    void SavePdfClick();     // the same draw routine into a PDF file
+
+    // Sets the caption and the two routines; the caller then shows the window (exec()).
+    void prepare(const QString &caption, TPreViewPanel::TOnPreViewPanel fill,
+                 TPreViewPanel::TOnPreViewPanel print = {});
+    // The same for a list printed in the page scheme of the printed lists.
+    void preparePrintedList(const QString &caption, const PrintedList &doc);
+
+private:
+    void updateActions();
+
+    QScrollArea *m_scroll = nullptr;
+};

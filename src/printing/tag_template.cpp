@@ -1,0 +1,169 @@
+#include "tag_template.h"
+
+#include "printing_fonts.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+// Trunc(f × v) as exact arithmetic gives it: 0.7 × 170 is 119, not 118.99999.
+int scaled(double factor, int value)
+{
+    return int(std::floor(factor * value + 1e-9));
+}
+
+const QColor kInfoTip(0xff, 0xff, 0xe1);
+const QColor kScrollBarGrey(0xc8, 0xc8, 0xc8);
+
+// The type of the tag in logical pixels (one pixel of a 96 dpi screen) for a size in points.
+QFont logicalFont(QFont font)
+{
+    const int points = font.pointSize() > 0 ? font.pointSize() : 1;
+    font.setPixelSize(qMax(1, int(std::lround(points * 96.0 / 72.0))));
+    return font;
+}
+
+} // namespace
+
+void ScaleControls(QWidget *container, double vertical, double horizontal)
+{
+    if (!container)
+        return;
+    container->resize(scaled(horizontal, container->width()), scaled(vertical, container->height()));
+    for (QObject *child : container->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w->isHidden() || w->isWindow())
+            continue;
+        const QRect g = w->geometry();
+        w->setGeometry(scaled(horizontal, g.left()), scaled(vertical, g.top()), scaled(horizontal, g.width()),
+                       scaled(vertical, g.height()));
+        QFont f = w->font();
+        f.setPointSize(qMax(1, scaled(vertical, f.pointSize())));
+        w->setFont(f);
+    }
+}
+
+TSLabel::TSLabel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SLabel"));
+    setWindowTitle(QStringLiteral("Ценник"));
+    resize(260, 200);
+
+    ScrollBox1 = new QFrame(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(0, 0, 187, 136);
+    ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ScrollBox1->setLineWidth(1);
+    ScrollBox1->setAutoFillBackground(true);
+    QPalette pal = ScrollBox1->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    ScrollBox1->setPalette(pal);
+
+    const QColor none;
+    const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    lFirm = addLabel(QStringLiteral("lFirm"), {3, 1, 172, 15}, 9, true, false, true, centred, true, kInfoTip);
+    lCountry = addLabel(QStringLiteral("lCountry"), {4, 15, 168, 13}, 8, true, true, false, Qt::AlignLeft, false, none);
+    lProducer =
+        addLabel(QStringLiteral("lProducer"), {5, 25, 166, 15}, 9, true, true, false, Qt::AlignLeft, false, none);
+    lN1 = addLabel(QStringLiteral("lN1"), {5, 36, 165, 13}, 8, true, false, false, centred, false, none);
+    lProducerN = addLabel(QStringLiteral("lProducerN"), {7, 47, 164, 13}, 8, true, false, false, centred, false, none);
+    lNamed = addLabel(QStringLiteral("lNamed"), {3, 59, 170, 37}, 9, true, false, false, Qt::AlignLeft, true,
+                      kScrollBarGrey);
+    lCena = addLabel(QStringLiteral("lCena"), {4, 98, 53, 20}, 12, true, false, false, Qt::AlignLeft, false, none);
+    lCena->setText(QStringLiteral("Цена:"));
+    lPrice = addLabel(QStringLiteral("lPrice"), {70, 95, 99, 23}, 14, true, false, false, centred, false, none);
+    SaveLayout();
+}
+
+QLabel *TSLabel::addLabel(const QString &name, const QRect &geometry, int pointSize, bool bold, bool italic,
+                          bool underline, Qt::Alignment alignment, bool wordWrap, const QColor &background)
+{
+    auto *label = new QLabel(ScrollBox1);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    QFont font = printingFont(QStringLiteral("MS Serif"), pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setWordWrap(wordWrap);
+    if (background.isValid()) {
+        label->setAutoFillBackground(true);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, background);
+        label->setPalette(pal);
+    }
+    return label;
+}
+
+void TSLabel::SaveLayout()
+{
+    m_layout.clear();
+    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->isHidden())
+            continue;
+        const QRect g = label->geometry();
+        m_layout.insert(label->objectName(),
+                        TWHLTF{g.width(), g.height(), g.left(), g.top(), label->font().pointSize()});
+    }
+    m_frameSize = ScrollBox1->size();
+}
+
+void TSLabel::RestoreLayout()
+{
+    ScrollBox1->resize(m_frameSize);
+    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const auto it = m_layout.constFind(label->objectName());
+        if (it == m_layout.constEnd())
+            continue;
+        label->setGeometry(it->left, it->top, it->width, it->height);
+        QFont f = label->font();
+        f.setPointSize(it->fontSize);
+        label->setFont(f);
+    }
+}
+
+QMap<QString, QString> TSLabel::texts() const
+{
+    QMap<QString, QString> out;
+    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (!label->isHidden())
+            out.insert(label->objectName(), label->text());
+    return out;
+}
+
+void TSLabel::renderFrame(QPainter *painter, const QPoint &at) const
+{
+    painter->save();
+    painter->translate(at);
+    const QRect frame(QPoint(0, 0), ScrollBox1->size());
+    painter->fillRect(frame, Qt::white);
+    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->isHidden())
+            continue;
+        const QRect r = label->geometry();
+        if (label->autoFillBackground())
+            painter->fillRect(r, label->palette().color(QPalette::Window));
+        painter->setFont(logicalFont(label->font()));
+        painter->setPen(Qt::black);
+        int flags = int(label->alignment());
+        if (label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        painter->save();
+        painter->setClipRect(r);
+        painter->drawText(r, flags, label->text());
+        painter->restore();
+    }
+    // A soft raised edge: light above and to the left, grey below and to the right.
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 1));
+    painter->drawLine(frame.topLeft(), frame.topRight());
+    painter->drawLine(frame.topLeft(), frame.bottomLeft());
+    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    painter->drawLine(frame.bottomLeft(), frame.bottomRight());
+    painter->drawLine(frame.topRight(), frame.bottomRight());
+    painter->restore();
+}
