@@ -76,7 +76,7 @@ void TagPagePanel::paintEvent(QPaintEvent *)
     }
 }
 
-TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent)
+TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormPreView"));
     g_instance = this;

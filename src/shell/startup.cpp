@@ -6,6 +6,8 @@
 #include "data_module.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "printing/form_income_print.h"
+#include "printing/form_preview_tags.h"
 #include "session_login.h"
 #include "widget_prompt.h"
 
@@ -39,6 +41,8 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->tuning = new TFTuning(main);
     w->tree = new CategoryTreeEditing(main, w->tuning);
     w->session = new SessionLogin(main, w->login, w->tree);
+    w->tagPreview = new TFormPreView(main);
+    w->listPreview = new TFormIncomePrint(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;

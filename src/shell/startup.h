@@ -5,6 +5,8 @@
 class CategoryTreeEditing;
 class SessionLogin;
 class TFLogin;
+class TFormIncomePrint;
+class TFormPreView;
 class TFMainPro;
 class TFTuning;
 
@@ -17,6 +19,8 @@ struct ProgramWindows
     TFTuning *tuning = nullptr;
     CategoryTreeEditing *tree = nullptr;
     SessionLogin *session = nullptr;
+    TFormPreView *tagPreview = nullptr;
+    TFormIncomePrint *listPreview = nullptr;
 };
 std::unique_ptr<ProgramWindows> createProgramWindows();
 
