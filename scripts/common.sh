@@ -35,3 +35,48 @@ build_all() {
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$BUILD" -j"$(nproc)"
 }
+
+# A PostgreSQL server of the tests' own: loopback only, a random port, in a temporary folder,
+# stopped and removed by stop_test_postgres. PostgreSQL refuses to run as root, so under root the
+# server runs as the postgres user. Exports TARVIN_TEST_PG, the connection string the data-layer
+# suites read; without it they test SQLite alone.
+start_test_postgres() {
+  local bindir
+  bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+  if [ -z "$bindir" ]; then
+    echo "PostgreSQL не установлен: тесты на PostgreSQL пропущены." >&2
+    return 0
+  fi
+  PG_TEST_DIR="$(mktemp -d /tmp/tarvin-pg.XXXXXX)"
+  PG_TEST_RUNAS=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres: "$PG_TEST_DIR"
+    PG_TEST_RUNAS=(runuser -u postgres --)
+  fi
+  local password port locale
+  password="$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+  ( umask 077; printf '%s\n' "$password" >"$PG_TEST_DIR/pwfile" )
+  if [ "$(id -u)" -eq 0 ]; then chown postgres: "$PG_TEST_DIR/pwfile"; fi
+  # Russian letters must fold in ILIKE and lower(): the server needs a UTF-8 character type.
+  locale=C.UTF-8
+  if locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then locale=ru_RU.UTF-8; fi
+  "${PG_TEST_RUNAS[@]}" "$bindir/initdb" -D "$PG_TEST_DIR/data" -U tarvin --pwfile="$PG_TEST_DIR/pwfile" \
+    --auth=scram-sha-256 -E UTF8 --locale="$locale" >"$PG_TEST_DIR/initdb.log" 2>&1 ||
+    { cat "$PG_TEST_DIR/initdb.log" >&2; return 1; }
+  rm -f "$PG_TEST_DIR/pwfile"
+  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  "${PG_TEST_RUNAS[@]}" "$bindir/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w -s \
+    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$PG_TEST_DIR -c fsync=off -c max_connections=200" \
+    start || { cat "$PG_TEST_DIR/server.log" >&2; return 1; }
+  PG_TEST_BINDIR="$bindir"
+  export TARVIN_TEST_PG="Driver=PostgreSQL Unicode;Server=127.0.0.1;Port=$port;Database=tarvin_test;UID=tarvin;PWD=$password"
+}
+
+stop_test_postgres() {
+  if [ -n "${PG_TEST_DIR:-}" ] && [ -d "$PG_TEST_DIR" ]; then
+    "${PG_TEST_RUNAS[@]}" "$PG_TEST_BINDIR/pg_ctl" -D "$PG_TEST_DIR/data" -m fast -w -s stop >/dev/null 2>&1 || true
+    rm -rf "$PG_TEST_DIR"
+  fi
+  PG_TEST_DIR=
+  unset TARVIN_TEST_PG
+}

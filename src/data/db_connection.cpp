@@ -121,6 +121,9 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
             connection->execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
             connection->execNative(QStringLiteral("PRAGMA synchronous=FULL"));
             sqlite3_busy_timeout(connection->m_sqlite, BusyTimeoutMs);
+            // Every name reaches SQLite in double quotes: a misspelt one must be an error, not a text.
+            sqlite3_db_config(connection->m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+            sqlite3_db_config(connection->m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
             registerUnicodeFunctions(connection->m_sqlite);
         } else if (target.engine == Engine::PostgreSql) {
             connection->execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 QString schemaScript(Engine engine)
@@ -115,4 +116,64 @@ QString sqliteConnectionString(const QString &path)
     cs.set(QStringLiteral("Driver"), QStringLiteral("SQLite3"));
     cs.set(QStringLiteral("Database"), path);
     return cs.toString();
+}
+
+QString withDatabase(const QString &connectionString, const QString &database)
+{
+    ConnectionString cs = ConnectionString::parse(connectionString);
+    cs.set(QStringLiteral("Database"), database);
+    return cs.toString();
+}
+
+namespace {
+
+QString quotedIdentifier(QString name) { return QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+bool postgresDatabaseExists(DbConnection &maintenance, const QString &name)
+{
+    QSqlQuery query(maintenance.database());
+    query.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    query.addBindValue(name);
+    if (!query.exec())
+        throw DbError(QStringLiteral("Не удалось прочитать список баз данных сервера."), query.lastError().text());
+    return query.next();
+}
+
+} // namespace
+
+void createPostgresDatabase(const QString &connectionString, bool overwrite)
+{
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    if (target.engine != Engine::PostgreSql)
+        throw DbError(QStringLiteral("Строка подключения ведёт не к PostgreSQL."));
+    if (target.database.isEmpty())
+        throw DbError(QStringLiteral("В строке подключения не указана база данных (Database=)."));
+
+    std::shared_ptr<DbConnection> connection;
+    try {
+        connection = DbConnection::open(connectionString);
+    } catch (const DbError &first) {
+        // Perhaps the server is there and only the database is missing: ask the server.
+        std::shared_ptr<DbConnection> maintenance;
+        try {
+            maintenance = DbConnection::open(withDatabase(connectionString, QStringLiteral("postgres")));
+        } catch (const DbError &) {
+            throw first;
+        }
+        if (postgresDatabaseExists(*maintenance, target.database))
+            throw;
+        maintenance->runScript(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0;")
+                                   .arg(quotedIdentifier(target.database)));
+        maintenance.reset();
+        connection = DbConnection::open(connectionString);
+    }
+    const QStringList present = existingTables(*connection);
+    if (!present.isEmpty()) {
+        if (!overwrite)
+            throw DbError(QStringLiteral("В базе данных %1 уже есть таблицы программы (%2). Чтобы заменить их "
+                                         "пустыми, укажите --force.")
+                              .arg(target.database, present.join(QStringLiteral(", "))));
+        dropSchema(*connection);
+    }
+    createSchema(*connection);
 }

@@ -29,3 +29,12 @@ QString sqliteConnectionString(const QString &path);
 // overwrite is true (then the file and its journal files are replaced). Throws DbError.
 // Returns the connection string that opens it ("Driver=SQLite3;Database=<path>").
 QString createSqliteDatabase(const QString &path, bool overwrite = false);
+
+// A PostgreSQL database with the schema for the connection string: creates the database itself
+// when the server has none of that name (through the server's "postgres" database), refuses one
+// that already holds the program's tables unless overwrite is true (then they are dropped first).
+// Throws DbError.
+void createPostgresDatabase(const QString &connectionString, bool overwrite = false);
+
+// The same connection string leading to another database of the same PostgreSQL server.
+QString withDatabase(const QString &connectionString, const QString &database);

@@ -66,7 +66,13 @@ Tokens tokenize(const QString &sql)
             const qsizetype close = sql.indexOf(u']', i + 1);
             if (close < 0)
                 fail(QStringLiteral("не закрыта квадратная скобка"), sql);
-            tokens.append({Kind::Name, sql.mid(i + 1, close - i - 1)});
+            // [Товар.Named] is the column Named of Товар: no name of the schema holds a point.
+            const QStringList parts = sql.mid(i + 1, close - i - 1).split(u'.');
+            for (qsizetype p = 0; p < parts.size(); ++p) {
+                if (p > 0)
+                    tokens.append({Kind::Punct, QStringLiteral(".")});
+                tokens.append({Kind::Name, parts.at(p)});
+            }
             i = close + 1;
         } else if (c == u'\'' || c == u'"') {
             // Both quotes delimit text, as in the original dialect; a doubled quote stands for itself.

@@ -21,7 +21,7 @@ ColumnKind kindOfDeclaredType(const char *declared)
         return ColumnKind::DateTime;
     if (type.contains("int"))
         return ColumnKind::Integer;
-    if (type.startsWith("numeric") || type.startsWith("decimal") || type == "money")
+    if (type == "real" || type.startsWith("numeric") || type.startsWith("decimal") || type == "money")
         return ColumnKind::Decimal;
     if (type.contains("char") || type.contains("text") || type.contains("clob"))
         return ColumnKind::Text;

@@ -1,7 +1,9 @@
 -- Тарвин: the database on SQLite.
 -- Names are folded to lower case: the program writes them in any case and in brackets, and its
--- statements are translated to these quoted names. Money is NUMERIC(19,4); dates are stored as
--- 'yyyy-mm-dd' text and date-times as 'yyyy-mm-dd hh:mm:ss', which order correctly as text.
+-- statements are translated to these quoted names. Money is REAL, so that every amount and every
+-- product or sum of amounts comes back as one kind of number; the program reads it rounded to
+-- four decimals. Dates are 'yyyy-mm-dd' text and date-times 'yyyy-mm-dd hh:mm:ss', which order
+-- correctly as text.
 
 CREATE TABLE "товар" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -10,7 +12,7 @@ CREATE TABLE "товар" (
     "n1" TEXT,
     "n2" TEXT,
     "n3" TEXT,
-    "price" NUMERIC(19,4),
+    "price" REAL,
     "in" INTEGER DEFAULT 0,
     "out" INTEGER DEFAULT 0,
     "remainder" INTEGER DEFAULT 0
@@ -54,7 +56,7 @@ CREATE TABLE "приход" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
     "id_goods" INTEGER,
     "quantity" INTEGER,
-    "price" NUMERIC(19,4),
+    "price" REAL,
     "date" DATE,
     "id_maker" INTEGER,
     "ord" INTEGER
@@ -64,7 +66,7 @@ CREATE TABLE "уход" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
     "id_goods" INTEGER,
     "quantity" INTEGER,
-    "price" NUMERIC(19,4),
+    "price" REAL,
     "date" DATE
 );
 

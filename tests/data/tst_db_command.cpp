@@ -1,0 +1,279 @@
+#include "data/db_command.h"
+#include "data/db_connection.h"
+#include "data/db_error.h"
+#include "test_databases.h"
+#include "test_env.h"
+
+#include <QTest>
+
+// Commands and record sets as the windows use them: bound user text, fields by name and position,
+// typed reads, the end-of-rows flag, the statement trace.
+class TestDbCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testEnvironment(); }
+
+    void userTextIsStoredAndReadBackExactly_data();
+    void userTextIsStoredAndReadBackExactly();
+    void fieldsByNameIgnoreLetterCase_data() { enginesData(); }
+    void fieldsByNameIgnoreLetterCase();
+    void typedReads_data() { enginesData(); }
+    void typedReads();
+    void moneyStaysExact_data() { enginesData(); }
+    void moneyStaysExact();
+    void endOfRows_data() { enginesData(); }
+    void endOfRows();
+    void lastInsertId_data() { enginesData(); }
+    void lastInsertId();
+    void changesAreCounted_data() { enginesData(); }
+    void changesAreCounted();
+    void wrongParameterCountFails_data() { enginesData(); }
+    void wrongParameterCountFails();
+    void traceSeesEveryStatementAsWritten();
+    void reopeningClosesThePreviousRows();
+
+private:
+    void enginesData()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("sqlite") << int(Engine::Sqlite);
+        QTest::newRow("postgresql") << int(Engine::PostgreSql);
+    }
+};
+
+#define SKIP_UNAVAILABLE(engine)                                                                                       \
+    if (!engineAvailable(Engine(engine)))                                                                              \
+    QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
+
+void TestDbCommand::userTextIsStoredAndReadBackExactly_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char *, QString>> texts = {
+        {"quotes", QStringLiteral("Фильтр 'масляный' \"W 712\"")},
+        {"statement in the text", QStringLiteral("x'); DELETE FROM [Товар]; --")},
+        {"wildcards", QStringLiteral("100% _скидка_ [шт]")},
+        {"hash date and question mark", QStringLiteral("#2024-03-01# ? ?")},
+        {"cyrillic with ё", QStringLiteral("Ёжик, щётка, ЪЫЬ")},
+        {"backslash and newline", QStringLiteral("a\\b\nc\td")},
+        {"empty", QString(u""_qs)},
+    };
+    for (Engine e : {Engine::Sqlite, Engine::PostgreSql})
+        for (const auto &[name, text] : texts)
+            QTest::addRow("%s: %s", qPrintable(engineName(e)), name) << int(e) << text;
+}
+
+void TestDbCommand::userTextIsStoredAndReadBackExactly()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, text);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named, N1) VALUES (?, ?)"));
+    command.addParameter(text);
+    command.addParameter(text);
+    QCOMPARE(command.execute(), 1);
+
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT Named, N1 FROM Товар WHERE Named = ?"));
+    command.addParameter(text);
+    command.open(rows);
+    QVERIFY(!rows.eof());
+    QCOMPARE(rows.field(QStringLiteral("Named")).asString(), text);
+    QCOMPARE(rows.field(1).asString(), text);
+    rows.next();
+    QVERIFY(rows.eof());
+
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 1); // nothing else ran
+}
+
+void TestDbCommand::fieldsByNameIgnoreLetterCase()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named, Price) VALUES ('Свеча', 10.00)"));
+    command.execute();
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT Named AS Наименование, Price, ID FROM Товар"));
+    command.open(rows);
+    QCOMPARE(rows.fieldCount(), 3);
+    QCOMPARE(rows.field(QStringLiteral("НАИМЕНОВАНИЕ")).asString(), QStringLiteral("Свеча"));
+    QCOMPARE(rows.field(QStringLiteral("наименование")).asString(), QStringLiteral("Свеча"));
+    QCOMPARE(rows.field(QStringLiteral("PRICE")).asMoney(), Money::fromWhole(10));
+    QCOMPARE(rows.field(QStringLiteral("id")).asInteger(), 1);
+    QCOMPARE(rows.field(QStringLiteral("Id")).asInteger(), rows.field(2).asInteger());
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.field(QStringLiteral("Named")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.field(3));
+}
+
+void TestDbCommand::typedReads()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral(
+        "INSERT INTO [Товарный чек] (named, [date], date_payed) VALUES ('Иванов', '2024-03-01 03:45 PM', #2024-03-02#)"));
+    command.execute();
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named) VALUES (?)"));
+    command.addParameter(QStringLiteral("Петров"));
+    command.execute();
+
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT ID, named, [date], date_payed FROM [Товарный чек] ORDER BY ID"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 1);
+    QCOMPARE(rows.field(2).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(15, 45)));
+    QCOMPARE(rows.field(2).asDate(), QDate(2024, 3, 1));
+    QCOMPARE(rows.field(3).asDate(), QDate(2024, 3, 2));
+    QCOMPARE(rows.field(3).asString(), QStringLiteral("02.03.2024")); // the locale's short date
+    QVERIFY(!rows.field(3).isNull());
+    rows.next();
+    QVERIFY(rows.field(2).isNull());
+    QVERIFY(!rows.field(3).asDate().isValid());
+    QCOMPARE(rows.field(3).asString(), QString());
+    QCOMPARE(rows.field(3).asInteger(), 0);
+    QCOMPARE(rows.field(3).asMoney(), Money());
+
+    // A date bound as a parameter compares with the literals of the statements.
+    command.setCommandText(QStringLiteral("SELECT named FROM [Товарный чек] WHERE date_payed = ? AND date_payed BETWEEN "
+                                          "#2024-03-01# AND #2024-03-31#"));
+    command.addParameter(QDate(2024, 3, 2));
+    command.open(rows);
+    QVERIFY(!rows.eof());
+    QCOMPARE(rows.field(0).asString(), QStringLiteral("Иванов"));
+}
+
+void TestDbCommand::moneyStaysExact()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    for (int i = 0; i < 10; ++i) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price) VALUES (1, 3, ?)"));
+        command.addParameter(QVariant::fromValue(Money::fromDecimalText(u"0.10")));
+        command.execute();
+    }
+    command.setCommandText(QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price) VALUES (2, 1, 1234.5678)"));
+    command.execute();
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT SUM(price), SUM(quantity * price) FROM [Уход] WHERE id_goods = 1"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asMoney(), Money::fromWhole(1));
+    QCOMPARE(rows.field(1).asMoney(), Money::fromWhole(3));
+    QCOMPARE(rows.field(0).asString(), QStringLiteral("1.00"));
+    command.setCommandText(QStringLiteral("SELECT price FROM [Уход] WHERE id_goods = 2"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asMoney(), Money::fromDecimalText(u"1234.5678"));
+    QCOMPARE(rows.field(0).asMoney().display(), QStringLiteral("1\u00a0234,57\u00a0₽"));
+}
+
+void TestDbCommand::endOfRows()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    DbRecordSet rows;
+    QVERIFY(!rows.isOpen());
+    QVERIFY(rows.eof());
+    command.setCommandText(QStringLiteral("SELECT * FROM Товар"));
+    command.open(rows);
+    QVERIFY(rows.isOpen());
+    QVERIFY(rows.eof());
+    QCOMPARE(rows.fieldCount(), 10);
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.field(0)); // no current row
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.next());
+    rows.close();
+    QVERIFY(!rows.isOpen());
+}
+
+void TestDbCommand::lastInsertId()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    for (int expected = 1; expected <= 3; ++expected) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named) VALUES (?)"));
+        command.addParameter(QStringLiteral("Чек %1").arg(expected));
+        command.execute();
+        QCOMPARE(command.lastInsertId(), qint64(expected));
+    }
+}
+
+void TestDbCommand::changesAreCounted()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    for (int i = 0; i < 3; ++i) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (%1, 1)").arg(i + 1));
+        QCOMPARE(command.execute(), 1);
+    }
+    command.setCommandText(QStringLiteral("UPDATE [Корзина]  SET [num] = 5 WHERE id_goods in (1,3)"));
+    QCOMPARE(command.execute(), 2);
+    command.setCommandText(QStringLiteral("DELETE * FROM [Корзина] "));
+    QCOMPARE(command.execute(), 3);
+}
+
+void TestDbCommand::wrongParameterCountFails()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named, N1) VALUES (?, ?)"));
+    command.addParameter(QStringLiteral("только одно"));
+    QVERIFY_THROWS_EXCEPTION(DbError, command.execute());
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 0);
+}
+
+void TestDbCommand::traceSeesEveryStatementAsWritten()
+{
+    FreshDatabase db(Engine::Sqlite);
+    QStringList seen;
+    DbTrace::setListener([&](const QString &sql) { seen << sql; });
+    DbCommand command(db.connectionString());
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT * FROM [Товар];"));
+    command.open(rows);
+    command.setCommandText(QStringLiteral("DELETE * FROM [Уход] "));
+    command.execute();
+    DbTrace::setListener({});
+    command.execute();
+    QCOMPARE(seen, QStringList({QStringLiteral("SELECT * FROM [Товар];"), QStringLiteral("DELETE * FROM [Уход] ")}));
+}
+
+void TestDbCommand::reopeningClosesThePreviousRows()
+{
+    FreshDatabase db(Engine::Sqlite);
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"));
+    command.execute();
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT num FROM [Корзина]"));
+    command.open(rows);
+    command.setCommandText(QStringLiteral("SELECT id_goods, num FROM [Корзина]"));
+    command.open(rows);
+    QCOMPARE(rows.fieldCount(), 2);
+    // The lent command runs another statement while the rows are open, as a refreshing window does.
+    command.setCommandText(QStringLiteral("UPDATE [Корзина] SET num = 2"));
+    QCOMPARE(command.execute(), 1);
+    QCOMPARE(rows.field(0).asInteger(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDbCommand)
+#include "tst_db_command.moc"
