@@ -177,3 +177,24 @@ void createPostgresDatabase(const QString &connectionString, bool overwrite)
     }
     createSchema(*connection);
 }
+
+void syncGeneratedKeys(DbConnection &connection)
+{
+    if (connection.engine() != Engine::PostgreSql)
+        return;
+    // Rows inserted with their keys named (a demo catalogue, data brought over from another
+    // database) leave the identity behind; the next insert would then collide with them.
+    for (const QString &table : existingTables(connection)) {
+        QSqlQuery probe(connection.database());
+        probe.prepare(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"));
+        probe.addBindValue(quotedIdentifier(table));
+        if (!probe.exec() || !probe.next() || probe.value(0).isNull())
+            continue;
+        const QString sequence = probe.value(0).toString();
+        QSqlQuery set(connection.database());
+        if (!set.exec(QStringLiteral("SELECT setval('%1', COALESCE((SELECT MAX(\"id\") FROM %2), 0) + 1, false)")
+                          .arg(sequence, quotedIdentifier(table))))
+            throw DbError(QStringLiteral("Не удалось выровнять счётчик ключей таблицы %1: %2")
+                              .arg(table, set.lastError().text()));
+    }
+}

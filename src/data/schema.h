@@ -38,3 +38,7 @@ void createPostgresDatabase(const QString &connectionString, bool overwrite = fa
 
 // The same connection string leading to another database of the same PostgreSQL server.
 QString withDatabase(const QString &connectionString, const QString &database);
+
+// PostgreSQL: moves every generated key past the largest key its table holds, after rows were
+// inserted with their keys named. Nothing to do on SQLite, whose keys follow the largest row.
+void syncGeneratedKeys(DbConnection &connection);
