@@ -50,10 +50,10 @@ CategoryTreeEditing::CategoryTreeEditing(TFMainPro *main, TFTuning *tuning)
         TreeView->setImages(&TDataModule1::instance()->IL_Tree);
     main->treePaneLayout()->addWidget(TreeView);
 
-    CreateNewNode = treeAction(this, "CreateNewNode", QStringLiteral("Новый узел"), 0);
-    UpdateNode = treeAction(this, "UpdateNode", QStringLiteral("Изменить"), 1);
-    DeleteNode = treeAction(this, "DeleteNode", QStringLiteral("Удалить"), 2);
-    TreeTuning = treeAction(this, "TreeTuning", QStringLiteral("Настройка"), 3);
+    CreateNewNode = treeAction(this, "CreateNewNode", QStringLiteral("Новый узел"), 5);
+    UpdateNode = treeAction(this, "UpdateNode", QStringLiteral("Изменить"), 6);
+    DeleteNode = treeAction(this, "DeleteNode", QStringLiteral("Удалить"), 7);
+    TreeTuning = treeAction(this, "TreeTuning", QStringLiteral("Настройка"), 8);
     ListOfGoods = treeAction(this, "ListOfGoods", QStringLiteral("Список товаров"), -1);
     connect(CreateNewNode, &QAction::triggered, this, [this] { runGuarded([this] { CreateNewNodeExecute(); }); });
     connect(UpdateNode, &QAction::triggered, this, [this] { runGuarded([this] { UpdateNodeExecute(); }); });

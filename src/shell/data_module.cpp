@@ -83,6 +83,11 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
         {QStringLiteral("edit-delete"), QStringLiteral("−"), red()},                 // 2 delete
         {QStringLiteral("preferences-system"), QStringLiteral("Н"), grey()},         // 3 tree settings
         {QStringLiteral("go-next"), QStringLiteral("●"), green()},                   // 4 marked node
+        // The tree commands get pictures of their own, apart from the folder images of the nodes.
+        {QStringLiteral("folder-new"), QStringLiteral("+"), green()},                // 5 new node
+        {QStringLiteral("document-properties"), QStringLiteral("И"), blue()},        // 6 change node
+        {QStringLiteral("edit-delete"), QStringLiteral("−"), red()},                 // 7 delete node
+        {QStringLiteral("preferences-system"), QStringLiteral("Н"), grey()},         // 8 tree settings
     });
 }
 
