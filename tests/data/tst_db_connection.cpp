@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -178,10 +179,10 @@ void TestDbConnection::failsWithTheReason_data()
     if (m_postgres) {
         ConnectionString wrong = ConnectionString::parse(m_postgres->connectionString());
         wrong.set(QStringLiteral("PWD"), QStringLiteral("Секрет1"));
-        QTest::newRow("server refuses the password") << wrong.toString() << "password authentication failed";
+        QTest::newRow("server refuses the password") << wrong.toString() << "password authentication failed|проверку подлинности";
         ConnectionString nowhere = wrong;
         nowhere.set(QStringLiteral("Port"), QStringLiteral("1"));
-        QTest::newRow("no server on that port") << nowhere.toString() << "Connection refused";
+        QTest::newRow("no server on that port") << nowhere.toString() << "Connection refused|отказано";
         ConnectionString noDatabase = ConnectionString::parse(m_postgres->connectionString());
         noDatabase.set(QStringLiteral("Database"), QStringLiteral("нет_такой_базы"));
         QTest::newRow("no such database") << noDatabase.toString() << "нет_такой_базы";
@@ -197,7 +198,9 @@ void TestDbConnection::failsWithTheReason()
         DbConnection::open(connectionString);
         QFAIL("the connection opened");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        // The server may answer in Russian or English, as its messages are installed.
+        QVERIFY2(e.message().contains(QRegularExpression(QRegularExpression::escape(reason).replace(QStringLiteral("\\|"), QStringLiteral("|")))),
+                 qPrintable(e.message()));
         QVERIFY2(!e.message().contains(QStringLiteral("Секрет1")), qPrintable(e.message()));
     }
     QCOMPARE(QSqlDatabase::connectionNames(), before); // nothing left half open
