@@ -33,6 +33,8 @@ QString decimalText(const QVariant &value)
     return ok ? m.toSqlText() : value.toString();
 }
 
+bool isInsert(const QString &sql) { return sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive); }
+
 } // namespace
 
 // ---- DbField
@@ -210,15 +212,17 @@ int DbCommand::execute()
 {
     DbConnection &c = connection();
     trace(m_text);
-    const QString &sql = c.translate(m_text);
+    const QString sql = c.translate(m_text);
+    m_lastWasInsert = false;
     if (c.engine() == Engine::Sqlite) {
         SqliteCursor cursor(m_connection, sql, m_parameters);
         cursor.finish();
         m_lastInsertId = cursor.lastInsertId();
+        m_lastWasInsert = isInsert(sql);
         return cursor.changes();
     }
     QtCursor cursor(m_connection, sql, m_parameters);
-    m_lastInsertId = -1;
+    m_lastWasInsert = isInsert(sql);
     return cursor.changes();
 }
 
@@ -227,7 +231,7 @@ void DbCommand::open(DbRecordSet &rows)
     rows.close();
     DbConnection &c = connection();
     trace(m_text);
-    const QString &sql = c.translate(m_text);
+    const QString sql = c.translate(m_text);
     if (c.engine() == Engine::Sqlite)
         rows.attach(std::make_unique<SqliteCursor>(m_connection, sql, m_parameters));
     else
@@ -236,21 +240,25 @@ void DbCommand::open(DbRecordSet &rows)
 
 qint64 DbCommand::lastInsertId() const
 {
-    if (!m_connection)
+    if (!m_connection || !m_lastWasInsert)
         return -1;
     if (m_connection->engine() == Engine::Sqlite)
         return m_lastInsertId;
-    if (m_connection->engine() == Engine::PostgreSql) {
-        // The key of the last insert of this session; the program reads it right after its insert.
-        QSqlQuery query(m_connection->database());
-        if (query.exec(QStringLiteral("SELECT lastval()")) && query.next())
-            return query.value(0).toLongLong();
-        return -1;
-    }
+    const QString sql = m_connection->engine() == Engine::PostgreSql ? QStringLiteral("SELECT lastval()")
+                                                                      : QStringLiteral("SELECT @@IDENTITY");
+    // A failing read must not spoil a sale's transaction: on PostgreSQL it runs in a savepoint.
+    const bool guarded = m_connection->engine() == Engine::PostgreSql && m_connection->inTransaction();
     QSqlQuery query(m_connection->database());
-    if (query.exec(QStringLiteral("SELECT @@IDENTITY")) && query.next())
-        return query.value(0).toLongLong();
-    return -1;
+    if (guarded)
+        query.exec(QStringLiteral("SAVEPOINT tarvin_last_id"));
+    qint64 id = -1;
+    if (query.exec(sql) && query.next())
+        id = query.value(0).toLongLong();
+    if (guarded) {
+        QSqlQuery undo(m_connection->database());
+        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id") : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
+    }
+    return id;
 }
 
 namespace DbTrace {

@@ -211,7 +211,7 @@ void DbConnection::rollback()
     }
 }
 
-const QString &DbConnection::translate(const QString &sql)
+QString DbConnection::translate(const QString &sql)
 {
     auto it = m_translations.constFind(sql);
     if (it != m_translations.constEnd())

@@ -31,6 +31,8 @@ private slots:
     void changesAreCounted();
     void wrongParameterCountFails_data() { enginesData(); }
     void wrongParameterCountFails();
+    void typedColumnsRefuseWrongValues_data();
+    void typedColumnsRefuseWrongValues();
     void traceSeesEveryStatementAsWritten();
     void reopeningClosesThePreviousRows();
 
@@ -208,6 +210,19 @@ void TestDbCommand::lastInsertId()
         command.execute();
         QCOMPARE(command.lastInsertId(), qint64(expected));
     }
+    // Asked inside a sale, after an insert into a table without a generated key: the transaction survives.
+    FreshDatabase other{Engine(engine)};
+    DbCommand fresh(other.connectionString());
+    DbTransaction transaction(fresh.connection());
+    fresh.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"));
+    fresh.execute();
+    fresh.lastInsertId();
+    fresh.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (2, 1)"));
+    QCOMPARE(fresh.execute(), 1);
+    transaction.commit();
+    fresh.setCommandText(QStringLiteral("UPDATE [Корзина] SET num = 2"));
+    fresh.execute();
+    QCOMPARE(fresh.lastInsertId(), qint64(-1)); // not an insert
 }
 
 void TestDbCommand::changesAreCounted()
@@ -239,6 +254,40 @@ void TestDbCommand::wrongParameterCountFails()
     command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
     command.open(rows);
     QCOMPARE(rows.field(0).asInteger(), 0);
+}
+
+void TestDbCommand::typedColumnsRefuseWrongValues_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
+        const QString n = engineName(e);
+        QTest::addRow("%s: whole number as text", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("5")) << true;
+        QTest::addRow("%s: words for a number", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("пять")) << false;
+        QTest::addRow("%s: fraction for a number", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("1,5")) << false;
+        QTest::addRow("%s: empty text for a number", qPrintable(n)) << int(e) << "num" << QVariant(QString()) << false;
+        QTest::addRow("%s: null", qPrintable(n)) << int(e) << "num" << QVariant() << true;
+    }
+}
+
+void TestDbCommand::typedColumnsRefuseWrongValues()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, %1) VALUES (1, 1, ?)").arg(column));
+    command.addParameter(value.isNull() ? QVariant() : QVariant(value.toString().isNull() ? QStringLiteral("") : value.toString()));
+    if (accepted) {
+        QCOMPARE(command.execute(), 1);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, command.execute());
+    }
 }
 
 void TestDbCommand::traceSeesEveryStatementAsWritten()
