@@ -22,11 +22,13 @@
 
 namespace {
 
-const QString GoodsListStatement = QStringLiteral(
-    "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID  ,(SELECT Производители.Named "
-    "FROM Производители WHERE Товар.id_producer = Производители.ID) as PNamed  ,(SELECT id_goods FROM [Список печати ценников] "
-    "WHERE id_goods = Товар.ID) as id_goods  FROM Товар, Товар_категория_товара  WHERE Товар.ID = "
-    "Товар_категория_товара.id_goods  AND Товар_категория_товара.id_category = 1 ORDER BY 1 ASC");
+const QString GoodsListStatement =
+    QStringLiteral("SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID  ,(SELECT "
+                   "Производители.Named "
+                   "FROM Производители WHERE Товар.id_producer = Производители.ID) as PNamed  ,(SELECT id_goods FROM "
+                   "[Список печати ценников] "
+                   "WHERE id_goods = Товар.ID) as id_goods  FROM Товар, Товар_категория_товара  WHERE Товар.ID = "
+                   "Товар_категория_товара.id_goods  AND Товар_категория_товара.id_category = 1 ORDER BY 1 ASC");
 
 struct Totals
 {
@@ -37,7 +39,8 @@ struct Totals
     qint64 marked = 0;
     bool operator==(const Totals &o) const
     {
-        return rows == o.rows && textLength == o.textLength && price == o.price && stock == o.stock && marked == o.marked;
+        return rows == o.rows && textLength == o.textLength && price == o.price && stock == o.stock &&
+               marked == o.marked;
     }
 };
 
@@ -46,23 +49,34 @@ void fillCatalogue(const QString &file, int articles)
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "INSERT INTO \"категории товаров\" (pid, named) VALUES (1, 'Все запчасти')", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO \"категории товаров\" (pid, named) VALUES (1, 'Все запчасти')", nullptr, nullptr,
+                 nullptr);
     for (int p = 1; p <= 50; ++p)
-        sqlite3_exec(db, QStringLiteral("INSERT INTO \"производители\" (named, id_country) VALUES ('Производитель %1', 1)").arg(p).toUtf8().constData(),
+        sqlite3_exec(db,
+                     QStringLiteral("INSERT INTO \"производители\" (named, id_country) VALUES ('Производитель %1', 1)")
+                         .arg(p)
+                         .toUtf8()
+                         .constData(),
                      nullptr, nullptr, nullptr);
     sqlite3_stmt *goods = nullptr;
     sqlite3_stmt *category = nullptr;
     sqlite3_stmt *tag = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO \"товар\" (named, id_producer, n1, n2, n3, price, \"in\", \"out\", remainder) VALUES (?,?,?,?,?,?,?,?,?)", -1, &goods, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"товар_категория_товара\" (id_goods, id_category) VALUES (?, 1)", -1, &category, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"товар\" (named, id_producer, n1, n2, n3, price, \"in\", \"out\", remainder) "
+                       "VALUES (?,?,?,?,?,?,?,?,?)",
+                       -1, &goods, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"товар_категория_товара\" (id_goods, id_category) VALUES (?, 1)", -1,
+                       &category, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO \"список печати ценников\" (id_goods) VALUES (?)", -1, &tag, nullptr);
-    static const char *names[] = {"Фильтр масляный", "Фильтр воздушный", "Свеча зажигания", "Ремень ГРМ", "Колодки тормозные",
-                                  "Амортизатор передний", "Рычаг подвески", "Насос водяной", "Термостат", "Датчик кислорода"};
+    static const char *names[] = {"Фильтр масляный",   "Фильтр воздушный",     "Свеча зажигания", "Ремень ГРМ",
+                                  "Колодки тормозные", "Амортизатор передний", "Рычаг подвески",  "Насос водяной",
+                                  "Термостат",         "Датчик кислорода"};
     for (int i = 1; i <= articles; ++i) {
         const QByteArray name = QStringLiteral("%1 %2").arg(QString::fromUtf8(names[i % 10])).arg(i).toUtf8();
         const QByteArray n1 = QStringLiteral("%1A%2").arg(i * 7919 % 100000, 5, 10, QChar('0')).arg(i % 997).toUtf8();
         const QByteArray n2 = QStringLiteral("W %1/%2").arg(i % 977).arg(i % 89).toUtf8();
-        const QByteArray n3 = QStringLiteral("0 %1 %2").arg(i % 999, 3, 10, QChar('0')).arg(i % 1000, 3, 10, QChar('0')).toUtf8();
+        const QByteArray n3 =
+            QStringLiteral("0 %1 %2").arg(i % 999, 3, 10, QChar('0')).arg(i % 1000, 3, 10, QChar('0')).toUtf8();
         sqlite3_bind_text(goods, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(goods, 2, 1 + i % 50);
         sqlite3_bind_text(goods, 3, n1.constData(), int(n1.size()), SQLITE_TRANSIENT);
@@ -175,8 +189,8 @@ template <typename F> double bestOf(int runs, Totals &result, F read)
 
 QString findOdbcDriver()
 {
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                             "/usr/lib/odbc/libsqlite3odbc.so"})
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                             "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
         if (QFile::exists(QLatin1String(path)))
             return QLatin1String(path);
     return {};

@@ -33,7 +33,10 @@ QString decimalText(const QVariant &value)
     return ok ? m.toSqlText() : value.toString();
 }
 
-bool isInsert(const QString &sql) { return sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive); }
+bool isInsert(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -85,7 +88,10 @@ QString DbField::asString() const
     }
 }
 
-Money DbField::asMoney() const { return Money::fromVariant(m_value); }
+Money DbField::asMoney() const
+{
+    return Money::fromVariant(m_value);
+}
 
 QDate DbField::asDate() const
 {
@@ -123,11 +129,20 @@ QDateTime DbField::asDateTime() const
 DbRecordSet::DbRecordSet() = default;
 DbRecordSet::~DbRecordSet() = default;
 
-void DbRecordSet::attach(std::unique_ptr<RowCursor> cursor) { m_cursor = std::move(cursor); }
+void DbRecordSet::attach(std::unique_ptr<RowCursor> cursor)
+{
+    m_cursor = std::move(cursor);
+}
 
-bool DbRecordSet::isOpen() const { return bool(m_cursor); }
+bool DbRecordSet::isOpen() const
+{
+    return bool(m_cursor);
+}
 
-bool DbRecordSet::eof() const { return !m_cursor || m_cursor->atEnd(); }
+bool DbRecordSet::eof() const
+{
+    return !m_cursor || m_cursor->atEnd();
+}
 
 void DbRecordSet::next()
 {
@@ -138,9 +153,15 @@ void DbRecordSet::next()
     m_cursor->next();
 }
 
-void DbRecordSet::close() { m_cursor.reset(); }
+void DbRecordSet::close()
+{
+    m_cursor.reset();
+}
 
-int DbRecordSet::fieldCount() const { return m_cursor ? m_cursor->columnCount() : 0; }
+int DbRecordSet::fieldCount() const
+{
+    return m_cursor ? m_cursor->columnCount() : 0;
+}
 
 QString DbRecordSet::fieldName(int position) const
 {
@@ -177,7 +198,8 @@ DbCommand::DbCommand() = default;
 DbCommand::DbCommand(const QString &connectionString) : m_connectionString(connectionString) {}
 
 DbCommand::DbCommand(std::shared_ptr<DbConnection> connection)
-    : m_connection(std::move(connection)), m_connectionString(m_connection ? m_connection->connectionString() : QString())
+    : m_connection(std::move(connection)),
+      m_connectionString(m_connection ? m_connection->connectionString() : QString())
 {
 }
 
@@ -191,7 +213,10 @@ void DbCommand::setConnectionString(const QString &connectionString)
     m_connection.reset();
 }
 
-QString DbCommand::connectionString() const { return m_connectionString; }
+QString DbCommand::connectionString() const
+{
+    return m_connectionString;
+}
 
 DbConnection &DbCommand::connection()
 {
@@ -206,7 +231,10 @@ void DbCommand::setCommandText(const QString &sql)
     m_parameters.clear();
 }
 
-void DbCommand::addParameter(const QVariant &value) { m_parameters.append(value); }
+void DbCommand::addParameter(const QVariant &value)
+{
+    m_parameters.append(value);
+}
 
 int DbCommand::execute()
 {
@@ -245,7 +273,7 @@ qint64 DbCommand::lastInsertId() const
     if (m_connection->engine() == Engine::Sqlite)
         return m_lastInsertId;
     const QString sql = m_connection->engine() == Engine::PostgreSql ? QStringLiteral("SELECT lastval()")
-                                                                      : QStringLiteral("SELECT @@IDENTITY");
+                                                                     : QStringLiteral("SELECT @@IDENTITY");
     // A failing read must not spoil a sale's transaction: on PostgreSQL it runs in a savepoint.
     const bool guarded = m_connection->engine() == Engine::PostgreSql && m_connection->inTransaction();
     QSqlQuery query(m_connection->database());
@@ -256,11 +284,15 @@ qint64 DbCommand::lastInsertId() const
         id = query.value(0).toLongLong();
     if (guarded) {
         QSqlQuery undo(m_connection->database());
-        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id") : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
+        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id")
+                         : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
     }
     return id;
 }
 
 namespace DbTrace {
-void setListener(std::function<void(const QString &sql)> listener) { traceListener() = std::move(listener); }
+void setListener(std::function<void(const QString &sql)> listener)
+{
+    traceListener() = std::move(listener);
+}
 } // namespace DbTrace

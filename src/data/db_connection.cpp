@@ -148,7 +148,10 @@ DbConnection::~DbConnection()
     discard(m_qtName);
 }
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_qtName, false); }
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
 
 void DbConnection::execNative(const QString &sql)
 {
@@ -249,7 +252,10 @@ std::shared_ptr<DbConnection> sessionConnection(const QString &connectionString)
     return connection;
 }
 
-DbTransaction::DbTransaction(DbConnection &connection) : m_connection(connection) { m_connection.beginTransaction(); }
+DbTransaction::DbTransaction(DbConnection &connection) : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
 
 DbTransaction::~DbTransaction()
 {

@@ -7,7 +7,8 @@ int RowCursor::indexOf(const QString &name) const
     const QChar *text = name.constData();
     const qsizetype size = name.size();
     for (const Recent &r : m_recent)
-        if (r.name.size() == size && (r.name.constData() == text || std::memcmp(r.name.constData(), text, size * sizeof(QChar)) == 0))
+        if (r.name.size() == size &&
+            (r.name.constData() == text || std::memcmp(r.name.constData(), text, size * sizeof(QChar)) == 0))
             return r.index;
     int index = -1;
     const auto exact = m_byName.constFind(name);

@@ -25,8 +25,14 @@ using Tokens = QList<Token>;
     throw DbError(QStringLiteral("Не удалось разобрать запрос: %1.").arg(why), QString(), sql);
 }
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 QString hashDateLiteral(const QString &inside, const QString &sql)
 {
@@ -123,17 +129,17 @@ Tokens tokenize(const QString &sql)
 const QSet<QString> &keywords()
 {
     static const QSet<QString> set = {
-        QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("from"),   QStringLiteral("where"),
-        QStringLiteral("and"),    QStringLiteral("or"),       QStringLiteral("not"),    QStringLiteral("is"),
+        QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("from"),    QStringLiteral("where"),
+        QStringLiteral("and"),    QStringLiteral("or"),       QStringLiteral("not"),     QStringLiteral("is"),
         QStringLiteral("null"),   QStringLiteral("like"),     QStringLiteral("between"), QStringLiteral("order"),
-        QStringLiteral("by"),     QStringLiteral("group"),    QStringLiteral("having"), QStringLiteral("asc"),
-        QStringLiteral("desc"),   QStringLiteral("as"),       QStringLiteral("insert"), QStringLiteral("into"),
-        QStringLiteral("values"), QStringLiteral("update"),   QStringLiteral("set"),    QStringLiteral("delete"),
-        QStringLiteral("top"),    QStringLiteral("inner"),    QStringLiteral("left"),   QStringLiteral("right"),
-        QStringLiteral("outer"),  QStringLiteral("join"),     QStringLiteral("on"),     QStringLiteral("union"),
-        QStringLiteral("all"),    QStringLiteral("exists"),   QStringLiteral("case"),   QStringLiteral("when"),
-        QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("end"),    QStringLiteral("escape"),
-        QStringLiteral("limit"),  QStringLiteral("true"),     QStringLiteral("false"),  QStringLiteral("default"),
+        QStringLiteral("by"),     QStringLiteral("group"),    QStringLiteral("having"),  QStringLiteral("asc"),
+        QStringLiteral("desc"),   QStringLiteral("as"),       QStringLiteral("insert"),  QStringLiteral("into"),
+        QStringLiteral("values"), QStringLiteral("update"),   QStringLiteral("set"),     QStringLiteral("delete"),
+        QStringLiteral("top"),    QStringLiteral("inner"),    QStringLiteral("left"),    QStringLiteral("right"),
+        QStringLiteral("outer"),  QStringLiteral("join"),     QStringLiteral("on"),      QStringLiteral("union"),
+        QStringLiteral("all"),    QStringLiteral("exists"),   QStringLiteral("case"),    QStringLiteral("when"),
+        QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("end"),     QStringLiteral("escape"),
+        QStringLiteral("limit"),  QStringLiteral("true"),     QStringLiteral("false"),   QStringLiteral("default"),
     };
     return set;
 }
@@ -299,7 +305,8 @@ void normalizeTwelveHourTimes(Tokens &t)
             continue;
         hour = hour % 12 + (pm ? 12 : 0);
         const QString seconds = m.captured(4).isEmpty() ? QStringLiteral("00") : m.captured(4);
-        token.text = QStringLiteral("%1 %2:%3:%4").arg(m.captured(1)).arg(hour, 2, 10, QChar('0')).arg(m.captured(3), seconds);
+        token.text =
+            QStringLiteral("%1 %2:%3:%4").arg(m.captured(1)).arg(hour, 2, 10, QChar('0')).arg(m.captured(3), seconds);
     }
 }
 
@@ -349,14 +356,24 @@ Tokens slice(const Tokens &t, qsizetype from, qsizetype to)
     return out;
 }
 
-Token space() { return {Kind::Space, QStringLiteral(" ")}; }
-Token punct(const char *p) { return {Kind::Punct, QLatin1String(p)}; }
-Token keyword(const char *w) { return {Kind::Word, QLatin1String(w)}; }
+Token space()
+{
+    return {Kind::Space, QStringLiteral(" ")};
+}
+Token punct(const char *p)
+{
+    return {Kind::Punct, QLatin1String(p)};
+}
+Token keyword(const char *w)
+{
+    return {Kind::Word, QLatin1String(w)};
+}
 
 // The column a SET target names, without its table: [Товар].out and out are both "out".
 Tokens unqualifiedTarget(const Tokens &target)
 {
-    if (target.size() >= 3 && target[target.size() - 2].kind == Kind::Punct && target[target.size() - 2].text == QLatin1String("."))
+    if (target.size() >= 3 && target[target.size() - 2].kind == Kind::Punct &&
+        target[target.size() - 2].text == QLatin1String("."))
         return {target.last()};
     return target;
 }
@@ -533,7 +550,10 @@ QString join(const Tokens &t)
 
 } // namespace
 
-QString foldedName(const QString &name) { return name.trimmed().toLower(); }
+QString foldedName(const QString &name)
+{
+    return name.trimmed().toLower();
+}
 
 QString translateSql(const QString &sql, Engine engine)
 {

@@ -165,10 +165,15 @@ void SqliteCursor::finish()
         step();
 }
 
-int SqliteCursor::changes() const { return sqlite3_changes(m_connection->sqliteHandle()); }
+int SqliteCursor::changes() const
+{
+    return sqlite3_changes(m_connection->sqliteHandle());
+}
 
-qint64 SqliteCursor::lastInsertId() const { return sqlite3_last_insert_rowid(m_connection->sqliteHandle()); }
-
+qint64 SqliteCursor::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_connection->sqliteHandle());
+}
 
 QVariant SqliteCursor::value(int column) const
 {

@@ -36,7 +36,10 @@ private:
         QString err;
     };
     Result tool(const QStringList &arguments);
-    QString newFile() { return testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db")); }
+    QString newFile()
+    {
+        return testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
+    }
     void checkDemo(const QString &connectionString);
 };
 
@@ -73,7 +76,8 @@ void TestDatabaseTool::refusesToOverwriteUnlessForced()
 
     Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("уже существует")) && r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("уже существует")) && r.err.contains(QStringLiteral("--force")),
+             qPrintable(r.err));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(existing.readAll()), QStringLiteral("данные магазина")); // untouched
     existing.close();
@@ -91,10 +95,10 @@ void TestDatabaseTool::saysWhyItFailed_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("no engine") << QStringList() << 2 << "--sqlite";
     QTest::newRow("both engines") << QStringList{"--sqlite", "a.db", "--postgres", "Server=x"} << 2 << "ровно одно";
-    QTest::newRow("folder that does not exist") << QStringList{"--sqlite", "/nonexistent/folder/shop.db"} << 1
-                                                << "Папка /nonexistent/folder не существует";
-    QTest::newRow("data source for a server database") << QStringList{"--postgres", "Server=x", "--register-dsn", "A"} << 2
-                                                       << "только для файла SQLite";
+    QTest::newRow("folder that does not exist")
+        << QStringList{"--sqlite", "/nonexistent/folder/shop.db"} << 1 << "Папка /nonexistent/folder не существует";
+    QTest::newRow("data source for a server database")
+        << QStringList{"--postgres", "Server=x", "--register-dsn", "A"} << 2 << "только для файла SQLite";
     QTest::newRow("server that is not there, password kept secret")
         << QStringList{"--postgres", "Server=127.0.0.1;Port=1;Database=shop;UID=clerk;PWD=Секрет1"} << 1
         << "Не удалось подключиться";
@@ -132,24 +136,28 @@ void TestDatabaseTool::checkDemo(const QString &connectionString)
     };
     QVERIFY(number(QStringLiteral("SELECT count(*) FROM Товар")) >= 20);
     // The counters agree with the deliveries and sales.
-    QCOMPARE(number(QStringLiteral(
-                 "SELECT count(*) FROM Товар WHERE [in] <> (SELECT coalesce(SUM(quantity), 0) FROM [Приход] WHERE id_goods = Товар.ID) "
-                 "OR [out] <> (SELECT coalesce(SUM(quantity), 0) FROM [Уход] WHERE id_goods = Товар.ID) "
-                 "OR remainder <> [in] - [out] OR remainder < 0")),
-             0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT count(*) FROM Товар WHERE [in] <> (SELECT coalesce(SUM(quantity), 0) FROM "
+                              "[Приход] WHERE id_goods = Товар.ID) "
+                              "OR [out] <> (SELECT coalesce(SUM(quantity), 0) FROM [Уход] WHERE id_goods = Товар.ID) "
+                              "OR remainder <> [in] - [out] OR remainder < 0")),
+        0);
     QVERIFY(number(QStringLiteral("SELECT count(*) FROM [Уход]")) > 0);
     // Two levels: roots are their own parents, every other category hangs under a root.
     QVERIFY(number(QStringLiteral("SELECT count(*) FROM [Категории товаров] WHERE ID = PID")) >= 2);
-    QCOMPARE(number(QStringLiteral("SELECT count(*) FROM [Категории товаров] k WHERE ID <> PID AND PID not in (SELECT ID FROM "
-                                   "[Категории товаров] WHERE ID = PID)")),
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT count(*) FROM [Категории товаров] k WHERE ID <> PID AND PID not in (SELECT ID FROM "
+                 "[Категории товаров] WHERE ID = PID)")),
              0);
     // Every article in exactly one category, with a producer that has a country.
-    QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Товар WHERE (SELECT count(*) FROM Товар_категория_товара WHERE id_goods "
-                                   "= Товар.ID) <> 1")),
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT count(*) FROM Товар WHERE (SELECT count(*) FROM Товар_категория_товара WHERE id_goods "
+                 "= Товар.ID) <> 1")),
              0);
-    QCOMPARE(number(QStringLiteral("SELECT count(*) FROM Товар WHERE id_producer not in (SELECT [Производители].ID FROM "
-                                   "[Производители], [Страны] WHERE [Производители].ID_COUNTRY = [Страны].ID)")),
-             0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT count(*) FROM Товар WHERE id_producer not in (SELECT [Производители].ID FROM "
+                              "[Производители], [Страны] WHERE [Производители].ID_COUNTRY = [Страны].ID)")),
+        0);
     command.setCommandText(QStringLiteral("SELECT * FROM Владелец WHERE ID = 1;"));
     command.open(rows);
     QVERIFY(!rows.eof());
@@ -171,7 +179,8 @@ void TestDatabaseTool::demoCatalogueAgreesWithItself()
         const Result r = tool({QStringLiteral("--postgres"), cs, QStringLiteral("--demo")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         checkDemo(cs);
-        DbConnection::open(testServerMaintenance())->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+        DbConnection::open(testServerMaintenance())
+            ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
     }
 }
 
@@ -185,7 +194,8 @@ void TestDatabaseTool::registersTheDataSource()
                            QStringLiteral("Тарвин демо")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(dataSourceDriver(QStringLiteral("Тарвин демо")), QStringLiteral("SQLite3"));
-    auto connection = DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=Тарвин демо"));
+    auto connection =
+        DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=Тарвин демо"));
     QCOMPARE(int(connection->engine()), int(Engine::Sqlite));
     checkDemo(QStringLiteral("DSN=Тарвин демо"));
 }
@@ -206,7 +216,8 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
     r = tool({QStringLiteral("--postgres"), cs.toString(), QStringLiteral("--force")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    DbConnection::open(testServerMaintenance())->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+    DbConnection::open(testServerMaintenance())
+        ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseTool)

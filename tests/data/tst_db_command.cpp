@@ -121,8 +121,8 @@ void TestDbCommand::typedReads()
     SKIP_UNAVAILABLE(engine);
     FreshDatabase db{Engine(engine)};
     DbCommand command(db.connectionString());
-    command.setCommandText(QStringLiteral(
-        "INSERT INTO [Товарный чек] (named, [date], date_payed) VALUES ('Иванов', '2024-03-01 03:45 PM', #2024-03-02#)"));
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named, [date], date_payed) VALUES ('Иванов', "
+                                          "'2024-03-01 03:45 PM', #2024-03-02#)"));
     command.execute();
     command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named) VALUES (?)"));
     command.addParameter(QStringLiteral("Петров"));
@@ -145,8 +145,9 @@ void TestDbCommand::typedReads()
     QCOMPARE(rows.field(3).asMoney(), Money());
 
     // A date bound as a parameter compares with the literals of the statements.
-    command.setCommandText(QStringLiteral("SELECT named FROM [Товарный чек] WHERE date_payed = ? AND date_payed BETWEEN "
-                                          "#2024-03-01# AND #2024-03-31#"));
+    command.setCommandText(
+        QStringLiteral("SELECT named FROM [Товарный чек] WHERE date_payed = ? AND date_payed BETWEEN "
+                       "#2024-03-01# AND #2024-03-31#"));
     command.addParameter(QDate(2024, 3, 2));
     command.open(rows);
     QVERIFY(!rows.eof());
@@ -264,9 +265,12 @@ void TestDbCommand::typedColumnsRefuseWrongValues_data()
     QTest::addColumn<bool>("accepted");
     for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
         const QString n = engineName(e);
-        QTest::addRow("%s: whole number as text", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("5")) << true;
-        QTest::addRow("%s: words for a number", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("пять")) << false;
-        QTest::addRow("%s: fraction for a number", qPrintable(n)) << int(e) << "num" << QVariant(QStringLiteral("1,5")) << false;
+        QTest::addRow("%s: whole number as text", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("5")) << true;
+        QTest::addRow("%s: words for a number", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("пять")) << false;
+        QTest::addRow("%s: fraction for a number", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("1,5")) << false;
         QTest::addRow("%s: empty text for a number", qPrintable(n)) << int(e) << "num" << QVariant(QString()) << false;
         QTest::addRow("%s: null", qPrintable(n)) << int(e) << "num" << QVariant() << true;
     }
@@ -281,8 +285,10 @@ void TestDbCommand::typedColumnsRefuseWrongValues()
     SKIP_UNAVAILABLE(engine);
     FreshDatabase db{Engine(engine)};
     DbCommand command(db.connectionString());
-    command.setCommandText(QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, %1) VALUES (1, 1, ?)").arg(column));
-    command.addParameter(value.isNull() ? QVariant() : QVariant(value.toString().isNull() ? QStringLiteral("") : value.toString()));
+    command.setCommandText(
+        QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, %1) VALUES (1, 1, ?)").arg(column));
+    command.addParameter(value.isNull() ? QVariant()
+                                        : QVariant(value.toString().isNull() ? QStringLiteral("") : value.toString()));
     if (accepted) {
         QCOMPARE(command.execute(), 1);
     } else {
