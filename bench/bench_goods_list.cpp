@@ -2,12 +2,15 @@
 // in one run on one file: through the data layer, straight through the sqlite3 C API, and through
 // Qt's ODBC driver over the SQLite ODBC driver. Prints the times and the ratios to the C API.
 // Every way reads each row into the values the list shows: texts as QString, the price as Money,
-// the stock and the ID as integers, the price-tag mark as null or not.
+// the stock and the ID as integers, the price-tag mark as null or not. The data layer and the C API
+// run the same SQL text (the adapter's translation, ordered by the readers' collation); the ODBC
+// driver runs it without that collation, which it does not have.
 
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/schema.h"
 #include "data/sql_dialect.h"
+#include "data/sqlite_functions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -221,6 +224,7 @@ int main(int argc, char *argv[])
     const QByteArray translated = translateSql(GoodsListStatement, Engine::Sqlite).toUtf8();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    registerUnicodeFunctions(db); // the statement orders by the readers' collation
     Totals capi;
     const double capiMs = bestOf(runs, capi, [&] { return readThroughCApi(db, translated); });
     sqlite3_close(db);
@@ -250,7 +254,9 @@ int main(int argc, char *argv[])
             qdb.setDatabaseName(QStringLiteral("TarvinBench")); // Qt writes "DSN=" in front
             if (!qdb.open())
                 qFatal("ODBC: %s", qPrintable(qdb.lastError().text()));
-            odbcMs = bestOf(runs, odbc, [&] { return readThroughQtOdbc(qdb, QString::fromUtf8(translated)); });
+            // The ODBC driver's connection knows no collation of ours: it sorts by code point.
+            const QString plain = QString::fromUtf8(translated).remove(QStringLiteral(" collate ") + QLatin1String(ReaderCollation));
+            odbcMs = bestOf(runs, odbc, [&] { return readThroughQtOdbc(qdb, plain); });
             qdb.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-odbc"));

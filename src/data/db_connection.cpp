@@ -248,6 +248,7 @@ std::shared_ptr<DbConnection> sessionConnection(const QString &connectionString)
     if (auto existing = open.value(connectionString).lock())
         return existing;
     auto connection = DbConnection::open(connectionString);
+    open.removeIf([](const auto &entry) { return entry.value().expired(); });
     open.insert(connectionString, connection);
     return connection;
 }

@@ -1,6 +1,7 @@
 #include "sql_dialect.h"
 
 #include "db_error.h"
+#include "sqlite_functions.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -511,11 +512,69 @@ void rewriteUpdate(Tokens &t, const QString &sql)
     t = out;
 }
 
-void likeWithoutCase(Tokens &t)
+// LIKE of the original engine ignores letter case and knows no escape character; PostgreSQL's
+// LIKE escapes with a backslash, which a part number may well contain.
+void likeWithoutCaseOrEscape(Tokens &t)
 {
-    for (Token &token : t)
-        if (isKeyword(token, "like"))
-            token.text = QStringLiteral("ilike");
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!isKeyword(t[i], "like"))
+            continue;
+        t[i].text = QStringLiteral("ilike");
+        const qsizetype pattern = nextSolid(t, i + 1);
+        if (pattern < 0 || (t[pattern].kind != Kind::Param && t[pattern].kind != Kind::String))
+            continue;
+        const qsizetype after = nextSolid(t, pattern + 1);
+        if (after >= 0 && isKeyword(t[after], "escape"))
+            continue;
+        const Tokens escape = {space(), keyword("escape"), space(), Token{Kind::String, QString()}};
+        for (qsizetype k = 0; k < escape.size(); ++k)
+            t.insert(pattern + 1 + k, escape[k]);
+    }
+}
+
+// SQLite orders text by code point: capitals before small letters, Ё before А and ё after я. Every
+// ORDER BY term gets the collation that orders as a Russian reader expects (see sqlite_functions.h);
+// numbers and dates are not text and keep their order.
+void orderTextForReaders(Tokens &t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!isKeyword(t[i], "order"))
+            continue;
+        const qsizetype by = nextSolid(t, i + 1);
+        if (by < 0 || !isKeyword(t[by], "by"))
+            continue;
+        // The terms run to the end of this (sub)query or to its LIMIT.
+        int depth = 0;
+        qsizetype end = t.size();
+        for (qsizetype j = by + 1; j < t.size(); ++j) {
+            if (isPunct(t, j, "("))
+                ++depth;
+            else if (isPunct(t, j, ")")) {
+                if (depth == 0) {
+                    end = j;
+                    break;
+                }
+                --depth;
+            } else if (depth == 0 && isKeyword(t[j], "limit")) {
+                end = j;
+                break;
+            }
+        }
+        const auto terms = splitAtCommas(t, by + 1, end);
+        const Tokens collate = {space(), keyword("collate"), space(), Token{Kind::Word, QLatin1String(ReaderCollation)}};
+        for (qsizetype k = terms.size() - 1; k >= 0; --k) {
+            qsizetype last = previousSolid(t, terms[k].second - 1);
+            if (last < terms[k].first)
+                continue;
+            if (isKeyword(t[last], "asc") || isKeyword(t[last], "desc"))
+                last = previousSolid(t, last - 1);
+            if (last >= terms[k].first && (isKeyword(t[last], "collate") || (last > terms[k].first && isKeyword(t[previousSolid(t, last - 1)], "collate"))))
+                continue;
+            for (qsizetype c = 0; c < collate.size(); ++c)
+                t.insert(last + 1 + c, collate[c]);
+        }
+        i = by;
+    }
 }
 
 QString quotedName(const QString &name)
@@ -567,6 +626,8 @@ QString translateSql(const QString &sql, Engine engine)
     normalizeTwelveHourTimes(t);
     rewriteUpdate(t, sql);
     if (engine == Engine::PostgreSql)
-        likeWithoutCase(t);
+        likeWithoutCaseOrEscape(t);
+    else
+        orderTextForReaders(t);
     return join(t);
 }

@@ -34,6 +34,9 @@ private slots:
     void typedColumnsRefuseWrongValues_data();
     void typedColumnsRefuseWrongValues();
     void traceSeesEveryStatementAsWritten();
+    void sqliteOrdersNamesAsReadersExpect();
+    void searchFindsBackslashesAndOtherCase_data() { enginesData(); }
+    void searchFindsBackslashesAndOtherCase();
     void reopeningClosesThePreviousRows();
 
 private:
@@ -294,6 +297,51 @@ void TestDbCommand::typedColumnsRefuseWrongValues()
     } else {
         QVERIFY_THROWS_EXCEPTION(DbError, command.execute());
     }
+}
+
+void TestDbCommand::sqliteOrdersNamesAsReadersExpect()
+{
+    FreshDatabase db(Engine::Sqlite);
+    DbCommand command(db.connectionString());
+    for (const char *name : {"жаба", "Ёрш", "Denso", "ЖУК", "bosch", "Ель", "як"}) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Производители] (NAMED) VALUES (?)"));
+        command.addParameter(QString::fromUtf8(name));
+        command.execute();
+    }
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT NAMED, ID FROM [Производители] ORDER BY 1 ASC"));
+    command.open(rows);
+    QStringList names;
+    for (; !rows.eof(); rows.next())
+        names << rows.field(0).asString();
+    QCOMPARE(names, QStringList({"bosch", "Denso", "Ель", "Ёрш", "жаба", "ЖУК", "як"}));
+}
+
+void TestDbCommand::searchFindsBackslashesAndOtherCase()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    for (const char *name : {"Фильтр W\\712", "фильтр W712", "Свеча"}) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named) VALUES (?)"));
+        command.addParameter(QString::fromUtf8(name));
+        command.execute();
+    }
+    auto found = [&](const QString &pattern) {
+        DbRecordSet rows;
+        command.setCommandText(QStringLiteral("SELECT Named FROM Товар WHERE Named LIKE ? ORDER BY ID"));
+        command.addParameter(pattern);
+        command.open(rows);
+        QStringList names;
+        for (; !rows.eof(); rows.next())
+            names << rows.field(0).asString();
+        return names;
+    };
+    QCOMPARE(found(QStringLiteral("%ФИЛЬТР%")), QStringList({"Фильтр W\\712", "фильтр W712"}));
+    QCOMPARE(found(QStringLiteral("%W\\712%")), QStringList({"Фильтр W\\712"}));
+    QCOMPARE(found(QStringLiteral("%w712%")), QStringList({"фильтр W712"}));
+    QCOMPARE(found(QStringLiteral("%")).size(), 3);
 }
 
 void TestDbCommand::traceSeesEveryStatementAsWritten()

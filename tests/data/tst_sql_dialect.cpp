@@ -41,7 +41,7 @@ private slots:
                                      << R"(delete from "уход" )";
         QTest::newRow("top in a subquery becomes its limit")
             << "SELECT (SELECT TOP 1 price FROM [Приход] WHERE id_goods = 1 ORDER BY 1 DESC) as p FROM Товар"
-            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 desc limit 1) as "p" from "товар")"
+            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 collate tarvin_ru desc limit 1) as "p" from "товар")"
             << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 desc limit 1) as "p" from "товар")";
         QTest::newRow("bare in and out after a table")
             << "SELECT Товар.in - Товар.out AS Total FROM Товар"
@@ -51,15 +51,15 @@ private slots:
             << "UPDATE [Товар]  SET out = 0  WHERE [id] in (SELECT id_goods FROM [Уход]);"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))";
-        QTest::newRow("like folds case on postgresql") << "SELECT ID FROM Товар WHERE Named LIKE ?"
+        QTest::newRow("like folds case and escapes nothing on postgresql") << "SELECT ID FROM Товар WHERE Named LIKE ?"
                                                        << R"(select "id" from "товар" where "named" like ?)"
-                                                       << R"(select "id" from "товар" where "named" ilike ?)";
+                                                       << R"(select "id" from "товар" where "named" ilike ? escape '')";
         QTest::newRow("text with brackets, hashes and semicolons stays text")
             << "SELECT 'a [b] #c#; d''e' FROM Товар"
             << "select 'a [b] #c#; d''e' from \"товар\""
             << "select 'a [b] #c#; d''e' from \"товар\"";
         QTest::newRow("bracketed table.column") << "SELECT 1 FROM Товар ORDER BY lo.[date],[Товар.Named] ASC"
-                                                << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)"
+                                                << R"(select 1 from "товар" order by "lo"."date" collate tarvin_ru,"товар"."named" collate tarvin_ru asc)"
                                                 << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)";
         QTest::newRow("qualified SET target") << "UPDATE [Товар] SET [Товар].[in] = 1 WHERE ID = 2"
                                               << R"(update "товар" set "in" = 1 where "id" = 2)"
@@ -98,6 +98,29 @@ private slots:
     {
         QFETCH(QString, sql);
         QVERIFY_THROWS_EXCEPTION(DbError, translateSql(sql, Engine::Sqlite));
+    }
+
+    void readersOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("letter case does not matter") << "bosch" << "Denso";
+        QTest::newRow("cyrillic letter case does not matter") << "жаба" << "ЖУК";
+        QTest::newRow("ё after е") << "ель" << "ёж";
+        QTest::newRow("Ё before Ж") << "Ёж" << "жук";
+        QTest::newRow("ё before я") << "ёж" << "як";
+        QTest::newRow("latin before cyrillic") << "Zeta" << "Альфа";
+        QTest::newRow("shorter first") << "Фильтр" << "фильтр масляный";
+        QTest::newRow("capitals first between equals") << "Фильтр" << "фильтр";
+        QTest::newRow("digits as written") << "2024-02-28" << "2024-03-01";
+    }
+    void readersOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QCOMPARE(compareForReaders(first, second), -1);
+        QCOMPARE(compareForReaders(second, first), 1);
+        QCOMPARE(compareForReaders(first, first), 0);
     }
 
     void unicodeLike_data()
