@@ -154,7 +154,10 @@ QString ConnectionString::toString() const
     return parts.join(QLatin1Char(';'));
 }
 
-QString dataSourceDriver(const QString &dsn) { return installerString(dsn, QStringLiteral("Driver"), "ODBC.INI"); }
+QString dataSourceDriver(const QString &dsn)
+{
+    return installerString(dsn, QStringLiteral("Driver"), "ODBC.INI");
+}
 
 QString dataSourceAttribute(const QString &dsn, const QString &attribute)
 {
@@ -194,8 +197,8 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
     case Engine::Sqlite:
         target.database = attribute(cs, dsn, {"Database", "DBQ"});
         if (target.database.isEmpty())
-            throw DbError(QStringLiteral("Для источника \"%1\" не указан файл базы данных (Database=).")
-                              .arg(target.description));
+            throw DbError(
+                QStringLiteral("Для источника \"%1\" не указан файл базы данных (Database=).").arg(target.description));
         target.description = QFileInfo(target.database).fileName();
         if (!dsn.isEmpty())
             target.description = dsn + QStringLiteral(" (") + target.database + QLatin1Char(')');

@@ -33,6 +33,11 @@ QString decimalText(const QVariant &value)
     return ok ? m.toSqlText() : value.toString();
 }
 
+bool isInsert(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 // ---- DbField
@@ -83,7 +88,10 @@ QString DbField::asString() const
     }
 }
 
-Money DbField::asMoney() const { return Money::fromVariant(m_value); }
+Money DbField::asMoney() const
+{
+    return Money::fromVariant(m_value);
+}
 
 QDate DbField::asDate() const
 {
@@ -121,11 +129,20 @@ QDateTime DbField::asDateTime() const
 DbRecordSet::DbRecordSet() = default;
 DbRecordSet::~DbRecordSet() = default;
 
-void DbRecordSet::attach(std::unique_ptr<RowCursor> cursor) { m_cursor = std::move(cursor); }
+void DbRecordSet::attach(std::unique_ptr<RowCursor> cursor)
+{
+    m_cursor = std::move(cursor);
+}
 
-bool DbRecordSet::isOpen() const { return bool(m_cursor); }
+bool DbRecordSet::isOpen() const
+{
+    return bool(m_cursor);
+}
 
-bool DbRecordSet::eof() const { return !m_cursor || m_cursor->atEnd(); }
+bool DbRecordSet::eof() const
+{
+    return !m_cursor || m_cursor->atEnd();
+}
 
 void DbRecordSet::next()
 {
@@ -136,9 +153,15 @@ void DbRecordSet::next()
     m_cursor->next();
 }
 
-void DbRecordSet::close() { m_cursor.reset(); }
+void DbRecordSet::close()
+{
+    m_cursor.reset();
+}
 
-int DbRecordSet::fieldCount() const { return m_cursor ? m_cursor->columnCount() : 0; }
+int DbRecordSet::fieldCount() const
+{
+    return m_cursor ? m_cursor->columnCount() : 0;
+}
 
 QString DbRecordSet::fieldName(int position) const
 {
@@ -175,7 +198,8 @@ DbCommand::DbCommand() = default;
 DbCommand::DbCommand(const QString &connectionString) : m_connectionString(connectionString) {}
 
 DbCommand::DbCommand(std::shared_ptr<DbConnection> connection)
-    : m_connection(std::move(connection)), m_connectionString(m_connection ? m_connection->connectionString() : QString())
+    : m_connection(std::move(connection)),
+      m_connectionString(m_connection ? m_connection->connectionString() : QString())
 {
 }
 
@@ -189,7 +213,10 @@ void DbCommand::setConnectionString(const QString &connectionString)
     m_connection.reset();
 }
 
-QString DbCommand::connectionString() const { return m_connectionString; }
+QString DbCommand::connectionString() const
+{
+    return m_connectionString;
+}
 
 DbConnection &DbCommand::connection()
 {
@@ -204,21 +231,26 @@ void DbCommand::setCommandText(const QString &sql)
     m_parameters.clear();
 }
 
-void DbCommand::addParameter(const QVariant &value) { m_parameters.append(value); }
+void DbCommand::addParameter(const QVariant &value)
+{
+    m_parameters.append(value);
+}
 
 int DbCommand::execute()
 {
     DbConnection &c = connection();
     trace(m_text);
-    const QString &sql = c.translate(m_text);
+    const QString sql = c.translate(m_text);
+    m_lastWasInsert = false;
     if (c.engine() == Engine::Sqlite) {
         SqliteCursor cursor(m_connection, sql, m_parameters);
         cursor.finish();
         m_lastInsertId = cursor.lastInsertId();
+        m_lastWasInsert = isInsert(sql);
         return cursor.changes();
     }
     QtCursor cursor(m_connection, sql, m_parameters);
-    m_lastInsertId = -1;
+    m_lastWasInsert = isInsert(sql);
     return cursor.changes();
 }
 
@@ -227,7 +259,7 @@ void DbCommand::open(DbRecordSet &rows)
     rows.close();
     DbConnection &c = connection();
     trace(m_text);
-    const QString &sql = c.translate(m_text);
+    const QString sql = c.translate(m_text);
     if (c.engine() == Engine::Sqlite)
         rows.attach(std::make_unique<SqliteCursor>(m_connection, sql, m_parameters));
     else
@@ -236,23 +268,31 @@ void DbCommand::open(DbRecordSet &rows)
 
 qint64 DbCommand::lastInsertId() const
 {
-    if (!m_connection)
+    if (!m_connection || !m_lastWasInsert)
         return -1;
     if (m_connection->engine() == Engine::Sqlite)
         return m_lastInsertId;
-    if (m_connection->engine() == Engine::PostgreSql) {
-        // The key of the last insert of this session; the program reads it right after its insert.
-        QSqlQuery query(m_connection->database());
-        if (query.exec(QStringLiteral("SELECT lastval()")) && query.next())
-            return query.value(0).toLongLong();
-        return -1;
-    }
+    const QString sql = m_connection->engine() == Engine::PostgreSql ? QStringLiteral("SELECT lastval()")
+                                                                     : QStringLiteral("SELECT @@IDENTITY");
+    // A failing read must not spoil a sale's transaction: on PostgreSQL it runs in a savepoint.
+    const bool guarded = m_connection->engine() == Engine::PostgreSql && m_connection->inTransaction();
     QSqlQuery query(m_connection->database());
-    if (query.exec(QStringLiteral("SELECT @@IDENTITY")) && query.next())
-        return query.value(0).toLongLong();
-    return -1;
+    if (guarded)
+        query.exec(QStringLiteral("SAVEPOINT tarvin_last_id"));
+    qint64 id = -1;
+    if (query.exec(sql) && query.next())
+        id = query.value(0).toLongLong();
+    if (guarded) {
+        QSqlQuery undo(m_connection->database());
+        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id")
+                         : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
+    }
+    return id;
 }
 
 namespace DbTrace {
-void setListener(std::function<void(const QString &sql)> listener) { traceListener() = std::move(listener); }
+void setListener(std::function<void(const QString &sql)> listener)
+{
+    traceListener() = std::move(listener);
+}
 } // namespace DbTrace

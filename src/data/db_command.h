@@ -96,7 +96,8 @@ public:
     int execute();
     // A statement with rows; rows receives them (whatever it held before is closed).
     void open(DbRecordSet &rows);
-    // The key the database gave the row of the last INSERT run on this connection.
+    // The key the database gave the row of this command's last statement when it was an INSERT
+    // (-1 otherwise, and for a table without a generated key the key of an earlier insert).
     qint64 lastInsertId() const;
 
 private:
@@ -105,6 +106,7 @@ private:
     QString m_text;
     QList<QVariant> m_parameters;
     qint64 m_lastInsertId = -1;
+    bool m_lastWasInsert = false;
 };
 
 // Tests count and read the statements the program runs: the listener receives every statement text,

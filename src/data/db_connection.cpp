@@ -148,7 +148,10 @@ DbConnection::~DbConnection()
     discard(m_qtName);
 }
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_qtName, false); }
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
 
 void DbConnection::execNative(const QString &sql)
 {
@@ -211,7 +214,7 @@ void DbConnection::rollback()
     }
 }
 
-const QString &DbConnection::translate(const QString &sql)
+QString DbConnection::translate(const QString &sql)
 {
     auto it = m_translations.constFind(sql);
     if (it != m_translations.constEnd())
@@ -245,11 +248,15 @@ std::shared_ptr<DbConnection> sessionConnection(const QString &connectionString)
     if (auto existing = open.value(connectionString).lock())
         return existing;
     auto connection = DbConnection::open(connectionString);
+    open.removeIf([](const auto &entry) { return entry.value().expired(); });
     open.insert(connectionString, connection);
     return connection;
 }
 
-DbTransaction::DbTransaction(DbConnection &connection) : m_connection(connection) { m_connection.beginTransaction(); }
+DbTransaction::DbTransaction(DbConnection &connection) : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
 
 DbTransaction::~DbTransaction()
 {

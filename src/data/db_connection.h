@@ -39,7 +39,7 @@ public:
     sqlite3 *sqliteHandle() const { return m_sqlite; }
 
     // A statement of the program's dialect as this engine runs it (cached per connection).
-    const QString &translate(const QString &sql);
+    QString translate(const QString &sql);
 
     // Runs a script of the engine's own dialect, statement by statement (the schema scripts).
     void runScript(const QString &script);

@@ -57,6 +57,9 @@ private:
     qint64 m_units = 0;
 };
 
-constexpr Money operator*(qint64 factor, Money money) { return money * factor; }
+constexpr Money operator*(qint64 factor, Money money)
+{
+    return money * factor;
+}
 
 Q_DECLARE_METATYPE(Money)

@@ -74,8 +74,10 @@ QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql,
         throw DbError(QStringLiteral("Ошибка базы данных."), qtDriverText(m_query.lastError()), sql);
     m_record = m_query.record();
     m_kinds.reserve(m_record.count());
-    for (int i = 0; i < m_record.count(); ++i)
+    for (int i = 0; i < m_record.count(); ++i) {
         m_kinds.append(kindOfType(m_record.field(i).metaType()));
+        m_names.append(m_record.fieldName(i));
+    }
     if (m_query.isSelect())
         next();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <memory>
 
 class DbConnection;
@@ -19,7 +20,7 @@ public:
     bool atEnd() const override { return m_atEnd; }
     void next() override;
     int columnCount() const override { return m_record.count(); }
-    QString columnName(int column) const override { return m_record.fieldName(column); }
+    const QString &columnName(int column) const override { return m_names.at(column); }
     ColumnKind columnKind(int column) const override { return m_kinds.at(column); }
     QVariant value(int column) const override;
 
@@ -31,6 +32,7 @@ private:
     QSqlQuery m_query;
     QSqlRecord m_record;
     QList<ColumnKind> m_kinds;
+    QStringList m_names;
     QString m_sql;
     bool m_atEnd = true;
 };

@@ -15,7 +15,7 @@ public:
     virtual bool atEnd() const = 0;
     virtual void next() = 0; // throws DbError
     virtual int columnCount() const = 0;
-    virtual QString columnName(int column) const = 0;
+    virtual const QString &columnName(int column) const = 0;
     virtual ColumnKind columnKind(int column) const = 0;
     // Dates as QDate/QDateTime on every engine; NULL as an invalid QVariant.
     virtual QVariant value(int column) const = 0;
@@ -24,6 +24,16 @@ public:
     int indexOf(const QString &name) const;
 
 private:
+    // The windows read the same few names on every row: the last names asked for are found by a
+    // plain comparison (usually of the same literal's address) before any hashing.
+    struct Recent
+    {
+        QString name;
+        int index = -1;
+    };
+    static constexpr int RecentCount = 16;
+    mutable Recent m_recent[RecentCount];
+    mutable int m_nextRecent = 0;
     mutable QHash<QString, int> m_byName; // as the callers wrote the names
     mutable QHash<QString, int> m_byFolded;
 };

@@ -83,13 +83,14 @@ QString createSqliteDatabase(const QString &path, bool overwrite)
 {
     const QFileInfo info(path);
     if (info.exists() && !overwrite)
-        throw DbError(QStringLiteral("Файл %1 уже существует. Чтобы заменить его новой базой, укажите --force.")
-                          .arg(path));
+        throw DbError(
+            QStringLiteral("Файл %1 уже существует. Чтобы заменить его новой базой, укажите --force.").arg(path));
     if (info.exists() && !info.isFile())
         throw DbError(QStringLiteral("%1 — это не файл; базу данных туда записать нельзя.").arg(path));
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("Папка %1 не существует.").arg(info.absolutePath()));
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         QFile old(path + suffix);
         if (old.exists() && !old.remove())
             throw DbError(QStringLiteral("Не удалось удалить файл %1: %2").arg(old.fileName(), old.errorString()));
@@ -127,7 +128,10 @@ QString withDatabase(const QString &connectionString, const QString &database)
 
 namespace {
 
-QString quotedIdentifier(QString name) { return QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"'); }
+QString quotedIdentifier(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
 
 bool postgresDatabaseExists(DbConnection &maintenance, const QString &name)
 {

@@ -1,6 +1,7 @@
 #include "sql_dialect.h"
 
 #include "db_error.h"
+#include "sqlite_functions.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,8 +26,14 @@ using Tokens = QList<Token>;
     throw DbError(QStringLiteral("Не удалось разобрать запрос: %1.").arg(why), QString(), sql);
 }
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 QString hashDateLiteral(const QString &inside, const QString &sql)
 {
@@ -123,17 +130,17 @@ Tokens tokenize(const QString &sql)
 const QSet<QString> &keywords()
 {
     static const QSet<QString> set = {
-        QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("from"),   QStringLiteral("where"),
-        QStringLiteral("and"),    QStringLiteral("or"),       QStringLiteral("not"),    QStringLiteral("is"),
+        QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("from"),    QStringLiteral("where"),
+        QStringLiteral("and"),    QStringLiteral("or"),       QStringLiteral("not"),     QStringLiteral("is"),
         QStringLiteral("null"),   QStringLiteral("like"),     QStringLiteral("between"), QStringLiteral("order"),
-        QStringLiteral("by"),     QStringLiteral("group"),    QStringLiteral("having"), QStringLiteral("asc"),
-        QStringLiteral("desc"),   QStringLiteral("as"),       QStringLiteral("insert"), QStringLiteral("into"),
-        QStringLiteral("values"), QStringLiteral("update"),   QStringLiteral("set"),    QStringLiteral("delete"),
-        QStringLiteral("top"),    QStringLiteral("inner"),    QStringLiteral("left"),   QStringLiteral("right"),
-        QStringLiteral("outer"),  QStringLiteral("join"),     QStringLiteral("on"),     QStringLiteral("union"),
-        QStringLiteral("all"),    QStringLiteral("exists"),   QStringLiteral("case"),   QStringLiteral("when"),
-        QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("end"),    QStringLiteral("escape"),
-        QStringLiteral("limit"),  QStringLiteral("true"),     QStringLiteral("false"),  QStringLiteral("default"),
+        QStringLiteral("by"),     QStringLiteral("group"),    QStringLiteral("having"),  QStringLiteral("asc"),
+        QStringLiteral("desc"),   QStringLiteral("as"),       QStringLiteral("insert"),  QStringLiteral("into"),
+        QStringLiteral("values"), QStringLiteral("update"),   QStringLiteral("set"),     QStringLiteral("delete"),
+        QStringLiteral("top"),    QStringLiteral("inner"),    QStringLiteral("left"),    QStringLiteral("right"),
+        QStringLiteral("outer"),  QStringLiteral("join"),     QStringLiteral("on"),      QStringLiteral("union"),
+        QStringLiteral("all"),    QStringLiteral("exists"),   QStringLiteral("case"),    QStringLiteral("when"),
+        QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("end"),     QStringLiteral("escape"),
+        QStringLiteral("limit"),  QStringLiteral("true"),     QStringLiteral("false"),   QStringLiteral("default"),
     };
     return set;
 }
@@ -299,7 +306,8 @@ void normalizeTwelveHourTimes(Tokens &t)
             continue;
         hour = hour % 12 + (pm ? 12 : 0);
         const QString seconds = m.captured(4).isEmpty() ? QStringLiteral("00") : m.captured(4);
-        token.text = QStringLiteral("%1 %2:%3:%4").arg(m.captured(1)).arg(hour, 2, 10, QChar('0')).arg(m.captured(3), seconds);
+        token.text =
+            QStringLiteral("%1 %2:%3:%4").arg(m.captured(1)).arg(hour, 2, 10, QChar('0')).arg(m.captured(3), seconds);
     }
 }
 
@@ -349,14 +357,24 @@ Tokens slice(const Tokens &t, qsizetype from, qsizetype to)
     return out;
 }
 
-Token space() { return {Kind::Space, QStringLiteral(" ")}; }
-Token punct(const char *p) { return {Kind::Punct, QLatin1String(p)}; }
-Token keyword(const char *w) { return {Kind::Word, QLatin1String(w)}; }
+Token space()
+{
+    return {Kind::Space, QStringLiteral(" ")};
+}
+Token punct(const char *p)
+{
+    return {Kind::Punct, QLatin1String(p)};
+}
+Token keyword(const char *w)
+{
+    return {Kind::Word, QLatin1String(w)};
+}
 
 // The column a SET target names, without its table: [Товар].out and out are both "out".
 Tokens unqualifiedTarget(const Tokens &target)
 {
-    if (target.size() >= 3 && target[target.size() - 2].kind == Kind::Punct && target[target.size() - 2].text == QLatin1String("."))
+    if (target.size() >= 3 && target[target.size() - 2].kind == Kind::Punct &&
+        target[target.size() - 2].text == QLatin1String("."))
         return {target.last()};
     return target;
 }
@@ -494,11 +512,69 @@ void rewriteUpdate(Tokens &t, const QString &sql)
     t = out;
 }
 
-void likeWithoutCase(Tokens &t)
+// LIKE of the original engine ignores letter case and knows no escape character; PostgreSQL's
+// LIKE escapes with a backslash, which a part number may well contain.
+void likeWithoutCaseOrEscape(Tokens &t)
 {
-    for (Token &token : t)
-        if (isKeyword(token, "like"))
-            token.text = QStringLiteral("ilike");
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!isKeyword(t[i], "like"))
+            continue;
+        t[i].text = QStringLiteral("ilike");
+        const qsizetype pattern = nextSolid(t, i + 1);
+        if (pattern < 0 || (t[pattern].kind != Kind::Param && t[pattern].kind != Kind::String))
+            continue;
+        const qsizetype after = nextSolid(t, pattern + 1);
+        if (after >= 0 && isKeyword(t[after], "escape"))
+            continue;
+        const Tokens escape = {space(), keyword("escape"), space(), Token{Kind::String, QString()}};
+        for (qsizetype k = 0; k < escape.size(); ++k)
+            t.insert(pattern + 1 + k, escape[k]);
+    }
+}
+
+// SQLite orders text by code point: capitals before small letters, Ё before А and ё after я. Every
+// ORDER BY term gets the collation that orders as a Russian reader expects (see sqlite_functions.h);
+// numbers and dates are not text and keep their order.
+void orderTextForReaders(Tokens &t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!isKeyword(t[i], "order"))
+            continue;
+        const qsizetype by = nextSolid(t, i + 1);
+        if (by < 0 || !isKeyword(t[by], "by"))
+            continue;
+        // The terms run to the end of this (sub)query or to its LIMIT.
+        int depth = 0;
+        qsizetype end = t.size();
+        for (qsizetype j = by + 1; j < t.size(); ++j) {
+            if (isPunct(t, j, "("))
+                ++depth;
+            else if (isPunct(t, j, ")")) {
+                if (depth == 0) {
+                    end = j;
+                    break;
+                }
+                --depth;
+            } else if (depth == 0 && isKeyword(t[j], "limit")) {
+                end = j;
+                break;
+            }
+        }
+        const auto terms = splitAtCommas(t, by + 1, end);
+        const Tokens collate = {space(), keyword("collate"), space(), Token{Kind::Word, QLatin1String(ReaderCollation)}};
+        for (qsizetype k = terms.size() - 1; k >= 0; --k) {
+            qsizetype last = previousSolid(t, terms[k].second - 1);
+            if (last < terms[k].first)
+                continue;
+            if (isKeyword(t[last], "asc") || isKeyword(t[last], "desc"))
+                last = previousSolid(t, last - 1);
+            if (last >= terms[k].first && (isKeyword(t[last], "collate") || (last > terms[k].first && isKeyword(t[previousSolid(t, last - 1)], "collate"))))
+                continue;
+            for (qsizetype c = 0; c < collate.size(); ++c)
+                t.insert(last + 1 + c, collate[c]);
+        }
+        i = by;
+    }
 }
 
 QString quotedName(const QString &name)
@@ -533,7 +609,10 @@ QString join(const Tokens &t)
 
 } // namespace
 
-QString foldedName(const QString &name) { return name.trimmed().toLower(); }
+QString foldedName(const QString &name)
+{
+    return name.trimmed().toLower();
+}
 
 QString translateSql(const QString &sql, Engine engine)
 {
@@ -547,6 +626,8 @@ QString translateSql(const QString &sql, Engine engine)
     normalizeTwelveHourTimes(t);
     rewriteUpdate(t, sql);
     if (engine == Engine::PostgreSql)
-        likeWithoutCase(t);
+        likeWithoutCaseOrEscape(t);
+    else
+        orderTextForReaders(t);
     return join(t);
 }

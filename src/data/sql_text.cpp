@@ -8,7 +8,10 @@
 
 namespace {
 
-QString isoDay(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString isoDay(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // The locale's time separator, read off its short time format ("HH:mm" gives ":").
 QChar timeSeparator()
@@ -23,7 +26,10 @@ QChar timeSeparator()
     return u':';
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
@@ -32,14 +38,20 @@ QString SqlDate(const QDate &date)
     return date.isValid() ? QLatin1Char('\'') + isoDay(date) + QLatin1Char('\'') : QStringLiteral("NULL");
 }
 
-QString SqlDate(const QDateTime &moment) { return SqlDate(moment.isValid() ? moment.date() : QDate()); }
+QString SqlDate(const QDateTime &moment)
+{
+    return SqlDate(moment.isValid() ? moment.date() : QDate());
+}
 
 QString SqlHashDate(const QDate &date)
 {
     return date.isValid() ? QLatin1Char('#') + isoDay(date) + QLatin1Char('#') : QStringLiteral("NULL");
 }
 
-QString SqlHashDate(const QDateTime &moment) { return SqlHashDate(moment.isValid() ? moment.date() : QDate()); }
+QString SqlHashDate(const QDateTime &moment)
+{
+    return SqlHashDate(moment.isValid() ? moment.date() : QDate());
+}
 
 QString SqlDateTime(const QDateTime &moment)
 {
@@ -122,7 +134,10 @@ int DayNumber(const QDate &date)
     return date.year() * 10000 + date.month() * 100 + date.day();
 }
 
-QDate DateFromDayNumber(int dayNumber) { return QDate(dayNumber / 10000, dayNumber % 10000 / 100, dayNumber % 100); }
+QDate DateFromDayNumber(int dayNumber)
+{
+    return QDate(dayNumber / 10000, dayNumber % 10000 / 100, dayNumber % 100);
+}
 
 char *CopyPadded(char *dest, int n, const QByteArray &text)
 {
@@ -133,9 +148,15 @@ char *CopyPadded(char *dest, int n, const QByteArray &text)
     return dest;
 }
 
-QString formatMoney(const Money &amount) { return amount.display(); }
+QString formatMoney(const Money &amount)
+{
+    return amount.display();
+}
 
-QString rowNumber(int n) { return QStringLiteral("%1").arg(n, 3, 10, QChar('0')); }
+QString rowNumber(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QChar('0'));
+}
 
 bool ListOrdering::columnClicked(int tag)
 {
@@ -149,5 +170,7 @@ QString ListOrdering::orderByClause()
 {
     ascending = orderColumn == previousOrderColumn ? !ascending : true;
     previousOrderColumn = orderColumn;
-    return QStringLiteral(" ORDER BY %1 %2").arg(orderColumn).arg(ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    return QStringLiteral(" ORDER BY %1 %2")
+        .arg(orderColumn)
+        .arg(ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
 }

@@ -11,9 +11,9 @@
 // by column. Text a user typed never goes through here into a statement: it is a bound parameter.
 
 // Date literals. An invalid (null) date stands for "no date" and gives "NULL"; a time of day is dropped.
-QString SqlDate(const QDate &date);        // '2024-03-01'
+QString SqlDate(const QDate &date); // '2024-03-01'
 QString SqlDate(const QDateTime &moment);
-QString SqlHashDate(const QDate &date);    // #2024-03-01#
+QString SqlHashDate(const QDate &date); // #2024-03-01#
 QString SqlHashDate(const QDateTime &moment);
 QString SqlDateTime(const QDateTime &moment); // '2024-03-01 03:45 PM', the locale's time separator
 

@@ -121,8 +121,11 @@ SqliteCursor::SqliteCursor(std::shared_ptr<DbConnection> connection, const QStri
             bind(db, m_stmt, i + 1, parameters.at(i), sql);
         m_columns = sqlite3_column_count(m_stmt);
         m_kinds.reserve(m_columns);
-        for (int i = 0; i < m_columns; ++i)
+        m_names.reserve(m_columns);
+        for (int i = 0; i < m_columns; ++i) {
             m_kinds.append(kindOfDeclaredType(sqlite3_column_decltype(m_stmt, i)));
+            m_names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+        }
         step();
     } catch (...) {
         sqlite3_finalize(m_stmt);
@@ -162,13 +165,14 @@ void SqliteCursor::finish()
         step();
 }
 
-int SqliteCursor::changes() const { return sqlite3_changes(m_connection->sqliteHandle()); }
-
-qint64 SqliteCursor::lastInsertId() const { return sqlite3_last_insert_rowid(m_connection->sqliteHandle()); }
-
-QString SqliteCursor::columnName(int column) const
+int SqliteCursor::changes() const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+    return sqlite3_changes(m_connection->sqliteHandle());
+}
+
+qint64 SqliteCursor::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_connection->sqliteHandle());
 }
 
 QVariant SqliteCursor::value(int column) const

@@ -3,6 +3,7 @@
 #include "row_cursor.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -21,7 +22,7 @@ public:
     bool atEnd() const override { return m_atEnd; }
     void next() override;
     int columnCount() const override { return m_columns; }
-    QString columnName(int column) const override;
+    const QString &columnName(int column) const override { return m_names.at(column); }
     ColumnKind columnKind(int column) const override { return m_kinds.at(column); }
     QVariant value(int column) const override;
 
@@ -38,5 +39,6 @@ private:
     QString m_sql;
     int m_columns = 0;
     QList<ColumnKind> m_kinds;
+    QStringList m_names;
     bool m_atEnd = true;
 };

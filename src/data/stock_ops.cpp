@@ -24,17 +24,18 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
         command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + g);
         command.open(rows);
         const QString name = rows.eof() ? QString() : rows.field(0).asString();
-        UserPrompt::information(QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи"));
+        UserPrompt::information(QStringLiteral("Заданного количества товара [") + name +
+                                QStringLiteral("] нет в наличаи"));
         return false;
     }
 
     const QString q = QString::number(quantity);
-    command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") + g +
-                           QLatin1Char(',') + q + QLatin1Char(',') + CleanPrice(priceText) + QLatin1Char(',') +
+    command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") +
+                           g + QLatin1Char(',') + q + QLatin1Char(',') + CleanPrice(priceText) + QLatin1Char(',') +
                            SqlDate(date) + QStringLiteral(");"));
     command.execute();
-    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") + g +
-                           QLatin1Char(';'));
+    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") +
+                           g + QLatin1Char(';'));
     command.execute();
     command.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=") + g +
                            QLatin1Char(';'));
@@ -62,22 +63,25 @@ QString priceTagSql(int goodsId, const QString &before, const QString &after)
 
 QString PriceTagAddSql(int goodsId)
 {
-    return priceTagSql(goodsId, QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES ("), QStringLiteral(");"));
+    return priceTagSql(goodsId, QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES ("),
+                       QStringLiteral(");"));
 }
 
 QString PriceTagRemoveSql(int goodsId)
 {
-    return priceTagSql(goodsId, QStringLiteral("DELETE FROM [Список печати ценников] WHERE id_goods = "), QStringLiteral(";"));
+    return priceTagSql(goodsId, QStringLiteral("DELETE FROM [Список печати ценников] WHERE id_goods = "),
+                       QStringLiteral(";"));
 }
 
 QString PriceTagFindSql(int goodsId)
 {
-    return priceTagSql(goodsId, QStringLiteral("SELECT * FROM [Список печати ценников] WHERE id_goods = "), QStringLiteral(";"));
+    return priceTagSql(goodsId, QStringLiteral("SELECT * FROM [Список печати ценников] WHERE id_goods = "),
+                       QStringLiteral(";"));
 }
 
 void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now)
 {
-    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] ([named], [date]) VALUES (?, ") + SqlDateTime(now) +
-                           QStringLiteral(");"));
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] ([named], [date]) VALUES (?, ") +
+                           SqlDateTime(now) + QStringLiteral(");"));
     command.addParameter(name);
 }

@@ -8,8 +8,9 @@ namespace {
 
 QString findLibrary(const QStringList &names)
 {
-    for (const QString &dir : {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc"), QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc"),
-                               QStringLiteral("/usr/lib/odbc"), QStringLiteral("/usr/lib64")})
+    for (const QString &dir :
+         {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc"), QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc"),
+          QStringLiteral("/usr/lib/odbc"), QStringLiteral("/usr/lib64")})
         for (const QString &name : names) {
             const QFileInfo f(dir + QLatin1Char('/') + name);
             if (f.exists())

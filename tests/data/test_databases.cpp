@@ -28,7 +28,10 @@ QString engineName(Engine engine)
     return {};
 }
 
-bool engineAvailable(Engine engine) { return testEngines().contains(engine); }
+bool engineAvailable(Engine engine)
+{
+    return testEngines().contains(engine);
+}
 
 QString testServerMaintenance()
 {
@@ -60,7 +63,10 @@ FreshDatabase::~FreshDatabase()
     }
 }
 
-DbConnection &FreshDatabase::connection() { return *sharedConnection(); }
+DbConnection &FreshDatabase::connection()
+{
+    return *sharedConnection();
+}
 
 std::shared_ptr<DbConnection> FreshDatabase::sharedConnection()
 {
@@ -69,4 +75,7 @@ std::shared_ptr<DbConnection> FreshDatabase::sharedConnection()
     return m_connection;
 }
 
-void FreshDatabase::run(const QString &script) { connection().runScript(script); }
+void FreshDatabase::run(const QString &script)
+{
+    connection().runScript(script);
+}

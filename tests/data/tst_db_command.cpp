@@ -31,7 +31,12 @@ private slots:
     void changesAreCounted();
     void wrongParameterCountFails_data() { enginesData(); }
     void wrongParameterCountFails();
+    void typedColumnsRefuseWrongValues_data();
+    void typedColumnsRefuseWrongValues();
     void traceSeesEveryStatementAsWritten();
+    void sqliteOrdersNamesAsReadersExpect();
+    void searchFindsBackslashesAndOtherCase_data() { enginesData(); }
+    void searchFindsBackslashesAndOtherCase();
     void reopeningClosesThePreviousRows();
 
 private:
@@ -119,8 +124,8 @@ void TestDbCommand::typedReads()
     SKIP_UNAVAILABLE(engine);
     FreshDatabase db{Engine(engine)};
     DbCommand command(db.connectionString());
-    command.setCommandText(QStringLiteral(
-        "INSERT INTO [Товарный чек] (named, [date], date_payed) VALUES ('Иванов', '2024-03-01 03:45 PM', #2024-03-02#)"));
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named, [date], date_payed) VALUES ('Иванов', "
+                                          "'2024-03-01 03:45 PM', #2024-03-02#)"));
     command.execute();
     command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named) VALUES (?)"));
     command.addParameter(QStringLiteral("Петров"));
@@ -143,8 +148,9 @@ void TestDbCommand::typedReads()
     QCOMPARE(rows.field(3).asMoney(), Money());
 
     // A date bound as a parameter compares with the literals of the statements.
-    command.setCommandText(QStringLiteral("SELECT named FROM [Товарный чек] WHERE date_payed = ? AND date_payed BETWEEN "
-                                          "#2024-03-01# AND #2024-03-31#"));
+    command.setCommandText(
+        QStringLiteral("SELECT named FROM [Товарный чек] WHERE date_payed = ? AND date_payed BETWEEN "
+                       "#2024-03-01# AND #2024-03-31#"));
     command.addParameter(QDate(2024, 3, 2));
     command.open(rows);
     QVERIFY(!rows.eof());
@@ -208,6 +214,19 @@ void TestDbCommand::lastInsertId()
         command.execute();
         QCOMPARE(command.lastInsertId(), qint64(expected));
     }
+    // Asked inside a sale, after an insert into a table without a generated key: the transaction survives.
+    FreshDatabase other{Engine(engine)};
+    DbCommand fresh(other.connectionString());
+    DbTransaction transaction(fresh.connection());
+    fresh.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"));
+    fresh.execute();
+    fresh.lastInsertId();
+    fresh.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (2, 1)"));
+    QCOMPARE(fresh.execute(), 1);
+    transaction.commit();
+    fresh.setCommandText(QStringLiteral("UPDATE [Корзина] SET num = 2"));
+    fresh.execute();
+    QCOMPARE(fresh.lastInsertId(), qint64(-1)); // not an insert
 }
 
 void TestDbCommand::changesAreCounted()
@@ -239,6 +258,90 @@ void TestDbCommand::wrongParameterCountFails()
     command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
     command.open(rows);
     QCOMPARE(rows.field(0).asInteger(), 0);
+}
+
+void TestDbCommand::typedColumnsRefuseWrongValues_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
+        const QString n = engineName(e);
+        QTest::addRow("%s: whole number as text", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("5")) << true;
+        QTest::addRow("%s: words for a number", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("пять")) << false;
+        QTest::addRow("%s: fraction for a number", qPrintable(n))
+            << int(e) << "num" << QVariant(QStringLiteral("1,5")) << false;
+        QTest::addRow("%s: empty text for a number", qPrintable(n)) << int(e) << "num" << QVariant(QString()) << false;
+        QTest::addRow("%s: null", qPrintable(n)) << int(e) << "num" << QVariant() << true;
+    }
+}
+
+void TestDbCommand::typedColumnsRefuseWrongValues()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(
+        QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, %1) VALUES (1, 1, ?)").arg(column));
+    command.addParameter(value.isNull() ? QVariant()
+                                        : QVariant(value.toString().isNull() ? QStringLiteral("") : value.toString()));
+    if (accepted) {
+        QCOMPARE(command.execute(), 1);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, command.execute());
+    }
+}
+
+void TestDbCommand::sqliteOrdersNamesAsReadersExpect()
+{
+    FreshDatabase db(Engine::Sqlite);
+    DbCommand command(db.connectionString());
+    for (const char *name : {"жаба", "Ёрш", "Denso", "ЖУК", "bosch", "Ель", "як"}) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Производители] (NAMED) VALUES (?)"));
+        command.addParameter(QString::fromUtf8(name));
+        command.execute();
+    }
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT NAMED, ID FROM [Производители] ORDER BY 1 ASC"));
+    command.open(rows);
+    QStringList names;
+    for (; !rows.eof(); rows.next())
+        names << rows.field(0).asString();
+    QCOMPARE(names, QStringList({"bosch", "Denso", "Ель", "Ёрш", "жаба", "ЖУК", "як"}));
+}
+
+void TestDbCommand::searchFindsBackslashesAndOtherCase()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    for (const char *name : {"Фильтр W\\712", "фильтр W712", "Свеча"}) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named) VALUES (?)"));
+        command.addParameter(QString::fromUtf8(name));
+        command.execute();
+    }
+    auto found = [&](const QString &pattern) {
+        DbRecordSet rows;
+        command.setCommandText(QStringLiteral("SELECT Named FROM Товар WHERE Named LIKE ? ORDER BY ID"));
+        command.addParameter(pattern);
+        command.open(rows);
+        QStringList names;
+        for (; !rows.eof(); rows.next())
+            names << rows.field(0).asString();
+        return names;
+    };
+    QCOMPARE(found(QStringLiteral("%ФИЛЬТР%")), QStringList({"Фильтр W\\712", "фильтр W712"}));
+    QCOMPARE(found(QStringLiteral("%W\\712%")), QStringList({"Фильтр W\\712"}));
+    QCOMPARE(found(QStringLiteral("%w712%")), QStringList({"фильтр W712"}));
+    QCOMPARE(found(QStringLiteral("%")).size(), 3);
 }
 
 void TestDbCommand::traceSeesEveryStatementAsWritten()

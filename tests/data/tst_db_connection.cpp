@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -60,7 +61,8 @@ void TestDbConnection::initTestCase()
     m_sqlite = std::make_unique<FreshDatabase>(Engine::Sqlite);
     const QString file = ConnectionString::parse(m_sqlite->connectionString()).value(QStringLiteral("Database"));
     m_odbc->addDataSource(QStringLiteral("Магазин"), QStringLiteral("SQLite3"), {{QStringLiteral("Database"), file}});
-    m_odbc->addDataSource(QStringLiteral("Other"), OdbcSandbox::otherDriverName(), {{QStringLiteral("Database"), file}});
+    m_odbc->addDataSource(QStringLiteral("Other"), OdbcSandbox::otherDriverName(),
+                          {{QStringLiteral("Database"), file}});
     m_odbc->addDataSource(QStringLiteral("Без файла"), QStringLiteral("SQLite3"), {});
     if (engineAvailable(Engine::PostgreSql)) {
         m_postgres = std::make_unique<FreshDatabase>(Engine::PostgreSql);
@@ -112,14 +114,14 @@ void TestDbConnection::opensEveryFormOfConnectionString_data()
         << "Provider=MSDASQL.1;Persist Security Info=False;DSN=Магазин" << int(Engine::Sqlite) << "sqlite";
     QTest::newRow("data source, keys in other case") << "dsn=Магазин" << int(Engine::Sqlite) << "sqlite";
     QTest::newRow("typed by hand") << "Driver=SQLite3;Database=" + file << int(Engine::Sqlite) << "sqlite";
-    QTest::newRow("typed by hand, braced driver") << "DRIVER={SQLite3};DATABASE={" + file + "}" << int(Engine::Sqlite)
-                                                  << "sqlite";
+    QTest::newRow("typed by hand, braced driver")
+        << "DRIVER={SQLite3};DATABASE={" + file + "}" << int(Engine::Sqlite) << "sqlite";
     if (m_postgres) {
         QTest::newRow("postgresql data source") << "DSN=Склад" << int(Engine::PostgreSql) << "postgresql";
         QTest::newRow("postgresql through the provider")
             << "Provider=MSDASQL.1;Persist Security Info=False;DSN=Склад" << int(Engine::PostgreSql) << "postgresql";
-        QTest::newRow("postgresql typed by hand") << m_postgres->connectionString() << int(Engine::PostgreSql)
-                                                  << "postgresql";
+        QTest::newRow("postgresql typed by hand")
+            << m_postgres->connectionString() << int(Engine::PostgreSql) << "postgresql";
     }
 }
 
@@ -167,21 +169,28 @@ void TestDbConnection::failsWithTheReason_data()
     text.open(QIODevice::WriteOnly);
     text.write("это не база данных, а просто текст, которого хватает на заголовок файла SQLite и больше");
     text.close();
-    QTest::newRow("empty") << "" << "Не задана строка подключения";
-    QTest::newRow("no data source and no driver") << "Persist Security Info=False" << "ни источника данных";
-    QTest::newRow("unknown data source") << "DSN=Нет такого" << "\"Нет такого\" не найден";
-    QTest::newRow("data source without a file") << "DSN=Без файла" << "не указан файл";
-    QTest::newRow("missing file") << "Driver=SQLite3;Database=/nonexistent/shop.db" << "Файл базы данных не найден: /nonexistent/shop.db";
+    QTest::newRow("empty") << ""
+                           << "Не задана строка подключения";
+    QTest::newRow("no data source and no driver") << "Persist Security Info=False"
+                                                  << "ни источника данных";
+    QTest::newRow("unknown data source") << "DSN=Нет такого"
+                                         << "\"Нет такого\" не найден";
+    QTest::newRow("data source without a file") << "DSN=Без файла"
+                                                << "не указан файл";
+    QTest::newRow("missing file") << "Driver=SQLite3;Database=/nonexistent/shop.db"
+                                  << "Файл базы данных не найден: /nonexistent/shop.db";
     QTest::newRow("folder instead of a file") << "Driver=SQLite3;Database=" + dir << "Это не файл";
     QTest::newRow("file that is no database") << "Driver=SQLite3;Database=" + text.fileName() << "not a database";
-    QTest::newRow("driver that does not exist") << "Driver=Нет драйвера;Server=x;PWD=Секрет1" << "Не удалось подключиться";
+    QTest::newRow("driver that does not exist") << "Driver=Нет драйвера;Server=x;PWD=Секрет1"
+                                                << "Не удалось подключиться";
     if (m_postgres) {
         ConnectionString wrong = ConnectionString::parse(m_postgres->connectionString());
         wrong.set(QStringLiteral("PWD"), QStringLiteral("Секрет1"));
-        QTest::newRow("server refuses the password") << wrong.toString() << "password authentication failed";
+        QTest::newRow("server refuses the password")
+            << wrong.toString() << "password authentication failed|проверку подлинности";
         ConnectionString nowhere = wrong;
         nowhere.set(QStringLiteral("Port"), QStringLiteral("1"));
-        QTest::newRow("no server on that port") << nowhere.toString() << "Connection refused";
+        QTest::newRow("no server on that port") << nowhere.toString() << "Connection refused|отказано";
         ConnectionString noDatabase = ConnectionString::parse(m_postgres->connectionString());
         noDatabase.set(QStringLiteral("Database"), QStringLiteral("нет_такой_базы"));
         QTest::newRow("no such database") << noDatabase.toString() << "нет_такой_базы";
@@ -197,7 +206,10 @@ void TestDbConnection::failsWithTheReason()
         DbConnection::open(connectionString);
         QFAIL("the connection opened");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        // The server may answer in Russian or English, as its messages are installed.
+        QVERIFY2(e.message().contains(QRegularExpression(
+                     QRegularExpression::escape(reason).replace(QStringLiteral("\\|"), QStringLiteral("|")))),
+                 qPrintable(e.message()));
         QVERIFY2(!e.message().contains(QStringLiteral("Секрет1")), qPrintable(e.message()));
     }
     QCOMPARE(QSqlDatabase::connectionNames(), before); // nothing left half open
@@ -207,11 +219,16 @@ void TestDbConnection::masksSecrets_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("odbc key") << "Server=a;UID=b;PWD=s3cr3t;Port=1" << "Server=a;UID=b;PWD=***;Port=1";
-    QTest::newRow("lower case at the end") << "uid=b;pwd=s3cr3t" << "uid=b;pwd=***";
-    QTest::newRow("braced value with a semicolon") << "PWD={a;b};UID=c" << "PWD=***;UID=c";
-    QTest::newRow("libpq style") << "host=x password=s3cr3t user=y" << "host=x password=***user=y";
-    QTest::newRow("nothing secret") << "Driver=SQLite3;Database=/tmp/a.db" << "Driver=SQLite3;Database=/tmp/a.db";
+    QTest::newRow("odbc key") << "Server=a;UID=b;PWD=s3cr3t;Port=1"
+                              << "Server=a;UID=b;PWD=***;Port=1";
+    QTest::newRow("lower case at the end") << "uid=b;pwd=s3cr3t"
+                                           << "uid=b;pwd=***";
+    QTest::newRow("braced value with a semicolon") << "PWD={a;b};UID=c"
+                                                   << "PWD=***;UID=c";
+    QTest::newRow("libpq style") << "host=x password=s3cr3t user=y"
+                                 << "host=x password=***user=y";
+    QTest::newRow("nothing secret") << "Driver=SQLite3;Database=/tmp/a.db"
+                                    << "Driver=SQLite3;Database=/tmp/a.db";
 }
 
 void TestDbConnection::masksSecrets()
@@ -224,7 +241,8 @@ void TestDbConnection::masksSecrets()
 
 void TestDbConnection::parsesBracedValues()
 {
-    const ConnectionString cs = ConnectionString::parse(QStringLiteral("Driver={SQLite3};Database={/a b/c;d.db};PWD={x}}y}"));
+    const ConnectionString cs =
+        ConnectionString::parse(QStringLiteral("Driver={SQLite3};Database={/a b/c;d.db};PWD={x}}y}"));
     QCOMPARE(cs.value(QStringLiteral("DATABASE")), QStringLiteral("/a b/c;d.db"));
     QCOMPARE(cs.value(QStringLiteral("pwd")), QStringLiteral("x}y"));
     QCOMPARE(ConnectionString::parse(cs.toString()).value(QStringLiteral("Database")), QStringLiteral("/a b/c;d.db"));
@@ -256,7 +274,8 @@ void TestDbConnection::transactionCoversEveryCommandOfTheSession()
     DbCommand other(db.connectionString());
     try {
         DbTransaction sale(*SessionState.CurrentConnection);
-        window.setCommandText(QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2, 10.00, #2024-03-01#)"));
+        window.setCommandText(QStringLiteral(
+            "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2, 10.00, #2024-03-01#)"));
         window.execute();
         // A refreshing window reads what the sale wrote before it is committed.
         DbRecordSet rows;

@@ -23,37 +23,43 @@ private slots:
             << "SELECT [Named], NAMED, named FROM [Лист Заказа]"
             << R"(select "named", "named", "named" from "лист заказа")"
             << R"(select "named", "named", "named" from "лист заказа")";
-        QTest::newRow("trailing semicolon") << "SELECT * FROM Товар;" << R"(select * from "товар")"
+        QTest::newRow("trailing semicolon") << "SELECT * FROM Товар;"
+                                            << R"(select * from "товар")"
                                             << R"(select * from "товар")";
         QTest::newRow("hash dates") << "SELECT ID FROM [Уход] WHERE [date] BETWEEN #2024-03-01# AND #2024-03-31#"
                                     << R"(select "id" from "уход" where "date" between '2024-03-01' and '2024-03-31')"
                                     << R"(select "id" from "уход" where "date" between '2024-03-01' and '2024-03-31')";
-        QTest::newRow("twelve-hour date-time") << "INSERT INTO [Товарный чек] ([named], [date]) VALUES (?, '2024-03-01 03:45 PM')"
-                                               << R"(insert into "товарный чек" ("named", "date") values (?, '2024-03-01 15:45:00'))"
-                                               << R"(insert into "товарный чек" ("named", "date") values (?, '2024-03-01 15:45:00'))";
+        QTest::newRow("twelve-hour date-time")
+            << "INSERT INTO [Товарный чек] ([named], [date]) VALUES (?, '2024-03-01 03:45 PM')"
+            << R"(insert into "товарный чек" ("named", "date") values (?, '2024-03-01 15:45:00'))"
+            << R"(insert into "товарный чек" ("named", "date") values (?, '2024-03-01 15:45:00'))";
         QTest::newRow("midnight on the twelve-hour clock") << "SELECT '2024-03-01 12:30 AM'"
                                                            << "select '2024-03-01 00:30:00'"
                                                            << "select '2024-03-01 00:30:00'";
-        QTest::newRow("delete star") << "DELETE * FROM [Уход] " << R"(delete from "уход" )" << R"(delete from "уход" )";
+        QTest::newRow("delete star") << "DELETE * FROM [Уход] "
+                                     << R"(delete from "уход" )"
+                                     << R"(delete from "уход" )";
         QTest::newRow("top in a subquery becomes its limit")
             << "SELECT (SELECT TOP 1 price FROM [Приход] WHERE id_goods = 1 ORDER BY 1 DESC) as p FROM Товар"
-            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 desc limit 1) as "p" from "товар")"
+            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 collate tarvin_ru desc limit 1) as "p" from "товар")"
             << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 desc limit 1) as "p" from "товар")";
-        QTest::newRow("bare in and out after a table") << "SELECT Товар.in - Товар.out AS Total FROM Товар"
-                                                       << R"(select "товар"."in" - "товар"."out" as "total" from "товар")"
-                                                       << R"(select "товар"."in" - "товар"."out" as "total" from "товар")";
+        QTest::newRow("bare in and out after a table")
+            << "SELECT Товар.in - Товар.out AS Total FROM Товар"
+            << R"(select "товар"."in" - "товар"."out" as "total" from "товар")"
+            << R"(select "товар"."in" - "товар"."out" as "total" from "товар")";
         QTest::newRow("bare out in SET, IN before a list")
             << "UPDATE [Товар]  SET out = 0  WHERE [id] in (SELECT id_goods FROM [Уход]);"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))";
-        QTest::newRow("like folds case on postgresql") << "SELECT ID FROM Товар WHERE Named LIKE ?"
+        QTest::newRow("like folds case and escapes nothing on postgresql") << "SELECT ID FROM Товар WHERE Named LIKE ?"
                                                        << R"(select "id" from "товар" where "named" like ?)"
-                                                       << R"(select "id" from "товар" where "named" ilike ?)";
+                                                       << R"(select "id" from "товар" where "named" ilike ? escape '')";
         QTest::newRow("text with brackets, hashes and semicolons stays text")
-            << "SELECT 'a [b] #c#; d''e' FROM Товар" << "select 'a [b] #c#; d''e' from \"товар\""
+            << "SELECT 'a [b] #c#; d''e' FROM Товар"
+            << "select 'a [b] #c#; d''e' from \"товар\""
             << "select 'a [b] #c#; d''e' from \"товар\"";
         QTest::newRow("bracketed table.column") << "SELECT 1 FROM Товар ORDER BY lo.[date],[Товар.Named] ASC"
-                                                << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)"
+                                                << R"(select 1 from "товар" order by "lo"."date" collate tarvin_ru,"товар"."named" collate tarvin_ru asc)"
                                                 << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)";
         QTest::newRow("qualified SET target") << "UPDATE [Товар] SET [Товар].[in] = 1 WHERE ID = 2"
                                               << R"(update "товар" set "in" = 1 where "id" = 2)"
@@ -94,21 +100,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, translateSql(sql, Engine::Sqlite));
     }
 
+    void readersOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("letter case does not matter") << "bosch" << "Denso";
+        QTest::newRow("cyrillic letter case does not matter") << "жаба" << "ЖУК";
+        QTest::newRow("ё after е") << "ель" << "ёж";
+        QTest::newRow("Ё before Ж") << "Ёж" << "жук";
+        QTest::newRow("ё before я") << "ёж" << "як";
+        QTest::newRow("latin before cyrillic") << "Zeta" << "Альфа";
+        QTest::newRow("shorter first") << "Фильтр" << "фильтр масляный";
+        QTest::newRow("capitals first between equals") << "Фильтр" << "фильтр";
+        QTest::newRow("digits as written") << "2024-02-28" << "2024-03-01";
+    }
+    void readersOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QCOMPARE(compareForReaders(first, second), -1);
+        QCOMPARE(compareForReaders(second, first), 1);
+        QCOMPARE(compareForReaders(first, first), 0);
+    }
+
     void unicodeLike_data()
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("cyrillic other case") << "%ФИЛЬТР%" << "Фильтр масляный" << true;
-        QTest::newRow("ё and Ё") << "%ЁЛКА%" << "ёлка" << true;
-        QTest::newRow("latin other case") << "bosch%" << "BOSCH 0 986" << true;
-        QTest::newRow("underscore is one character") << "W_712" << "W 712" << true;
-        QTest::newRow("underscore is not two") << "W_712" << "W  712" << false;
-        QTest::newRow("percent matches nothing too") << "%масл%ный" << "масляный" << true;
-        QTest::newRow("no match") << "%свеча%" << "Фильтр" << false;
-        QTest::newRow("anchored at both ends") << "фильтр" << "фильтр масляный" << false;
-        QTest::newRow("backtracking") << "%a%b%c" << "aXbXbYc" << true;
-        QTest::newRow("empty pattern") << "" << "" << true;
+        QTest::newRow("cyrillic other case") << "%ФИЛЬТР%"
+                                             << "Фильтр масляный" << true;
+        QTest::newRow("ё and Ё") << "%ЁЛКА%"
+                                 << "ёлка" << true;
+        QTest::newRow("latin other case") << "bosch%"
+                                          << "BOSCH 0 986" << true;
+        QTest::newRow("underscore is one character") << "W_712"
+                                                     << "W 712" << true;
+        QTest::newRow("underscore is not two") << "W_712"
+                                               << "W  712" << false;
+        QTest::newRow("percent matches nothing too") << "%масл%ный"
+                                                     << "масляный" << true;
+        QTest::newRow("no match") << "%свеча%"
+                                  << "Фильтр" << false;
+        QTest::newRow("anchored at both ends") << "фильтр"
+                                               << "фильтр масляный" << false;
+        QTest::newRow("backtracking") << "%a%b%c"
+                                      << "aXbXbYc" << true;
+        QTest::newRow("empty pattern") << ""
+                                       << "" << true;
     }
     void unicodeLike()
     {

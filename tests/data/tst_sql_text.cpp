@@ -19,15 +19,21 @@ private slots:
         QTest::addColumn<QString>("sqlDate");
         QTest::addColumn<QString>("hashDate");
         QTest::addColumn<QString>("dateTime");
-        QTest::newRow("no date") << QDateTime() << "NULL" << "NULL" << "NULL";
+        QTest::newRow("no date") << QDateTime() << "NULL"
+                                 << "NULL"
+                                 << "NULL";
         QTest::newRow("half past midnight") << QDateTime(QDate(2024, 3, 1), QTime(0, 30)) << "'2024-03-01'"
-                                            << "#2024-03-01#" << "'2024-03-01 12:30 AM'";
+                                            << "#2024-03-01#"
+                                            << "'2024-03-01 12:30 AM'";
         QTest::newRow("just after noon") << QDateTime(QDate(2024, 3, 1), QTime(12, 5)) << "'2024-03-01'"
-                                         << "#2024-03-01#" << "'2024-03-01 12:05 PM'";
+                                         << "#2024-03-01#"
+                                         << "'2024-03-01 12:05 PM'";
         QTest::newRow("afternoon") << QDateTime(QDate(2024, 3, 1), QTime(15, 45)) << "'2024-03-01'"
-                                   << "#2024-03-01#" << "'2024-03-01 03:45 PM'";
+                                   << "#2024-03-01#"
+                                   << "'2024-03-01 03:45 PM'";
         QTest::newRow("late morning") << QDateTime(QDate(1999, 12, 31), QTime(11, 59, 59)) << "'1999-12-31'"
-                                      << "#1999-12-31#" << "'1999-12-31 11:59 AM'";
+                                      << "#1999-12-31#"
+                                      << "'1999-12-31 11:59 AM'";
     }
     void dateLiterals()
     {
@@ -46,21 +52,36 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("blanks") << "   " << "0";
-        QTest::newRow("whole number") << "12" << "12";
-        QTest::newRow("leading blanks") << "  12" << "12";
-        QTest::newRow("trailing blank") << "12 " << "0";
-        QTest::newRow("decimal comma") << "1,5" << "0";
-        QTest::newRow("negative") << "-3" << "-3";
-        QTest::newRow("plus sign") << "+4" << "4";
-        QTest::newRow("leading zeros") << "007" << "7";
-        QTest::newRow("sign alone") << "-" << "0";
-        QTest::newRow("letters") << "12шт" << "0";
-        QTest::newRow("largest") << "2147483647" << "2147483647";
-        QTest::newRow("smallest") << "-2147483648" << "-2147483648";
-        QTest::newRow("beyond 32 bits") << "2147483648" << "0";
-        QTest::newRow("sql in the text") << "1; DROP TABLE x" << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("blanks") << "   "
+                                << "0";
+        QTest::newRow("whole number") << "12"
+                                      << "12";
+        QTest::newRow("leading blanks") << "  12"
+                                        << "12";
+        QTest::newRow("trailing blank") << "12 "
+                                        << "0";
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "0";
+        QTest::newRow("negative") << "-3"
+                                  << "-3";
+        QTest::newRow("plus sign") << "+4"
+                                   << "4";
+        QTest::newRow("leading zeros") << "007"
+                                       << "7";
+        QTest::newRow("sign alone") << "-"
+                                    << "0";
+        QTest::newRow("letters") << "12шт"
+                                 << "0";
+        QTest::newRow("largest") << "2147483647"
+                                 << "2147483647";
+        QTest::newRow("smallest") << "-2147483648"
+                                  << "-2147483648";
+        QTest::newRow("beyond 32 bits") << "2147483648"
+                                        << "0";
+        QTest::newRow("sql in the text") << "1; DROP TABLE x"
+                                         << "0";
     }
     void cleanInteger()
     {
@@ -76,14 +97,22 @@ private slots:
         QTest::addColumn<QString>("clean");
         const QLocale comma(QLocale::Russian, QLocale::Russia);
         const QLocale point(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("comma locale, shown price") << comma << "1 234,50р." << "1234.50";
-        QTest::newRow("comma locale, price with a point") << comma << "12.50" << "1250";
-        QTest::newRow("comma locale, no-break blanks and sign") << comma << "1\u00a0234,50\u00a0₽" << "1234.50";
-        QTest::newRow("point locale") << point << "12.50" << "12.50";
-        QTest::newRow("point locale, grouped") << point << "$1,234.50" << "1234.50";
-        QTest::newRow("empty") << comma << "" << "";
-        QTest::newRow("two separators") << comma << "1,2,3" << "1.2.3";
-        QTest::newRow("quote and semicolon dropped") << comma << "5'; --" << "5";
+        QTest::newRow("comma locale, shown price") << comma << "1 234,50р."
+                                                   << "1234.50";
+        QTest::newRow("comma locale, price with a point") << comma << "12.50"
+                                                          << "1250";
+        QTest::newRow("comma locale, no-break blanks and sign") << comma << "1\u00a0234,50\u00a0₽"
+                                                                << "1234.50";
+        QTest::newRow("point locale") << point << "12.50"
+                                      << "12.50";
+        QTest::newRow("point locale, grouped") << point << "$1,234.50"
+                                               << "1234.50";
+        QTest::newRow("empty") << comma << ""
+                               << "";
+        QTest::newRow("two separators") << comma << "1,2,3"
+                                        << "1.2.3";
+        QTest::newRow("quote and semicolon dropped") << comma << "5'; --"
+                                                     << "5";
     }
     void cleanPrice()
     {
@@ -99,10 +128,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digits");
         QTest::addColumn<int>("number");
-        QTest::newRow("shown price") << "150,00р." << "15000" << 15000;
-        QTest::newRow("none") << "руб." << "" << 0;
-        QTest::newRow("beyond 32 bits") << "99 999 999 999" << "99999999999" << 0;
-        QTest::newRow("arabic-indic digits are not digits here") << "١٢" << "" << 0;
+        QTest::newRow("shown price") << "150,00р."
+                                     << "15000" << 15000;
+        QTest::newRow("none") << "руб."
+                              << "" << 0;
+        QTest::newRow("beyond 32 bits") << "99 999 999 999"
+                                        << "99999999999" << 0;
+        QTest::newRow("arabic-indic digits are not digits here") << "١٢"
+                                                                 << "" << 0;
     }
     void digitsOnly()
     {
@@ -156,7 +189,10 @@ private slots:
         QVERIFY(buffer.mid(n + 1).count('#') == buffer.size() - n - 1); // not a byte more
     }
 
-    void moneyFormat() { QCOMPARE(formatMoney(Money::fromDecimalText(u"1234.5")), QStringLiteral("1\u00a0234,50\u00a0₽")); }
+    void moneyFormat()
+    {
+        QCOMPARE(formatMoney(Money::fromDecimalText(u"1234.5")), QStringLiteral("1\u00a0234,50\u00a0₽"));
+    }
 
     void rowNumbers_data()
     {

@@ -30,7 +30,8 @@ public:
         const auto *b = static_cast<BroadcastEvent *>(e);
         received.append({b->code, b->argument});
         if (b->code == 1424 && lentCommand) {
-            lentCommand->setCommandText(QStringLiteral("SELECT Товар.*  FROM Товар WHERE Товар.ID = ") + QString::number(b->argument));
+            lentCommand->setCommandText(QStringLiteral("SELECT Товар.*  FROM Товар WHERE Товар.ID = ") +
+                                        QString::number(b->argument));
             lentCommand->open(*lentRows);
             remainderSeen = lentRows->eof() ? -1 : lentRows->field(QStringLiteral("remainder")).asInteger();
             lentRows->close();
@@ -86,7 +87,10 @@ private:
     if (!engineAvailable(Engine(engine)))                                                                              \
     QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
 
-void TestStockOps::initTestCase() { testEnvironment(); }
+void TestStockOps::initTestCase()
+{
+    testEnvironment();
+}
 
 void TestStockOps::init()
 {
@@ -104,7 +108,8 @@ void TestStockOps::cleanup()
 
 int TestStockOps::addArticle(DbCommand &command, const QString &name)
 {
-    command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named, Price, [in], [out], remainder) VALUES (?, 450.00, 5, 2, 3)"));
+    command.setCommandText(
+        QStringLiteral("INSERT INTO [Товар] (Named, Price, [in], [out], remainder) VALUES (?, 450.00, 5, 2, 3)"));
     command.addParameter(name);
     command.execute();
     return int(command.lastInsertId());
@@ -113,7 +118,8 @@ int TestStockOps::addArticle(DbCommand &command, const QString &name)
 QList<int> TestStockOps::counters(DbCommand &command, int goodsId)
 {
     DbRecordSet rows;
-    command.setCommandText(QStringLiteral("SELECT [in], [out], remainder FROM Товар WHERE ID = ") + QString::number(goodsId));
+    command.setCommandText(QStringLiteral("SELECT [in], [out], remainder FROM Товар WHERE ID = ") +
+                           QString::number(goodsId));
     command.open(rows);
     return {rows.field(0).asInteger(), rows.field(1).asInteger(), rows.field(2).asInteger()};
 }
@@ -134,10 +140,14 @@ void TestStockOps::refusesWhatIsNotInStock_data()
     QTest::addColumn<QString>("message");
     for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
         const QString n = engineName(e);
-        QTest::addRow("%s: nothing", qPrintable(n)) << int(e) << true << 0 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
-        QTest::addRow("%s: less than nothing", qPrintable(n)) << int(e) << true << -1 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
-        QTest::addRow("%s: one more than in stock", qPrintable(n)) << int(e) << true << 4 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
-        QTest::addRow("%s: article that does not exist", qPrintable(n)) << int(e) << false << 1 << "Заданного количества товара [] нет в наличаи";
+        QTest::addRow("%s: nothing", qPrintable(n))
+            << int(e) << true << 0 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
+        QTest::addRow("%s: less than nothing", qPrintable(n))
+            << int(e) << true << -1 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
+        QTest::addRow("%s: one more than in stock", qPrintable(n))
+            << int(e) << true << 4 << "Заданного количества товара [Фильтр 'W' 100%] нет в наличаи";
+        QTest::addRow("%s: article that does not exist", qPrintable(n))
+            << int(e) << false << 1 << "Заданного количества товара [] нет в наличаи";
     }
 }
 
@@ -153,7 +163,8 @@ void TestStockOps::refusesWhatIsNotInStock()
     DbRecordSet rows;
     const int goods = addArticle(command, QStringLiteral("Фильтр 'W' 100%"));
     ScriptedPrompt prompt;
-    QVERIFY(!SellGoods(command, rows, existing ? goods : goods + 100, quantity, QStringLiteral("450,00 ₽"), QDate(2024, 3, 1)));
+    QVERIFY(!SellGoods(command, rows, existing ? goods : goods + 100, quantity, QStringLiteral("450,00 ₽"),
+                       QDate(2024, 3, 1)));
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown.first().title, QStringLiteral("Информация"));
     QCOMPARE(prompt.shown.first().text, message);
@@ -217,8 +228,7 @@ void TestStockOps::announcesTheSaleInOrder()
     NotificationBus::post(1324, 7);
     QVERIFY(SellGoods(command, rows, goods, 1, QStringLiteral("450,00 ₽"), QDate(2024, 2, 29)));
     // All of it arrived before SellGoods returned.
-    QCOMPARE(m_probe->received,
-             (QList<QPair<int, int>>{{1324, 7}, {1424, goods}, {1464, 0}, {1029, 20240229}}));
+    QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{1324, 7}, {1424, goods}, {1464, 0}, {1029, 20240229}}));
     QCOMPARE(m_probe->remainderSeen, 2); // the list, on the lent command, read what the sale wrote
 }
 
@@ -250,7 +260,8 @@ void TestStockOps::failedSaleIsUndoneByTheCallersTransaction()
     bool thrown = false;
     try {
         DbTransaction sale(*SessionState.CurrentConnection);
-        SellGoods(command, rows, goods, 1, QStringLiteral("бесплатно"), QDate(2024, 3, 1)); // no digits: the insert fails
+        SellGoods(command, rows, goods, 1, QStringLiteral("бесплатно"),
+                  QDate(2024, 3, 1)); // no digits: the insert fails
         sale.commit();
     } catch (const DbError &) {
         thrown = true;
@@ -286,8 +297,12 @@ void TestStockOps::priceTagStatements_data()
     QTest::newRow("article") << 17 << "INSERT INTO [Список печати ценников] (id_goods) VALUES (17);"
                              << "DELETE FROM [Список печати ценников] WHERE id_goods = 17;"
                              << "SELECT * FROM [Список печати ценников] WHERE id_goods = 17;";
-    QTest::newRow("no article") << 0 << "" << "" << "";
-    QTest::newRow("negative") << -1 << "" << "" << "";
+    QTest::newRow("no article") << 0 << ""
+                                << ""
+                                << "";
+    QTest::newRow("negative") << -1 << ""
+                              << ""
+                              << "";
 }
 
 void TestStockOps::priceTagStatements()
@@ -313,7 +328,8 @@ void TestStockOps::newReceipt()
     QCOMPARE(command.execute(), 1);
     const qint64 id = command.lastInsertId();
     DbRecordSet rows;
-    command.setCommandText(QStringLiteral("SELECT named, [date], date_payed FROM [Товарный чек] WHERE ID = ") + QString::number(id));
+    command.setCommandText(QStringLiteral("SELECT named, [date], date_payed FROM [Товарный чек] WHERE ID = ") +
+                           QString::number(id));
     command.open(rows);
     QCOMPARE(rows.field(0).asString(), name);
     QCOMPARE(rows.field(1).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 30)));

@@ -3,36 +3,38 @@
 -- statements are translated to these quoted names. Money is REAL, so that every amount and every
 -- product or sum of amounts comes back as one kind of number; the program reads it rounded to
 -- four decimals. Dates are 'yyyy-mm-dd' text and date-times 'yyyy-mm-dd hh:mm:ss', which order
--- correctly as text.
+-- correctly as text. SQLite would store any value in any column; the checks make a quantity that is
+-- not a whole number, a price that is not a number or a date that is not a date fail as they would
+-- on a typed database, instead of landing in the counters.
 
 CREATE TABLE "товар" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
     "named" TEXT,
-    "id_producer" INTEGER,
+    "id_producer" INTEGER CHECK (typeof("id_producer") IN ('integer', 'null')),
     "n1" TEXT,
     "n2" TEXT,
     "n3" TEXT,
-    "price" REAL,
-    "in" INTEGER DEFAULT 0,
-    "out" INTEGER DEFAULT 0,
-    "remainder" INTEGER DEFAULT 0
+    "price" REAL CHECK (typeof("price") IN ('real', 'null')),
+    "in" INTEGER DEFAULT 0 CHECK (typeof("in") IN ('integer', 'null')),
+    "out" INTEGER DEFAULT 0 CHECK (typeof("out") IN ('integer', 'null')),
+    "remainder" INTEGER DEFAULT 0 CHECK (typeof("remainder") IN ('integer', 'null'))
 );
 
 CREATE TABLE "товар_категория_товара" (
-    "id_goods" INTEGER,
-    "id_category" INTEGER
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "id_category" INTEGER CHECK (typeof("id_category") IN ('integer', 'null'))
 );
 
 CREATE TABLE "категории товаров" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "pid" INTEGER,
+    "pid" INTEGER CHECK (typeof("pid") IN ('integer', 'null')),
     "named" TEXT
 );
 
 CREATE TABLE "производители" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
     "named" TEXT,
-    "id_country" INTEGER,
+    "id_country" INTEGER CHECK (typeof("id_country") IN ('integer', 'null')),
     "description" TEXT
 );
 
@@ -54,54 +56,54 @@ CREATE TABLE "поставщики" (
 
 CREATE TABLE "приход" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "id_goods" INTEGER,
-    "quantity" INTEGER,
-    "price" REAL,
-    "date" DATE,
-    "id_maker" INTEGER,
-    "ord" INTEGER
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "price" REAL CHECK (typeof("price") IN ('real', 'null')),
+    "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL)),
+    "id_maker" INTEGER CHECK (typeof("id_maker") IN ('integer', 'null')),
+    "ord" INTEGER CHECK (typeof("ord") IN ('integer', 'null'))
 );
 
 CREATE TABLE "уход" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "id_goods" INTEGER,
-    "quantity" INTEGER,
-    "price" REAL,
-    "date" DATE
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "price" REAL CHECK (typeof("price") IN ('real', 'null')),
+    "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL))
 );
 
 CREATE TABLE "список печати ценников" (
-    "id_goods" INTEGER UNIQUE
+    "id_goods" INTEGER UNIQUE CHECK (typeof("id_goods") IN ('integer', 'null'))
 );
 
 CREATE TABLE "лист заказа" (
-    "id_goods" INTEGER,
-    "date" DATE,
-    "quantity" INTEGER,
-    "id_list" INTEGER
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL)),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "id_list" INTEGER CHECK (typeof("id_list") IN ('integer', 'null'))
 );
 
 CREATE TABLE "список листов заказа" (
-    "id" INTEGER,
+    "id" INTEGER CHECK (typeof("id") IN ('integer', 'null')),
     "named" TEXT
 );
 
 CREATE TABLE "корзина" (
-    "id_goods" INTEGER UNIQUE,
-    "num" INTEGER
+    "id_goods" INTEGER UNIQUE CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "num" INTEGER CHECK (typeof("num") IN ('integer', 'null'))
 );
 
 CREATE TABLE "товарный чек" (
     "id" INTEGER PRIMARY KEY AUTOINCREMENT,
     "named" TEXT,
-    "date" DATETIME,
-    "date_payed" DATE
+    "date" DATETIME CHECK ("date" IS NULL OR (typeof("date") = 'text' AND datetime("date") IS NOT NULL)),
+    "date_payed" DATE CHECK ("date_payed" IS NULL OR (typeof("date_payed") = 'text' AND date("date_payed") IS NOT NULL))
 );
 
 CREATE TABLE "чек_товар" (
-    "id_check" INTEGER,
-    "id_goods" INTEGER,
-    "num" INTEGER
+    "id_check" INTEGER CHECK (typeof("id_check") IN ('integer', 'null')),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "num" INTEGER CHECK (typeof("num") IN ('integer', 'null'))
 );
 
 CREATE TABLE "владелец" (

@@ -29,7 +29,7 @@ const QList<QPair<const char *, const char *>> Categories = {
 };
 
 const QList<QPair<const char *, const char *>> Producers = {
-    {"Bosch", "Германия"}, {"MANN-FILTER", "Германия"}, {"NGK", "Япония"},  {"Gates", "США"},
+    {"Bosch", "Германия"}, {"MANN-FILTER", "Германия"}, {"NGK", "Япония"},    {"Gates", "США"},
     {"SACHS", "Германия"}, {"Brembo", "Италия"},        {"Febi", "Германия"}, {"Lemförder", "Германия"},
 };
 
@@ -114,15 +114,17 @@ void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QD
 
     QHash<QString, qint64> countryIds;
     for (const auto &[name, abbreviation] : Countries)
-        countryIds.insert(QString::fromUtf8(name),
-                          w.insert(QStringLiteral("INSERT INTO [Страны] (NAMED, NAMED_SHORT, ABR) VALUES (?, ?, ?)"),
-                                   {QString::fromUtf8(name), QString::fromUtf8(abbreviation), QString::fromUtf8(abbreviation)}));
+        countryIds.insert(
+            QString::fromUtf8(name),
+            w.insert(QStringLiteral("INSERT INTO [Страны] (NAMED, NAMED_SHORT, ABR) VALUES (?, ?, ?)"),
+                     {QString::fromUtf8(name), QString::fromUtf8(abbreviation), QString::fromUtf8(abbreviation)}));
     QHash<QString, qint64> producerIds;
     for (const auto &[name, country] : Producers)
-        producerIds.insert(QString::fromUtf8(name),
-                           w.insert(QStringLiteral("INSERT INTO [Производители] (NAMED, ID_COUNTRY, DESCRIPTION) VALUES (?, ?, ?)"),
-                                    {QString::fromUtf8(name), countryIds.value(QString::fromUtf8(country)),
-                                     QStringLiteral("поставки с %1 года").arg(2005 + int(producerIds.size()))}));
+        producerIds.insert(
+            QString::fromUtf8(name),
+            w.insert(QStringLiteral("INSERT INTO [Производители] (NAMED, ID_COUNTRY, DESCRIPTION) VALUES (?, ?, ?)"),
+                     {QString::fromUtf8(name), countryIds.value(QString::fromUtf8(country)),
+                      QStringLiteral("поставки с %1 года").arg(2005 + int(producerIds.size()))}));
     QList<qint64> supplierIds;
     for (const auto &s : Suppliers)
         supplierIds << w.insert(
@@ -135,7 +137,8 @@ void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QD
     for (const auto &[child, parent] : Categories) {
         const QString parentName = QString::fromUtf8(parent);
         if (!categoryIds.contains(parentName)) {
-            const qint64 id = w.insert(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (0, ?)"), {parentName});
+            const qint64 id =
+                w.insert(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (0, ?)"), {parentName});
             w.run(QStringLiteral("UPDATE [Категории товаров] SET PID = ID WHERE PID=0;"));
             categoryIds.insert(parentName, id);
         }
@@ -152,8 +155,9 @@ void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QD
             {QString::fromUtf8(a.name), producerIds.value(QString::fromUtf8(a.producer)), QString::fromUtf8(a.n1),
              QString::fromUtf8(a.n2), QString::fromUtf8(a.n3), QVariant::fromValue(price)});
         const QString g = QString::number(goods);
-        w.run(QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (") + g + QLatin1Char(',') +
-              QString::number(categoryIds.value(QString::fromUtf8(a.category))) + QStringLiteral(");"));
+        w.run(QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (") + g +
+              QLatin1Char(',') + QString::number(categoryIds.value(QString::fromUtf8(a.category))) +
+              QStringLiteral(");"));
 
         // One or two deliveries four to two weeks ago, at about 60 % of the sale price.
         int received = 0;
@@ -164,14 +168,15 @@ void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QD
             const QDate day = today.addDays(-28 + 7 * d - random.next(3));
             const int supplier = (position + d) % int(supplierIds.size());
             const int ord = ++position;
-            w.run(QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, [price], [date], id_maker, [ord]) VALUES(") + g +
-                  QLatin1Char(',') + QString::number(quantity) + QLatin1Char(',') + cost.toSqlText() + QLatin1Char(',') +
-                  SqlDate(day) + QLatin1Char(',') + QString::number(supplierIds.at(supplier)) +
-                  QLatin1Char(',') + QString::number(ord) + QStringLiteral(");"));
+            w.run(
+                QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, [price], [date], id_maker, [ord]) VALUES(") +
+                g + QLatin1Char(',') + QString::number(quantity) + QLatin1Char(',') + cost.toSqlText() +
+                QLatin1Char(',') + SqlDate(day) + QLatin1Char(',') + QString::number(supplierIds.at(supplier)) +
+                QLatin1Char(',') + QString::number(ord) + QStringLiteral(");"));
             received += quantity;
         }
-        w.run(QStringLiteral("UPDATE [Товар] SET [in] = [in] + (") + QString::number(received) + QStringLiteral(") WHERE [id]=") +
-              g + QLatin1Char(';'));
+        w.run(QStringLiteral("UPDATE [Товар] SET [in] = [in] + (") + QString::number(received) +
+              QStringLiteral(") WHERE [id]=") + g + QLatin1Char(';'));
 
         // Sales of the last ten days, never more than was received.
         int sold = 0;
@@ -179,22 +184,24 @@ void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QD
         for (int s = 0; s < sales && sold < received; ++s) {
             const int quantity = qMin(1 + random.next(3), received - sold);
             const QDate day = today.addDays(-random.next(10));
-            w.run(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") + g + QLatin1Char(',') +
-                  QString::number(quantity) + QLatin1Char(',') + price.toSqlText() + QLatin1Char(',') + SqlDate(day) +
-                  QStringLiteral(");"));
+            w.run(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") + g +
+                  QLatin1Char(',') + QString::number(quantity) + QLatin1Char(',') + price.toSqlText() +
+                  QLatin1Char(',') + SqlDate(day) + QStringLiteral(");"));
             sold += quantity;
         }
-        w.run(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + QString::number(sold) + QStringLiteral(" WHERE ID=") + g +
-              QLatin1Char(';'));
+        w.run(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + QString::number(sold) +
+              QStringLiteral(" WHERE ID=") + g + QLatin1Char(';'));
         w.run(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=") + g + QLatin1Char(';'));
 
         if (goods % 5 == 0)
-            w.run(QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES (") + g + QStringLiteral(");"));
+            w.run(QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES (") + g +
+                  QStringLiteral(");"));
     }
 
-    w.insert(QStringLiteral("INSERT INTO [Список листов заказа] (id, named) VALUES (1, ?)"), {QStringLiteral("Заказ поставщику")});
-    w.run(QStringLiteral("INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1,") + SqlHashDate(today) +
-          QStringLiteral(",10,1)"));
+    w.insert(QStringLiteral("INSERT INTO [Список листов заказа] (id, named) VALUES (1, ?)"),
+             {QStringLiteral("Заказ поставщику")});
+    w.run(QStringLiteral("INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1,") +
+          SqlHashDate(today) + QStringLiteral(",10,1)"));
     w.insert(QStringLiteral("INSERT INTO Владелец (ID, Named, Phone) VALUES (1, ?, ?)"),
              {QStringLiteral("Магазин автозапчастей «Тарвин»"), QStringLiteral("+7 900 123-45-67")});
     transaction.commit();

@@ -12,8 +12,7 @@ QString installerError()
     DWORD code = 0;
     char message[SQL_MAX_MESSAGE_LENGTH] = {};
     WORD length = 0;
-    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS ||
-        length > 0)
+    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS || length > 0)
         return QString::fromUtf8(message);
     return QStringLiteral("установщик ODBC не сообщил причину");
 }

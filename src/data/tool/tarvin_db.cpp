@@ -87,13 +87,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarvin-db"));
 
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral(
-        "Создаёт новую базу данных Тарвина по сценарию определения таблиц.\n"
-        "Примеры:\n"
-        "  tarvin-db --sqlite ~/shop.db --demo --register-dsn Tarvin\n"
-        "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk;PWD=...\""));
+    args.setApplicationDescription(
+        QStringLiteral("Создаёт новую базу данных Тарвина по сценарию определения таблиц.\n"
+                       "Примеры:\n"
+                       "  tarvin-db --sqlite ~/shop.db --demo --register-dsn Tarvin\n"
+                       "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk;PWD=...\""));
     args.addHelpOption();
-    args.addOption({QStringLiteral("sqlite"), QStringLiteral("Создать базу SQLite в файле ФАЙЛ."), QStringLiteral("ФАЙЛ")});
+    args.addOption(
+        {QStringLiteral("sqlite"), QStringLiteral("Создать базу SQLite в файле ФАЙЛ."), QStringLiteral("ФАЙЛ")});
     args.addOption({QStringLiteral("postgres"),
                     QStringLiteral("Создать базу на сервере PostgreSQL по строке подключения (Server, Port, Database, "
                                    "UID, PWD); базы с таким именем на сервере может ещё не быть."),

@@ -1,0 +1,224 @@
+#include "data/connection_string.h"
+#include "data/db_command.h"
+#include "data/db_connection.h"
+#include "data/schema.h"
+#include "odbc_sandbox.h"
+#include "test_databases.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QUuid>
+
+// build/tarvin-db as the store's administrator runs it.
+class TestDatabaseTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testEnvironment(); }
+
+    void createsAnEmptySqliteDatabase();
+    void refusesToOverwriteUnlessForced();
+    void saysWhyItFailed_data();
+    void saysWhyItFailed();
+    void demoCatalogueAgreesWithItself_data();
+    void demoCatalogueAgreesWithItself();
+    void registersTheDataSource();
+    void createsAPostgresDatabaseOnTheServer();
+
+private:
+    struct Result
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    Result tool(const QStringList &arguments);
+    QString newFile()
+    {
+        return testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
+    }
+    void checkDemo(const QString &connectionString);
+};
+
+TestDatabaseTool::Result TestDatabaseTool::tool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(TARVIN_DB_TOOL), arguments);
+    if (!p.waitForFinished(60000))
+        qFatal("tarvin-db did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestDatabaseTool::createsAnEmptySqliteDatabase()
+{
+    const QString file = newFile();
+    const Result r = tool({QStringLiteral("--sqlite"), file});
+    QCOMPARE(r.exitCode, 0);
+    auto connection = DbConnection::open(sqliteConnectionString(file));
+    QCOMPARE(existingTables(*connection), schemaTables());
+    DbCommand command(connection);
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 0);
+}
+
+void TestDatabaseTool::refusesToOverwriteUnlessForced()
+{
+    const QString file = newFile();
+    QFile existing(file);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("данные магазина");
+    existing.close();
+
+    Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("уже существует")) && r.err.contains(QStringLiteral("--force")),
+             qPrintable(r.err));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(existing.readAll()), QStringLiteral("данные магазина")); // untouched
+    existing.close();
+
+    r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--force")});
+    QCOMPARE(r.exitCode, 0);
+    auto connection = DbConnection::open(sqliteConnectionString(file));
+    QCOMPARE(existingTables(*connection).size(), 15);
+}
+
+void TestDatabaseTool::saysWhyItFailed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no engine") << QStringList() << 2 << "--sqlite";
+    QTest::newRow("both engines") << QStringList{"--sqlite", "a.db", "--postgres", "Server=x"} << 2 << "ровно одно";
+    QTest::newRow("folder that does not exist")
+        << QStringList{"--sqlite", "/nonexistent/folder/shop.db"} << 1 << "Папка /nonexistent/folder не существует";
+    QTest::newRow("data source for a server database")
+        << QStringList{"--postgres", "Server=x", "--register-dsn", "A"} << 2 << "только для файла SQLite";
+    QTest::newRow("server that is not there, password kept secret")
+        << QStringList{"--postgres", "Server=127.0.0.1;Port=1;Database=shop;UID=clerk;PWD=Секрет1"} << 1
+        << "Не удалось подключиться";
+}
+
+void TestDatabaseTool::saysWhyItFailed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    const Result r = tool(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+    QVERIFY(!(r.err + r.out).contains(QStringLiteral("Секрет1")));
+}
+
+void TestDatabaseTool::demoCatalogueAgreesWithItself_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::newRow("sqlite") << int(Engine::Sqlite);
+    QTest::newRow("postgresql") << int(Engine::PostgreSql);
+}
+
+void TestDatabaseTool::checkDemo(const QString &connectionString)
+{
+    auto connection = DbConnection::open(connectionString);
+    DbCommand command(connection);
+    DbRecordSet rows;
+    auto number = [&](const QString &sql) {
+        command.setCommandText(sql);
+        command.open(rows);
+        const int n = rows.field(0).asInteger();
+        rows.close();
+        return n;
+    };
+    QVERIFY(number(QStringLiteral("SELECT count(*) FROM Товар")) >= 20);
+    // The counters agree with the deliveries and sales.
+    QCOMPARE(
+        number(QStringLiteral("SELECT count(*) FROM Товар WHERE [in] <> (SELECT coalesce(SUM(quantity), 0) FROM "
+                              "[Приход] WHERE id_goods = Товар.ID) "
+                              "OR [out] <> (SELECT coalesce(SUM(quantity), 0) FROM [Уход] WHERE id_goods = Товар.ID) "
+                              "OR remainder <> [in] - [out] OR remainder < 0")),
+        0);
+    QVERIFY(number(QStringLiteral("SELECT count(*) FROM [Уход]")) > 0);
+    // Two levels: roots are their own parents, every other category hangs under a root.
+    QVERIFY(number(QStringLiteral("SELECT count(*) FROM [Категории товаров] WHERE ID = PID")) >= 2);
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT count(*) FROM [Категории товаров] k WHERE ID <> PID AND PID not in (SELECT ID FROM "
+                 "[Категории товаров] WHERE ID = PID)")),
+             0);
+    // Every article in exactly one category, with a producer that has a country.
+    QCOMPARE(number(QStringLiteral(
+                 "SELECT count(*) FROM Товар WHERE (SELECT count(*) FROM Товар_категория_товара WHERE id_goods "
+                 "= Товар.ID) <> 1")),
+             0);
+    QCOMPARE(
+        number(QStringLiteral("SELECT count(*) FROM Товар WHERE id_producer not in (SELECT [Производители].ID FROM "
+                              "[Производители], [Страны] WHERE [Производители].ID_COUNTRY = [Страны].ID)")),
+        0);
+    command.setCommandText(QStringLiteral("SELECT * FROM Владелец WHERE ID = 1;"));
+    command.open(rows);
+    QVERIFY(!rows.eof());
+    QVERIFY(!rows.field(QStringLiteral("Named")).asString().isEmpty());
+}
+
+void TestDatabaseTool::demoCatalogueAgreesWithItself()
+{
+    QFETCH(int, engine);
+    if (!engineAvailable(Engine(engine)))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    if (Engine(engine) == Engine::Sqlite) {
+        const QString file = newFile();
+        QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+        checkDemo(sqliteConnectionString(file));
+    } else {
+        const QString name = QStringLiteral("tarvin_demo_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const QString cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name);
+        const Result r = tool({QStringLiteral("--postgres"), cs, QStringLiteral("--demo")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        checkDemo(cs);
+        DbConnection::open(testServerMaintenance())
+            ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+    }
+}
+
+void TestDatabaseTool::registersTheDataSource()
+{
+    OdbcSandbox odbc; // the tool inherits the sandbox's ODBCINI and ODBCSYSINI
+    if (!odbc.hasSqliteDriver())
+        QSKIP("the SQLite ODBC driver is not installed");
+    const QString file = newFile();
+    const Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo"), QStringLiteral("--register-dsn"),
+                           QStringLiteral("Тарвин демо")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(dataSourceDriver(QStringLiteral("Тарвин демо")), QStringLiteral("SQLite3"));
+    auto connection =
+        DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=Тарвин демо"));
+    QCOMPARE(int(connection->engine()), int(Engine::Sqlite));
+    checkDemo(QStringLiteral("DSN=Тарвин демо"));
+}
+
+void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
+{
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    const QString name = QStringLiteral("tarvin_tool_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    // Without a driver in the string: the tool knows it means PostgreSQL.
+    ConnectionString cs = ConnectionString::parse(withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name));
+    cs.remove(QStringLiteral("Driver"));
+    Result r = tool({QStringLiteral("--postgres"), cs.toString()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(!r.out.contains(cs.value(QStringLiteral("PWD"))));
+    r = tool({QStringLiteral("--postgres"), cs.toString()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
+    r = tool({QStringLiteral("--postgres"), cs.toString(), QStringLiteral("--force")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    DbConnection::open(testServerMaintenance())
+        ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseTool)
+#include "tst_database_tool.moc"
