@@ -38,7 +38,10 @@ QPointer<TFormSale> g_instance;
 
 const QString crlf = QStringLiteral("\r\n");
 
-QString shortDate(const QDate &date) { return appLocale().toString(date, QLocale::ShortFormat); }
+QString shortDate(const QDate &date)
+{
+    return appLocale().toString(date, QLocale::ShortFormat);
+}
 
 // The refusal of the date rules: the reason, the two dates and what to do.
 QString dateRefusal(const QString &reason, const QDate &saleDate)
@@ -119,8 +122,10 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     lbQuantityAll = label(QStringLiteral("Всего продано"), edQuantity_all);
 
     SpeedButton2 = smallButton(QStringLiteral("SpeedButton2"), 14, QString());
-    sbPrice2List = smallButton(QStringLiteral("sbPrice2List"), 13, QStringLiteral("Поместить ценник в список для печати"));
-    sbPrice2ListDel = smallButton(QStringLiteral("sbPrice2ListDel"), 3, QStringLiteral("Удалить из списка печати ценников"));
+    sbPrice2List =
+        smallButton(QStringLiteral("sbPrice2List"), 13, QStringLiteral("Поместить ценник в список для печати"));
+    sbPrice2ListDel =
+        smallButton(QStringLiteral("sbPrice2ListDel"), 3, QStringLiteral("Удалить из списка печати ценников"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("В список заказа"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -179,6 +184,8 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     small->addWidget(sbPrice2List);
     small->addWidget(sbPrice2ListDel);
     figures->addLayout(small, 3, 1, 1, 2);
+    for (int column = 0; column < 3; ++column)
+        figures->setColumnStretch(column, 1);
     layout->addLayout(figures);
 
     auto *order = new QGridLayout(GroupBox1);
@@ -200,7 +207,9 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(440);
 
-    auto guarded = [this](void (TFormSale::*handler)()) { return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); }; };
+    auto guarded = [this](void (TFormSale::*handler)()) {
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+    };
     connect(btOk, &QPushButton::clicked, this, guarded(&TFormSale::btOkClick));
     connect(btCancel, &QPushButton::clicked, this, guarded(&TFormSale::btCancelClick));
     connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton1Click));
@@ -214,7 +223,10 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
 
 TFormSale::~TFormSale() = default;
 
-TFormSale *TFormSale::instance() { return g_instance.data(); }
+TFormSale *TFormSale::instance()
+{
+    return g_instance.data();
+}
 
 DbCommand &TFormSale::command()
 {
@@ -265,7 +277,8 @@ int TFormSale::ReadAvailable(int goodsId, int outgoId)
 {
     m_goodsId = goodsId;
     if (goodsId > 0)
-        command().setCommandText(QStringLiteral("SELECT [in] - [out], ID FROM Товар WHERE ID=") + QString::number(goodsId));
+        command().setCommandText(QStringLiteral("SELECT [in] - [out], ID FROM Товар WHERE ID=") +
+                                 QString::number(goodsId));
     else
         command().setCommandText(QStringLiteral("SELECT Товар.[in] - Товар.[out], Товар.ID FROM Товар, Уход "
                                                 "WHERE Товар.ID=Уход.id_goods AND Уход.id=") +
@@ -315,7 +328,8 @@ void TFormSale::FormShow()
     command().open(rows());
     if (rows().eof()) {
         rows().close();
-        command().setCommandText(QStringLiteral("SELECT [Price] FROM Товар WHERE Товар.id=") + QString::number(m_goodsId));
+        command().setCommandText(QStringLiteral("SELECT [Price] FROM Товар WHERE Товар.id=") +
+                                 QString::number(m_goodsId));
         command().open(rows());
         if (rows().eof()) {
             edPrice->setText(QStringLiteral("0"));
@@ -393,7 +407,8 @@ void TFormSale::loadReceipts()
 
 void TFormSale::cb_OrderListsChange()
 {
-    WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true, cb_OrderLists->SelectedID());
+    WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true,
+                        cb_OrderLists->SelectedID());
 }
 
 bool TFormSale::inputIsValid() const
