@@ -449,12 +449,18 @@ bool TFormSale::dateRulesAllow() const
 bool TFormSale::sellNew()
 {
     const int quantity = CleanInteger(edQuantity->text()).toInt();
+    bool announced = false;
     try {
         DbTransaction transaction(saleConnection());
-        SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), DateTimePicker->date());
+        announced = SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), DateTimePicker->date());
         transaction.commit();
     } catch (const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
+        if (announced) {
+            // The other windows read the sale before the commit failed: they read the stock again.
+            NotificationBus::post(Notify::GoodsChanged, m_goodsId);
+            NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+        }
         UserPrompt::error(errorText(e));
         return false;
     }
