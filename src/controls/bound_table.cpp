@@ -22,7 +22,10 @@ void BoundTable::setConnectionString(const QString &connectionString)
     m_command.setConnectionString(connectionString);
 }
 
-QString BoundTable::connectionString() const { return m_command.connectionString(); }
+QString BoundTable::connectionString() const
+{
+    return m_command.connectionString();
+}
 
 void BoundTable::setActive(bool active)
 {

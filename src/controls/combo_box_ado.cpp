@@ -3,8 +3,7 @@
 #include <QSignalBlocker>
 #include <optional>
 
-TComboBoxAdo::TComboBoxAdo(QWidget *parent)
-    : QComboBox(parent), BoundTable(QStringLiteral("[Категории товаров]"))
+TComboBoxAdo::TComboBoxAdo(QWidget *parent) : QComboBox(parent), BoundTable(QStringLiteral("[Категории товаров]"))
 {
     setEditable(false);
 }

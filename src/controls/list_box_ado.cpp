@@ -12,8 +12,7 @@ namespace {
 constexpr int PauseAfterWriteMs = 1000;
 } // namespace
 
-TListBoxAdo::TListBoxAdo(QWidget *parent)
-    : QListWidget(parent), BoundTable(QStringLiteral("[Список листов заказа]"))
+TListBoxAdo::TListBoxAdo(QWidget *parent) : QListWidget(parent), BoundTable(QStringLiteral("[Список листов заказа]"))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -59,8 +58,8 @@ int TListBoxAdo::currentIndexOf(int id, int formerIndex) const
 void TListBoxAdo::refuseKeyInUse(int newId)
 {
     if (newId < 1)
-        throw TarvinError(QStringLiteral("Номер новой записи должен быть больше нуля (задан %1). Запись не добавлена.")
-                              .arg(newId));
+        throw TarvinError(
+            QStringLiteral("Номер новой записи должен быть больше нуля (задан %1). Запись не добавлена.").arg(newId));
     m_command.setCommandText(QStringLiteral("SELECT COUNT(*) FROM ") + TableName + QStringLiteral(" WHERE ") +
                              FieldNameID + u'=' + QString::number(newId));
     m_command.open(m_rows);
@@ -111,8 +110,7 @@ void TListBoxAdo::RenameRecord(const QString &Name, int Index)
     SqlWaitCursor wait;
     const int id = IDOfIndex(Index);
     m_command.setCommandText(QStringLiteral("UPDATE ") + TableName + QStringLiteral(" SET ") + FieldName +
-                             QStringLiteral(" = ? WHERE ") + FieldNameID + QStringLiteral(" = ") +
-                             QString::number(id));
+                             QStringLiteral(" = ? WHERE ") + FieldNameID + QStringLiteral(" = ") + QString::number(id));
     m_command.addParameter(Name);
     m_command.execute();
     item(Index)->setText(Name);

@@ -2,9 +2,9 @@
 #include "controls/list_box_ado.h"
 #include "data/db_command.h"
 #include "data/db_error.h"
+#include "scripted_prompt.h"
 #include "shell/command_guard.h"
 #include "shell/tarvin_error.h"
-#include "scripted_prompt.h"
 #include "test_database.h"
 #include "test_env.h"
 
@@ -121,7 +121,8 @@ class TestBoundControls : public QObject
     QList<int> idsNamed(const QString &table, const QString &name) const
     {
         DbCommand command(m_cs);
-        command.setCommandText(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE NAMED = ? ORDER BY ID"));
+        command.setCommandText(QStringLiteral("SELECT ID FROM ") + table +
+                               QStringLiteral(" WHERE NAMED = ? ORDER BY ID"));
         command.addParameter(name);
         DbRecordSet rows;
         command.open(rows);
@@ -132,7 +133,8 @@ class TestBoundControls : public QObject
     }
     QString nameOf(const QString &table, int id) const
     {
-        return TestDatabase::scalar(m_cs, QStringLiteral("SELECT NAMED FROM %1 WHERE ID = %2").arg(table).arg(id)).toString();
+        return TestDatabase::scalar(m_cs, QStringLiteral("SELECT NAMED FROM %1 WHERE ID = %2").arg(table).arg(id))
+            .toString();
     }
     int rowCount(const QString &table) const
     {
@@ -245,8 +247,10 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("index");
         for (const char *kind : {"combo", "list"}) {
-            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1String(" negative"))) << QString::fromLatin1(kind) << -1;
-            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1String(" past the end"))) << QString::fromLatin1(kind) << 3;
+            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1String(" negative")))
+                << QString::fromLatin1(kind) << -1;
+            QTest::newRow(qPrintable(QLatin1String(kind) + QLatin1String(" past the end")))
+                << QString::fromLatin1(kind) << 3;
         }
     }
     void indexWithoutItemHasNoID()
@@ -304,11 +308,15 @@ private slots:
         for (const QString &e : TestDatabase::engines())
             for (const char *kind : {"combo", "list"}) {
                 const QString k = QString::fromLatin1(kind);
-                QTest::newRow(qPrintable(e + u' ' + k + " missing table")) << e << k << "[Нет такой]" << "NAMED" << "" << false;
-                QTest::newRow(qPrintable(e + u' ' + k + " missing column")) << e << k << Sheets << "NOPE" << "" << false;
-                QTest::newRow(qPrintable(e + u' ' + k + " rejected statement"))
-                    << e << k << Sheets << "NAMED" << "SELEC ID FROM" << false;
-                QTest::newRow(qPrintable(e + u' ' + k + " unreachable database")) << e << k << Sheets << "NAMED" << "" << true;
+                QTest::newRow(qPrintable(e + u' ' + k + " missing table")) << e << k << "[Нет такой]"
+                                                                           << "NAMED"
+                                                                           << "" << false;
+                QTest::newRow(qPrintable(e + u' ' + k + " missing column")) << e << k << Sheets << "NOPE"
+                                                                            << "" << false;
+                QTest::newRow(qPrintable(e + u' ' + k + " rejected statement")) << e << k << Sheets << "NAMED"
+                                                                                << "SELEC ID FROM" << false;
+                QTest::newRow(qPrintable(e + u' ' + k + " unreachable database")) << e << k << Sheets << "NAMED"
+                                                                                  << "" << true;
             }
     }
     void databaseErrorsReachTheHandler()
