@@ -6,6 +6,7 @@
 #include "data_module.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "movements/sale_dialog.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "session_login.h"
@@ -43,6 +44,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->session = new SessionLogin(main, w->login, w->tree);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);
+    w->sale = new TFormSale(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;

@@ -7,6 +7,7 @@ class SessionLogin;
 class TFLogin;
 class TFormIncomePrint;
 class TFormPreView;
+class TFormSale;
 class TFMainPro;
 class TFTuning;
 
@@ -21,6 +22,7 @@ struct ProgramWindows
     SessionLogin *session = nullptr;
     TFormPreView *tagPreview = nullptr;
     TFormIncomePrint *listPreview = nullptr;
+    TFormSale *sale = nullptr;
 };
 std::unique_ptr<ProgramWindows> createProgramWindows();
 

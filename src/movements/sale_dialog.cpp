@@ -1,0 +1,680 @@
+#include "sale_dialog.h"
+
+#include "controls/combo_box_ado.h"
+#include "data/db_command.h"
+#include "data/db_connection.h"
+#include "data/session_state.h"
+#include "data/sql_text.h"
+#include "data/stock_ops.h"
+#include "shell/app_locale.h"
+#include "shell/command_guard.h"
+#include "shell/data_module.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/pause.h"
+#include "shell/settings_store.h"
+#include "shell/settings_values.h"
+#include "shell/tarvin_error.h"
+#include "shell/user_prompt.h"
+#include "up_down_arrows.h"
+#include "whole_number.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TFormSale> g_instance;
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString shortDate(const QDate &date)
+{
+    return appLocale().toString(date, QLocale::ShortFormat);
+}
+
+// The refusal of the date rules: the reason, the two dates and what to do.
+QString dateRefusal(const QString &reason, const QDate &saleDate)
+{
+    return reason + crlf + QStringLiteral("Дата продажи : ") + shortDate(saleDate) + crlf +
+           QStringLiteral("Текущая дата : ") + shortDate(QDate::currentDate()) + crlf +
+           QStringLiteral("Продажа товара невозможна.") + crlf +
+           QStringLiteral("Пригласите Администратора для устранения ошибки!");
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const TarvinError *>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSale"));
+    g_instance = this;
+    m_baseCaption = QStringLiteral("Продажа / Списание товара");
+    setWindowTitle(m_baseCaption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    TDataModule1 *dm = TDataModule1::instance();
+    auto smallButton = [this, dm](const QString &name, int image, const QString &hint) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(name);
+        if (dm)
+            button->setIcon(dm->IL_List.icon(image));
+        button->setToolTip(hint);
+        button->setAutoRaise(true);
+        return button;
+    };
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    edNamed = new QLineEdit(this);
+    edNamed->setObjectName(QStringLiteral("edNamed"));
+    edNamed->setEnabled(false);
+    edNamed->setReadOnly(true);
+    lbNamed = label(QStringLiteral("Наименование"), edNamed);
+
+    edPrice = new QLineEdit(this);
+    edPrice->setObjectName(QStringLiteral("edPrice"));
+    edPrice->setEnabled(false);
+    edPrice->setAlignment(Qt::AlignRight);
+    lbPrice = label(QStringLiteral("Цена"), edPrice);
+
+    edQuantity = new QLineEdit(QStringLiteral("1"), this);
+    edQuantity->setObjectName(QStringLiteral("edQuantity"));
+    edQuantity->setAlignment(Qt::AlignRight);
+    UpDown1 = new UpDownArrows(this);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setBuddy(edQuantity);
+    UpDown1->setMinimum(1);
+    lbQuantity = label(QStringLiteral("Кол-во"), edQuantity);
+
+    DateTimePicker = new QDateEdit(QDate::currentDate(), this);
+    DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
+    DateTimePicker->setCalendarPopup(true);
+    DateTimePicker->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
+    // Created before any login, so this is clerk mode; each showing decides again.
+    DateTimePicker->setEnabled(false);
+    lbDate = label(QStringLiteral("Дата"), DateTimePicker);
+
+    edQuantity_all = new QLineEdit(QStringLiteral("0"), this);
+    edQuantity_all->setObjectName(QStringLiteral("edQuantity_all"));
+    edQuantity_all->setReadOnly(true);
+    edQuantity_all->setAlignment(Qt::AlignRight);
+    lbQuantityAll = label(QStringLiteral("Всего продано"), edQuantity_all);
+
+    SpeedButton2 = smallButton(QStringLiteral("SpeedButton2"), 14, QString());
+    sbPrice2List =
+        smallButton(QStringLiteral("sbPrice2List"), 13, QStringLiteral("Поместить ценник в список для печати"));
+    sbPrice2ListDel =
+        smallButton(QStringLiteral("sbPrice2ListDel"), 3, QStringLiteral("Удалить из списка печати ценников"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("В список заказа"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setAutoFillBackground(true);
+    QPalette cream = GroupBox1->palette();
+    cream.setColor(QPalette::Window, QColor(0xff, 0xfb, 0xf0));
+    GroupBox1->setPalette(cream);
+
+    cb_OrderLists = new TComboBoxAdo(GroupBox1);
+    cb_OrderLists->setObjectName(QStringLiteral("cb_OrderLists"));
+    cb_OrderLists->TableName = QStringLiteral("[Список листов заказа]");
+    cb_OrderLists->setMinimumWidth(200);
+    SpeedButton1 = smallButton(QStringLiteral("SpeedButton1"), 16, QStringLiteral("Добавить в список заказа"));
+    SpeedButton1->setParent(GroupBox1);
+    seQOrder = new QSpinBox(GroupBox1);
+    seQOrder->setObjectName(QStringLiteral("seQOrder"));
+    seQOrder->setRange(1, 100000);
+    seQOrder->setValue(1);
+    lbQOrder = new QLabel(QStringLiteral("Кол-во"), GroupBox1);
+    lbQOrder->setBuddy(seQOrder);
+    cb_CheckGoods = new TComboBoxAdo(GroupBox1);
+    cb_CheckGoods->setObjectName(QStringLiteral("cb_CheckGoods"));
+    cb_CheckGoods->TableName = QStringLiteral("[Товарный чек]");
+    lbCheckGoods = new QLabel(QStringLiteral("В товарный чек"), GroupBox1);
+    lbCheckGoods->setBuddy(cb_CheckGoods);
+    SpeedButton3 = smallButton(QStringLiteral("SpeedButton3"), 15, QStringLiteral("Добавить в товарный чек"));
+    SpeedButton3->setParent(GroupBox1);
+
+    btOk = new QPushButton(QStringLiteral("Продать/Списать"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+
+    // Layout: the article, the sale's figures, the small buttons, the order group, the buttons.
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbNamed);
+    layout->addWidget(edNamed);
+
+    auto *figures = new QGridLayout();
+    figures->addWidget(lbPrice, 0, 0);
+    figures->addWidget(lbQuantity, 0, 1);
+    figures->addWidget(lbDate, 0, 2);
+    figures->addWidget(edPrice, 1, 0);
+    auto *quantity = new QHBoxLayout();
+    quantity->setSpacing(0);
+    quantity->addWidget(edQuantity);
+    quantity->addWidget(UpDown1);
+    figures->addLayout(quantity, 1, 1);
+    figures->addWidget(DateTimePicker, 1, 2);
+    figures->addWidget(lbQuantityAll, 2, 0);
+    figures->addWidget(edQuantity_all, 3, 0);
+    auto *small = new QHBoxLayout();
+    small->addStretch();
+    small->addWidget(SpeedButton2);
+    small->addWidget(sbPrice2List);
+    small->addWidget(sbPrice2ListDel);
+    figures->addLayout(small, 3, 1, 1, 2);
+    for (int column = 0; column < 3; ++column)
+        figures->setColumnStretch(column, 1);
+    layout->addLayout(figures);
+
+    auto *order = new QGridLayout(GroupBox1);
+    order->addWidget(cb_OrderLists, 0, 0);
+    order->addWidget(SpeedButton1, 0, 1);
+    order->addWidget(lbQOrder, 0, 2);
+    order->addWidget(seQOrder, 0, 3);
+    order->addWidget(lbCheckGoods, 1, 0, 1, 4);
+    order->addWidget(cb_CheckGoods, 2, 0);
+    order->addWidget(SpeedButton3, 2, 1);
+    order->setColumnStretch(0, 1);
+    layout->addWidget(GroupBox1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(440);
+
+    auto guarded = [this](void (TFormSale::*handler)()) {
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btOk, &QPushButton::clicked, this, guarded(&TFormSale::btOkClick));
+    connect(btCancel, &QPushButton::clicked, this, guarded(&TFormSale::btCancelClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton3Click));
+    connect(sbPrice2List, &QToolButton::clicked, this, guarded(&TFormSale::sbPrice2ListClick));
+    connect(sbPrice2ListDel, &QToolButton::clicked, this, guarded(&TFormSale::sbPrice2ListDelClick));
+    // Only the user's choice is remembered, never the preselection of a showing.
+    connect(cb_OrderLists, &QComboBox::activated, this, guarded(&TFormSale::cb_OrderListsChange));
+}
+
+TFormSale::~TFormSale() = default;
+
+TFormSale *TFormSale::instance()
+{
+    return g_instance.data();
+}
+
+DbCommand &TFormSale::command()
+{
+    if (!m_command)
+        throw TarvinError(QStringLiteral("Окно продажи не подготовлено: нет команды базы данных."));
+    return *m_command;
+}
+
+DbRecordSet &TFormSale::rows()
+{
+    if (!m_rows)
+        throw TarvinError(QStringLiteral("Окно продажи не подготовлено: нет набора записей."));
+    return *m_rows;
+}
+
+DbConnection &TFormSale::saleConnection()
+{
+    DbConnection &lent = command().connection();
+    // The transaction covers the sale only when the lent command runs on the session's connection.
+    if (SessionState.CurrentConnection && SessionState.CurrentConnection.get() != &lent)
+        throw TarvinError(QStringLiteral("Команда окна работает не на соединении сеанса. Продажа не выполнена."));
+    return lent;
+}
+
+void TFormSale::prepareNewSale(const QString &goodsName, int goodsId, DbCommand *command, DbRecordSet *rows)
+{
+    edNamed->setText(goodsName);
+    m_goodsId = goodsId;
+    m_outgoId = 0;
+    m_command = command;
+    m_rows = rows;
+    m_availableMaximum = ReadAvailable(goodsId, 0);
+    UpDown1->setMaximum(m_availableMaximum);
+}
+
+void TFormSale::prepareChange(const QString &goodsName, int outgoId, DbCommand *command, DbRecordSet *rows)
+{
+    edNamed->setText(goodsName);
+    m_goodsId = 0;
+    m_outgoId = outgoId;
+    m_command = command;
+    m_rows = rows;
+    m_availableMaximum = ReadAvailable(0, outgoId);
+    UpDown1->setMaximum(m_availableMaximum);
+}
+
+int TFormSale::ReadAvailable(int goodsId, int outgoId)
+{
+    m_goodsId = goodsId;
+    if (goodsId > 0)
+        command().setCommandText(QStringLiteral("SELECT [in] - [out], ID FROM Товар WHERE ID=") +
+                                 QString::number(goodsId));
+    else
+        command().setCommandText(QStringLiteral("SELECT Товар.[in] - Товар.[out], Товар.ID FROM Товар, Уход "
+                                                "WHERE Товар.ID=Уход.id_goods AND Уход.id=") +
+                                 QString::number(outgoId));
+    command().open(rows());
+    int available = 0;
+    if (!rows().eof()) {
+        available = rows().field(0).asInteger();
+        m_goodsId = rows().field(1).asInteger();
+    }
+    rows().close();
+    return available;
+}
+
+int TFormSale::showModal()
+{
+    if (!runGuarded([this] { FormShow(); }))
+        return QDialog::Rejected;
+    return UserPrompt::runDialog(this);
+}
+
+void TFormSale::setPriceTagButtons(bool onTheList)
+{
+    sbPrice2List->setEnabled(!onTheList);
+    sbPrice2ListDel->setEnabled(onTheList);
+}
+
+void TFormSale::FormShow()
+{
+    setWindowTitle(m_baseCaption + QStringLiteral(" (") + QString::number(m_outgoId) + QLatin1Char(')'));
+    btOk->setEnabled(true);
+    // The date rules do not bind the administrator, so only there the date may be chosen.
+    DateTimePicker->setEnabled(SessionState.IsAdministrator);
+    m_oldQuantity = 0;
+
+    setPriceTagButtons(false);
+    const QString findTag = PriceTagFindSql(m_goodsId);
+    if (!findTag.isEmpty()) {
+        command().setCommandText(findTag);
+        command().open(rows());
+        setPriceTagButtons(!rows().eof());
+        rows().close();
+    }
+
+    command().setCommandText(QStringLiteral("SELECT [quantity], [price], [date] FROM Уход WHERE Уход.id=") +
+                             QString::number(m_outgoId));
+    command().open(rows());
+    if (rows().eof()) {
+        rows().close();
+        command().setCommandText(QStringLiteral("SELECT [Price] FROM Товар WHERE Товар.id=") +
+                                 QString::number(m_goodsId));
+        command().open(rows());
+        if (rows().eof()) {
+            edPrice->setText(QStringLiteral("0"));
+            btOk->setEnabled(false);
+        } else {
+            edPrice->setText(formatMoney(rows().field(0).asMoney()));
+        }
+        DateTimePicker->setDate(QDate::currentDate());
+        edQuantity->setText(QStringLiteral("1"));
+    } else {
+        m_oldQuantity = rows().field(0).asInteger();
+        edQuantity->setText(QString::number(m_oldQuantity));
+        edPrice->setText(formatMoney(rows().field(1).asMoney()));
+        const QDate recorded = rows().field(2).asDate();
+        DateTimePicker->setDate(recorded.isValid() ? recorded : QDate::currentDate());
+    }
+    rows().close();
+
+    // A change may go up to what is in stock plus what this sale already took.
+    UpDown1->setMinimum(m_outgoId > 0 ? 0 : 1);
+    UpDown1->setMaximum(m_outgoId > 0 ? m_availableMaximum + m_oldQuantity : m_availableMaximum);
+
+    readSoldTotal();
+    selectOrderSheet();
+    loadReceipts();
+}
+
+int TFormSale::readSoldTotal()
+{
+    m_soldTotal = 0;
+    if (m_goodsId > 0) {
+        command().setCommandText(QStringLiteral("SELECT SUM(quantity) as qt FROM [Уход] WHERE id_goods = ") +
+                                 QString::number(m_goodsId) + QLatin1Char(';'));
+        command().open(rows());
+        if (!rows().eof())
+            m_soldTotal = rows().field(0).asInteger();
+        rows().close();
+    }
+    edQuantity_all->setText(QString::number(m_soldTotal));
+    return m_soldTotal;
+}
+
+void TFormSale::selectOrderSheet()
+{
+    cb_OrderLists->setConnectionString(SessionState.ConnectionString);
+    cb_OrderLists->setActive(false);
+    cb_OrderLists->setActive(true);
+    if (cb_OrderLists->count() == 0)
+        return;
+    // The sheet named like the category being sold from wins over the one chosen last time.
+    int index = -1;
+    for (int i = 0; i < cb_OrderLists->count(); ++i) {
+        if (cb_OrderLists->itemText(i).compare(CurrentCategoryName, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        index = cb_OrderLists->IndexOfID(
+            ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true));
+    cb_OrderLists->setCurrentIndex(index);
+}
+
+void TFormSale::loadReceipts()
+{
+    cb_CheckGoods->setConnectionString(SessionState.ConnectionString);
+    // Open receipts only: a paid one takes no more lines.
+    cb_CheckGoods->Statement = QStringLiteral("SELECT ") + cb_CheckGoods->FieldNameID + QLatin1Char(',') +
+                               cb_CheckGoods->FieldName + QStringLiteral(" FROM ") + cb_CheckGoods->TableName +
+                               QStringLiteral(" WHERE [date_payed] is NULL ") + QStringLiteral(" ORDER BY ") +
+                               cb_CheckGoods->FieldName;
+    cb_CheckGoods->setActive(false);
+    cb_CheckGoods->setActive(true);
+}
+
+void TFormSale::cb_OrderListsChange()
+{
+    WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true,
+                        cb_OrderLists->SelectedID());
+}
+
+bool TFormSale::inputIsValid() const
+{
+    const QString quantityText = edQuantity->text();
+    if (quantityText.trimmed().isEmpty())
+        return false;
+    const int quantity = CleanInteger(quantityText).toInt();
+    if (m_outgoId == 0 && quantity == 0)
+        return false;
+    if (m_outgoId > 0 && quantity < 0)
+        return false;
+    return !edPrice->text().isEmpty() && DigitsOnlyNumber(edPrice->text()) != 0;
+}
+
+bool TFormSale::dateRulesAllow() const
+{
+    if (SessionState.IsAdministrator)
+        return true;
+    const QDate today = QDate::currentDate();
+    const int t = DayNumber(today);
+    const int l = DayNumber(SessionState.LastSaleDate);
+    const QDate saleDate = DateTimePicker->date();
+    const int d = DayNumber(saleDate);
+    QString refusal;
+    if (t < l)
+        refusal = dateRefusal(QStringLiteral("Дата последней продажи больше текущей даты:"), SessionState.LastSaleDate);
+    else if (t < d)
+        refusal = dateRefusal(QStringLiteral("Вы не можете продать товар датой будущего периода:"), saleDate);
+    else if (t > d)
+        refusal = dateRefusal(QStringLiteral("Вы не можете продать товар датой прошлого периода:"), saleDate);
+    if (refusal.isEmpty())
+        return true;
+    UserPrompt::ask(refusal, UserPrompt::Icon::Error, UserPrompt::Ok, UserPrompt::Ok);
+    return false;
+}
+
+bool TFormSale::sellNew()
+{
+    const int quantity = CleanInteger(edQuantity->text()).toInt();
+    bool announced = false;
+    try {
+        DbTransaction transaction(saleConnection());
+        announced = SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), DateTimePicker->date());
+        transaction.commit();
+    } catch (const std::exception &e) {
+        // Rolled back by the transaction; the clerk must not take it for a sale.
+        if (announced) {
+            // The other windows read the sale before the commit failed: they read the stock again.
+            NotificationBus::post(Notify::GoodsChanged, m_goodsId);
+            NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+        }
+        UserPrompt::error(errorText(e));
+        return false;
+    }
+    return true;
+}
+
+TFormSale::Change TFormSale::changeSale()
+{
+    const QString quantityText = edQuantity->text();
+    const std::optional<int> newQuantity = wholeNumber(quantityText);
+    if (!newQuantity) {
+        UserPrompt::error(QStringLiteral("Количество \"") + quantityText +
+                          QStringLiteral("\" не является целым числом. Продажа не изменена."));
+        return Change::Failed;
+    }
+    const int delta = *newQuantity - m_oldQuantity;
+    const QString g = QString::number(m_goodsId);
+    try {
+        if (delta > ReadAvailable(m_goodsId, 0)) {
+            UserPrompt::information(QStringLiteral("Заданного количества товара нет в наличаи"));
+            return Change::Refused;
+        }
+        DbTransaction transaction(saleConnection());
+        DbCommand &c = command();
+        c.setCommandText(QStringLiteral("UPDATE [Уход] SET  quantity = ") + CleanInteger(quantityText) +
+                         QStringLiteral(",price = ") + CleanPrice(edPrice->text()) + QStringLiteral(",[date] = ") +
+                         SqlDate(DateTimePicker->date()) + QStringLiteral(" WHERE [id]=") + QString::number(m_outgoId) +
+                         QLatin1Char(';'));
+        c.execute();
+        if (delta != 0) {
+            c.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + (") + QString::number(delta) +
+                             QStringLiteral(")") + QStringLiteral(" WHERE [id]=") + g + QLatin1Char(';'));
+            c.execute();
+            c.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE [id]=") + g +
+                             QLatin1Char(';'));
+            c.execute();
+        }
+        // A sale changed to nothing disappears.
+        c.setCommandText(QStringLiteral("DELETE FROM [Уход] WHERE quantity = 0"));
+        c.execute();
+        transaction.commit();
+    } catch (const std::exception &e) {
+        UserPrompt::error(errorText(e));
+        return Change::Failed;
+    }
+    NotificationBus::post(Notify::GoodsChanged, m_goodsId);
+    processPendingEvents();
+    return Change::Written;
+}
+
+void TFormSale::btOkClick()
+{
+    // Pending events run inside the sale; a second press must not start a second one.
+    if (m_selling)
+        return;
+    QScopedValueRollback<bool> selling(m_selling, true);
+
+    // A refusal has shown its reason and ends the dialog; only a failure keeps it open.
+    if (!inputIsValid()) {
+        UserPrompt::information(QStringLiteral("Некорректо заданы параметры"));
+        accept();
+        return;
+    }
+    if (!dateRulesAllow()) {
+        accept();
+        return;
+    }
+    if (m_outgoId == 0) {
+        if (!sellNew())
+            return;
+    } else {
+        switch (changeSale()) {
+        case Change::Failed:
+            return;
+        case Change::Refused:
+            accept();
+            return;
+        case Change::Written:
+            break;
+        }
+    }
+    processPendingEvents();
+    pauseWithEvents(1500);
+    runGuarded([this] { readSoldTotal(); });
+    processPendingEvents();
+    accept();
+}
+
+void TFormSale::btCancelClick()
+{
+    m_goodsId = 0;
+    m_outgoId = 0;
+    reject();
+}
+
+void TFormSale::SpeedButton1Click()
+{
+    if (m_goodsId <= 0)
+        return;
+    const QString sheet = QString::number(cb_OrderLists->SelectedID());
+    const QString quantity = QString::number(seQOrder->value());
+    const QString g = QString::number(m_goodsId);
+    const QString today = SqlHashDate(QDate::currentDate());
+    const QString condition = QStringLiteral(" WHERE id_goods = ") + g + QStringLiteral(" AND [date] = ") + today +
+                              QStringLiteral(" AND id_list = ") + sheet + QLatin1Char(';');
+    DbCommand &c = command();
+    c.setCommandText(QStringLiteral("SELECT * FROM [Лист заказа] ") + condition);
+    c.open(rows());
+    const bool lineExists = !rows().eof();
+    rows().close();
+    if (lineExists)
+        c.setCommandText(QStringLiteral("UPDATE [Лист заказа]  SET [quantity] = [quantity] + ") + quantity + condition);
+    else
+        c.setCommandText(QStringLiteral("INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list)VALUES (") + g +
+                         QLatin1Char(',') + today + QLatin1Char(',') + quantity + QLatin1Char(',') + sheet +
+                         QLatin1Char(')'));
+    c.execute();
+    NotificationBus::post(Notify::OrderLinesAdded, 0);
+    pauseWithEvents(1000);
+    processPendingEvents();
+}
+
+void TFormSale::SpeedButton2Click()
+{
+    // The basket takes what it can; a quantity that is no number or an article already there is let go.
+    bool added = false;
+    if (const std::optional<int> quantity = wholeNumber(edQuantity->text())) {
+        try {
+            DbCommand &c = command();
+            c.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (") +
+                             QString::number(m_goodsId) + QStringLiteral(", ?)"));
+            c.addParameter(*quantity);
+            c.execute();
+            added = true;
+        } catch (const TarvinError &) {
+        }
+    }
+    if (added) {
+        processPendingEvents();
+        pauseWithEvents(1000);
+        NotificationBus::post(Notify::BasketAdded, m_goodsId);
+        processPendingEvents();
+    }
+    reject();
+}
+
+void TFormSale::SpeedButton3Click()
+{
+    if (cb_CheckGoods->currentIndex() < 0)
+        return;
+    const QString r = QString::number(cb_CheckGoods->SelectedID());
+    const QString g = QString::number(m_goodsId);
+    const QString line = QStringLiteral(" WHERE id_check=") + r + QStringLiteral(" AND id_goods=") + g;
+    DbCommand &c = command();
+    c.setCommandText(QStringLiteral("SELECT count(*) FROM [Чек_товар]") + line);
+    c.open(rows());
+    const int count = rows().eof() ? 0 : rows().field(0).asInteger();
+    rows().close();
+    if (count == 0) {
+        c.setCommandText(QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, num) VALUES (") + r +
+                         QLatin1Char(',') + g + QStringLiteral(", ?)"));
+        c.addParameter(seQOrder->value());
+    } else {
+        // An article already on the receipt gains one piece, whatever the spin field shows.
+        c.setCommandText(QStringLiteral("UPDATE [Чек_товар] SET num = num + 1") + line);
+    }
+    c.execute();
+    pauseWithEvents(500);
+    NotificationBus::send(Notify::ReceiptLinesChanged, m_goodsId);
+}
+
+void TFormSale::sbPrice2ListClick()
+{
+    const QString add = PriceTagAddSql(m_goodsId);
+    if (add.isEmpty())
+        return;
+    try {
+        command().setCommandText(add);
+        command().execute();
+    } catch (const TarvinError &) {
+        // The list keeps an article once, so a second put fails; any other failure is told as it is.
+        command().setCommandText(PriceTagFindSql(m_goodsId));
+        command().open(rows());
+        const bool onTheList = !rows().eof();
+        rows().close();
+        if (!onTheList)
+            throw;
+        UserPrompt::information(QStringLiteral("Уже в списке!"));
+        setPriceTagButtons(true);
+        return;
+    }
+    setPriceTagButtons(true);
+    processPendingEvents();
+    pauseWithEvents(1200);
+    processPendingEvents();
+    NotificationBus::post(Notify::GoodsListChanged, 1);
+    processPendingEvents();
+}
+
+void TFormSale::sbPrice2ListDelClick()
+{
+    const QString remove = PriceTagRemoveSql(m_goodsId);
+    if (remove.isEmpty())
+        return;
+    try {
+        command().setCommandText(remove);
+        command().execute();
+    } catch (const TarvinError &) {
+        setPriceTagButtons(true);
+        return;
+    }
+    setPriceTagButtons(false);
+    processPendingEvents();
+    pauseWithEvents(1500);
+    processPendingEvents();
+    NotificationBus::post(Notify::GoodsListChanged, 1);
+}

@@ -1,0 +1,836 @@
+#include "controls/combo_box_ado.h"
+#include "data/db_command.h"
+#include "data/db_connection.h"
+#include "data/session_state.h"
+#include "data/sql_text.h"
+#include "movements/sale_dialog.h"
+#include "movements/up_down_arrows.h"
+#include "scripted_prompt.h"
+#include "shell/app_locale.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/settings_store.h"
+#include "shell/settings_values.h"
+#include "shell/startup.h"
+#include "test_database.h"
+#include "test_env.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Stands in for the main window: keeps every notification that reaches it, in order.
+class NotificationRecorder : public QObject
+{
+public:
+    QList<QPair<int, int>> received;
+    QList<int> codes() const
+    {
+        QList<int> out;
+        for (const auto &r : received)
+            out << r.first;
+        return out;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == BroadcastEvent::EventType) {
+            const auto *b = static_cast<BroadcastEvent *>(e);
+            received.append({b->code, b->argument});
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+constexpr int Goods = 17;
+const QString GoodsName = QStringLiteral("Фильтр масляный");
+
+QString shortDate(const QDate &d)
+{
+    return appLocale().toString(d, QLocale::ShortFormat);
+}
+
+QString dateRefusal(const QString &reason, const QDate &shown)
+{
+    return reason + "\r\nДата продажи : " + shortDate(shown) + "\r\nТекущая дата : " + shortDate(QDate::currentDate()) +
+           "\r\nПродажа товара невозможна.\r\nПригласите Администратора для устранения ошибки!";
+}
+
+} // namespace
+
+class TestSaleDialog : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SettingsStore> m_settings;
+    NotificationRecorder m_main;
+    QString m_cs;
+    std::unique_ptr<DbCommand> m_command;
+    std::unique_ptr<DbRecordSet> m_rows;
+    std::unique_ptr<TFormSale> m_sale;
+
+    // A fresh database on the engine with one article: 5 delivered, none sold.
+    void open(const QString &engine)
+    {
+        m_cs = TestDatabase::create(engine);
+        SessionState.ConnectionString = m_cs;
+        SessionState.CurrentConnection = sessionConnection(m_cs);
+        TestDatabase::exec(m_cs, {QStringLiteral("INSERT INTO [Товар] (ID, Named, Price, [in], [out], remainder) "
+                                                 "VALUES (17, '%1', 150.00, 5, 0, 5)")
+                                      .arg(GoodsName)});
+        m_command = std::make_unique<DbCommand>(m_cs);
+        m_rows = std::make_unique<DbRecordSet>();
+        m_sale = std::make_unique<TFormSale>();
+    }
+    int number(const QString &sql) const { return TestDatabase::scalar(m_cs, sql).toInt(); }
+    int goodsColumn(const char *column) const
+    {
+        return number(QStringLiteral("SELECT [%1] FROM [Товар] WHERE ID = 17").arg(QLatin1String(column)));
+    }
+    // A recorded sale of the article, as the sales list changes it; returns its ID.
+    int recordSale(int quantity, const QDate &day)
+    {
+        TestDatabase::exec(
+            m_cs, {QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (17, %1, 150.00, %2)")
+                       .arg(quantity)
+                       .arg(SqlDate(day)),
+                   QStringLiteral("UPDATE [Товар] SET [out] = [out] + %1, remainder = [in] - [out] - %1 WHERE ID = 17")
+                       .arg(quantity)});
+        return number(QStringLiteral("SELECT MAX(id) FROM [Уход]"));
+    }
+
+    // Answers the dialog as its modal loop would run it: shown, the actions, and the result it
+    // ended with; a dialog the actions left open is closed with Cancel and reported in stayedOpen.
+    void script(ScriptedPrompt &prompt, std::function<void(TFormSale *)> actions, bool *stayedOpen = nullptr)
+    {
+        prompt.answerDialog([actions, stayedOpen](QDialog *d) {
+            auto *sale = static_cast<TFormSale *>(d);
+            sale->setResult(0);
+            sale->show();
+            actions(sale);
+            const bool open = sale->isVisible();
+            if (stayedOpen)
+                *stayedOpen = open;
+            if (open)
+                sale->reject();
+            return sale->result();
+        });
+    }
+    int sell(ScriptedPrompt &prompt, const QString &quantity, bool *stayedOpen = nullptr)
+    {
+        script(
+            prompt,
+            [quantity](TFormSale *s) {
+                s->edQuantity->setText(quantity);
+                s->btOk->click();
+            },
+            stayedOpen);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        return m_sale->showModal();
+    }
+    void flush()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testEnvironment();
+        m_settings = std::make_unique<SettingsStore>();
+        SessionState.Settings = m_settings.get();
+        MainWindowHandle = &m_main;
+    }
+
+    void init()
+    {
+        SessionState.IsAdministrator = false;
+        SessionState.LastSaleDate = {};
+        CurrentCategoryName.clear();
+        WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true, 0);
+        m_main.received.clear();
+    }
+
+    void cleanup()
+    {
+        m_sale.reset();
+        m_rows.reset();
+        m_command.reset();
+        SessionState.CurrentConnection.reset();
+        SessionState.ConnectionString.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        MainWindowHandle = nullptr;
+        SessionState.Settings = nullptr;
+    }
+
+    void newSaleIsRecordedAndAnnounced_data() { TestDatabase::addEngineRows(); }
+    void newSaleIsRecordedAndAnnounced()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        QString caption, price;
+        int maximum = 0;
+        script(prompt, [&](TFormSale *s) {
+            caption = s->windowTitle();
+            price = s->edPrice->text();
+            maximum = s->UpDown1->maximum();
+            s->edQuantity->setText(QStringLiteral("2"));
+            s->btOk->click();
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
+        flush();
+
+        QCOMPARE(caption, QStringLiteral("Продажа / Списание товара (0)"));
+        QCOMPARE(price, formatMoney(Money::fromWhole(150)));
+        QCOMPARE(maximum, 5);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход] WHERE id_goods = 17 AND quantity = 2 AND price = 150"), 1);
+        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход]").toDate(), QDate::currentDate());
+        QCOMPARE(goodsColumn("out"), 2);
+        QCOMPARE(goodsColumn("remainder"), goodsColumn("in") - goodsColumn("out"));
+        QCOMPARE(goodsColumn("remainder"), 3);
+        QCOMPARE(m_main.received, (QList<QPair<int, int>>{{Notify::GoodsChanged, Goods},
+                                                          {Notify::RecalcLastSaleDate, 0},
+                                                          {Notify::LastSaleDate, DayNumber(QDate::currentDate())}}));
+        QCOMPARE(m_sale->soldTotal(), 2);
+        QCOMPARE(m_sale->edQuantity_all->text(), QStringLiteral("2"));
+        QVERIFY(prompt.shown.size() == 1); // the dialog itself, no box
+        QVERIFY(!SessionState.CurrentConnection->inTransaction());
+    }
+
+    void refusedSaleWritesNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message");
+        const QString notInStock = QStringLiteral("Заданного количества товара [%1] нет в наличаи").arg(GoodsName);
+        const QString badInput = QStringLiteral("Некорректо заданы параметры");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("one more than available") << e << "6" << notInStock;
+            *row("negative quantity") << e << "-1" << notInStock;
+            *row("zero") << e << "0" << badInput;
+            *row("not a whole number") << e << "1,5" << badInput;
+            *row("empty") << e << "" << badInput;
+        }
+    }
+    void refusedSaleWritesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        open(engine);
+        ScriptedPrompt prompt;
+        QCOMPARE(sell(prompt, quantity), int(QDialog::Accepted));
+        flush();
+        QCOMPARE(prompt.texts().mid(1), QStringList{message});
+        QCOMPARE(prompt.shown.at(1).title, QStringLiteral("Информация"));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+        QCOMPARE(goodsColumn("out"), 0);
+        QVERIFY(m_main.received.isEmpty());
+    }
+
+    void wholeStockCanBeSold_data() { TestDatabase::addEngineRows(); }
+    void wholeStockCanBeSold()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        QCOMPARE(sell(prompt, "5"), int(QDialog::Accepted));
+        QCOMPARE(goodsColumn("remainder"), 0);
+        QCOMPARE(prompt.shown.size(), 1);
+    }
+
+    void dateRules_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<int>("pickerDays");   // the picker's date, days from today
+        QTest::addColumn<int>("lastSaleDays"); // the last sale date, days from today
+        QTest::addColumn<QString>("reason");   // empty: sold
+        const QString past = QStringLiteral("Вы не можете продать товар датой прошлого периода:");
+        const QString future = QStringLiteral("Вы не можете продать товар датой будущего периода:");
+        const QString clock = QStringLiteral("Дата последней продажи больше текущей даты:");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("clerk, today") << e << false << 0 << 0 << QString();
+            *row("clerk, yesterday") << e << false << -1 << -3 << past;
+            *row("clerk, tomorrow") << e << false << 1 << 0 << future;
+            *row("clerk, last sale after today") << e << false << 0 << 1 << clock;
+            *row("clerk, last sale after today wins over a past date") << e << false << -1 << 2 << clock;
+            *row("administrator, yesterday") << e << true << -1 << 0 << QString();
+            *row("administrator, tomorrow, last sale after today") << e << true << 1 << 2 << QString();
+        }
+    }
+    void dateRules()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, administrator);
+        QFETCH(int, pickerDays);
+        QFETCH(int, lastSaleDays);
+        QFETCH(QString, reason);
+        open(engine);
+        const QDate today = QDate::currentDate();
+        SessionState.IsAdministrator = administrator;
+        SessionState.LastSaleDate = today.addDays(lastSaleDays);
+        ScriptedPrompt prompt;
+        bool pickerEnabled = false;
+        script(prompt, [&](TFormSale *s) {
+            pickerEnabled = s->DateTimePicker->isEnabled();
+            s->DateTimePicker->setDate(today.addDays(pickerDays));
+            s->btOk->click();
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
+        flush();
+        QCOMPARE(pickerEnabled, administrator);
+        if (reason.isEmpty()) {
+            QCOMPARE(prompt.shown.size(), 1);
+            QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход] WHERE quantity = 1").toDate(),
+                     today.addDays(pickerDays));
+            QCOMPARE(m_main.received.last(),
+                     qMakePair(int(Notify::LastSaleDate), DayNumber(today.addDays(pickerDays))));
+        } else {
+            const QDate shown = reason.startsWith(QStringLiteral("Дата последней")) ? SessionState.LastSaleDate
+                                                                                    : today.addDays(pickerDays);
+            QCOMPARE(prompt.shown.size(), 2);
+            QCOMPARE(prompt.shown[1].kind, QStringLiteral("question"));
+            QCOMPARE(prompt.shown[1].icon, UserPrompt::Icon::Error);
+            QCOMPARE(prompt.shown[1].text, dateRefusal(reason, shown));
+            QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+            QVERIFY(m_main.received.isEmpty());
+        }
+    }
+
+    void changeOfASale_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<int>("recordedDays"); // the sale's date, days from today
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::addColumn<int>("out");
+        QTest::addColumn<QString>("message"); // empty: changed
+        const QString notInStock = QStringLiteral("Заданного количества товара нет в наличаи");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("3 to 0 deletes the sale and gives 3 back") << e << false << 0 << "0" << 0 << 0 << QString();
+            *row("3 to 1") << e << false << 0 << "1" << 1 << 1 << QString();
+            *row("3 to 5, all that is in stock plus the old 3") << e << false << 0 << "5" << 1 << 5 << QString();
+            *row("3 to 6, more than stock plus the old 3") << e << false << 0 << "6" << 1 << 3 << notInStock;
+            *row("negative") << e << false << 0 << "-1" << 1 << 3 << QStringLiteral("Некорректо заданы параметры");
+            *row("clerk, sale recorded yesterday")
+                << e << false << -1 << "2" << 1 << 3
+                << dateRefusal(QStringLiteral("Вы не можете продать товар датой прошлого периода:"),
+                               QDate::currentDate().addDays(-1));
+            *row("administrator, sale recorded yesterday") << e << true << -1 << "2" << 1 << 2 << QString();
+        }
+    }
+    void changeOfASale()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, administrator);
+        QFETCH(int, recordedDays);
+        QFETCH(QString, quantity);
+        QFETCH(int, rowsLeft);
+        QFETCH(int, out);
+        QFETCH(QString, message);
+        open(engine);
+        SessionState.IsAdministrator = administrator;
+        const QDate recorded = QDate::currentDate().addDays(recordedDays);
+        const int outgo = recordSale(3, recorded);
+        ScriptedPrompt prompt;
+        QString caption, shownQuantity;
+        int minimum = -1, maximum = -1;
+        script(prompt, [&](TFormSale *s) {
+            caption = s->windowTitle();
+            shownQuantity = s->edQuantity->text();
+            minimum = s->UpDown1->minimum();
+            maximum = s->UpDown1->maximum();
+            s->edQuantity->setText(quantity);
+            s->btOk->click();
+        });
+        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->goodsId(), Goods);
+        QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
+        flush();
+
+        QCOMPARE(caption, QStringLiteral("Продажа / Списание товара (%1)").arg(outgo));
+        QCOMPARE(shownQuantity, QStringLiteral("3"));
+        QCOMPARE(minimum, 0);
+        QCOMPARE(maximum, 5); // 2 in stock and the 3 of this sale
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), rowsLeft);
+        QCOMPARE(goodsColumn("out"), out);
+        QCOMPARE(goodsColumn("remainder"), 5 - out);
+        if (message.isEmpty()) {
+            QCOMPARE(prompt.shown.size(), 1);
+            QCOMPARE(m_main.codes(), QList<int>{Notify::GoodsChanged});
+            QCOMPARE(m_main.received.first().second, Goods);
+            if (rowsLeft)
+                QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход]").toDate(), recorded);
+        } else {
+            QCOMPARE(prompt.texts().mid(1), QStringList{message});
+            QVERIFY(m_main.received.isEmpty());
+        }
+    }
+
+    void changeToTextThatIsNoNumberKeepsTheDialogOpen_data() { TestDatabase::addEngineRows(); }
+    void changeToTextThatIsNoNumberKeepsTheDialogOpen()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        const int outgo = recordSale(3, QDate::currentDate());
+        ScriptedPrompt prompt;
+        bool stayedOpen = false;
+        script(
+            prompt,
+            [](TFormSale *s) {
+                s->edQuantity->setText(QStringLiteral("два"));
+                s->btOk->click();
+            },
+            &stayedOpen);
+        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY(prompt.errors().first().contains(QStringLiteral("два")));
+        QCOMPARE(number("SELECT quantity FROM [Уход]"), 3);
+        QCOMPARE(goodsColumn("out"), 3);
+    }
+
+    void failedSaleIsRolledBackAndShown_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("dropRemainder"); // the third statement of the sale fails
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("price with two decimal separators") << e << "1,2,3" << false;
+            *row("failure after the outgo row and out are written") << e << QString() << true;
+        }
+    }
+    void failedSaleIsRolledBackAndShown()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, price);
+        QFETCH(bool, dropRemainder);
+        open(engine);
+        if (dropRemainder)
+            SessionState.CurrentConnection->runScript(
+                QStringLiteral("ALTER TABLE \"товар\" RENAME COLUMN \"remainder\" TO \"rest\";"));
+        ScriptedPrompt prompt;
+        bool stayedOpen = false;
+        script(
+            prompt,
+            [&](TFormSale *s) {
+                if (!price.isEmpty())
+                    s->edPrice->setText(price);
+                s->btOk->click();
+            },
+            &stayedOpen);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        flush();
+
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown[1].kind, QStringLiteral("message"));
+        QCOMPARE(prompt.shown[1].icon, UserPrompt::Icon::Error);
+        QVERIFY(!prompt.shown[1].text.isEmpty());
+        QVERIFY(!SessionState.CurrentConnection->inTransaction());
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+        QCOMPARE(goodsColumn("out"), 0);
+        QVERIFY(m_main.received.isEmpty());
+    }
+
+    void failedChangeIsRolledBackAndShown_data() { TestDatabase::addEngineRows(); }
+    void failedChangeIsRolledBackAndShown()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        const int outgo = recordSale(3, QDate::currentDate());
+        // The outgo row and out are updated; the remainder statement fails.
+        SessionState.CurrentConnection->runScript(
+            QStringLiteral("ALTER TABLE \"товар\" RENAME COLUMN \"remainder\" TO \"rest\";"));
+        ScriptedPrompt prompt;
+        bool stayedOpen = false;
+        script(
+            prompt,
+            [](TFormSale *s) {
+                s->edQuantity->setText(QStringLiteral("1"));
+                s->btOk->click();
+            },
+            &stayedOpen);
+        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompt.errors().size(), 1);
+        QCOMPARE(number("SELECT quantity FROM [Уход]"), 3);
+        QCOMPARE(goodsColumn("out"), 3);
+        QVERIFY(m_main.received.isEmpty());
+    }
+
+    void missingArticleDisablesSellingForThatShowingOnly_data() { TestDatabase::addEngineRows(); }
+    void missingArticleDisablesSellingForThatShowingOnly()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        QString price;
+        bool enabled = true;
+        script(prompt, [&](TFormSale *s) {
+            price = s->edPrice->text();
+            enabled = s->btOk->isEnabled();
+        });
+        m_sale->prepareNewSale(QStringLiteral("Нет такого"), 99, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        QCOMPARE(price, QStringLiteral("0"));
+        QVERIFY(!enabled);
+
+        script(prompt, [&](TFormSale *s) { enabled = s->btOk->isEnabled(); });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QVERIFY(enabled);
+    }
+
+    void cancelWritesNothing_data() { TestDatabase::addEngineRows(); }
+    void cancelWritesNothing()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        bool stayedOpen = true;
+        script(
+            prompt,
+            [](TFormSale *s) {
+                s->edQuantity->setText(QStringLiteral("2"));
+                s->btCancel->click();
+            },
+            &stayedOpen);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        QVERIFY(!stayedOpen);
+        QCOMPARE(m_sale->goodsId(), 0);
+        QCOMPARE(m_sale->outgoId(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+    }
+
+    void orderSheetPreselection_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("lastOrderList");
+        QTest::addColumn<int>("selected");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("sheet named like the category, in other letter case, over LastOrderList") << e << "фильтры" << 2 << 3;
+            *row("LastOrderList when no sheet is named like the category") << e << "Кузов" << 2 << 2;
+            *row("LastOrderList naming a deleted sheet selects nothing") << e << "Кузов" << 7 << -1;
+            *row("nothing stored, no such category") << e << "" << 0 << -1;
+        }
+    }
+    void orderSheetPreselection()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, category);
+        QFETCH(int, lastOrderList);
+        QFETCH(int, selected);
+        open(engine);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (1, 'Двигатель')",
+                                  "INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (2, 'Тормоза')",
+                                  "INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (3, 'Фильтры')"});
+        CurrentCategoryName = category;
+        WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true, lastOrderList);
+        ScriptedPrompt prompt;
+        int shownId = 0, count = 0;
+        script(prompt, [&](TFormSale *s) {
+            count = s->cb_OrderLists->count();
+            shownId = s->cb_OrderLists->SelectedID();
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QCOMPARE(count, 3);
+        QCOMPARE(shownId, selected);
+        // The preselection is not a choice: the stored sheet stays.
+        QCOMPARE(ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true),
+                 lastOrderList);
+    }
+
+    void choosingASheetIsRemembered_data() { TestDatabase::addEngineRows(); }
+    void choosingASheetIsRemembered()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (4, 'Двигатель')",
+                                  "INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (9, 'Тормоза')"});
+        ScriptedPrompt prompt;
+        script(prompt, [](TFormSale *s) {
+            const int index = s->cb_OrderLists->IndexOfID(9);
+            s->cb_OrderLists->setCurrentIndex(index);
+            emit s->cb_OrderLists->activated(index);
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QCOMPARE(ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true), 9);
+    }
+
+    void orderLinesMergePerArticleSheetAndDay_data() { TestDatabase::addEngineRows(); }
+    void orderLinesMergePerArticleSheetAndDay()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (1, 'Двигатель')",
+                                  "INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (2, 'Тормоза')"});
+        ScriptedPrompt prompt;
+        bool stayedOpen = false;
+        script(
+            prompt,
+            [](TFormSale *s) {
+                auto order = [s](int sheet, int quantity) {
+                    s->cb_OrderLists->setCurrentIndex(s->cb_OrderLists->IndexOfID(sheet));
+                    s->seQOrder->setValue(quantity);
+                    s->SpeedButton1->click();
+                };
+                order(2, 3);
+                order(2, 4);
+                order(1, 1);
+            },
+            &stayedOpen);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        flush();
+        QVERIFY(stayedOpen);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Лист заказа]"), 2);
+        QCOMPARE(number("SELECT quantity FROM [Лист заказа] WHERE id_list = 2 AND id_goods = 17"), 7);
+        QCOMPARE(number("SELECT quantity FROM [Лист заказа] WHERE id_list = 1 AND id_goods = 17"), 1);
+        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Лист заказа] WHERE id_list = 2").toDate(),
+                 QDate::currentDate());
+        QCOMPARE(m_main.codes(), QList<int>(3, Notify::OrderLinesAdded));
+    }
+
+    void receiptLines_data() { TestDatabase::addEngineRows(); }
+    void receiptLines()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        TestDatabase::exec(m_cs, {"INSERT INTO [Товарный чек] (NAMED) VALUES ('Иванов')",
+                                  "INSERT INTO [Товарный чек] (NAMED, date_payed) VALUES ('Петров', '2024-03-01')"});
+        const int receipt = number("SELECT ID FROM [Товарный чек] WHERE NAMED = 'Иванов'");
+        ScriptedPrompt prompt;
+        QStringList offered;
+        QList<int> numbers;
+        script(prompt, [&](TFormSale *s) {
+            for (int i = 0; i < s->cb_CheckGoods->count(); ++i)
+                offered << s->cb_CheckGoods->itemText(i);
+            s->SpeedButton3->click(); // nothing selected: nothing happens
+            numbers << number("SELECT COUNT(*) FROM [Чек_товар]");
+            s->cb_CheckGoods->setCurrentIndex(s->cb_CheckGoods->IndexOfID(receipt));
+            s->seQOrder->setValue(5);
+            s->SpeedButton3->click();
+            numbers << number("SELECT num FROM [Чек_товар]");
+            s->SpeedButton3->click();
+            numbers << number("SELECT num FROM [Чек_товар]");
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QCOMPARE(offered, QStringList{"Иванов"});
+        QCOMPARE(numbers, (QList<int>{0, 5, 6}));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Чек_товар] WHERE id_goods = 17"), 1);
+        // Sent, not posted: both arrived before the dialog went on.
+        QCOMPARE(m_main.received,
+                 (QList<QPair<int, int>>{{Notify::ReceiptLinesChanged, Goods}, {Notify::ReceiptLinesChanged, Goods}}));
+    }
+
+    void basket_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::addColumn<int>("num"); // in the basket afterwards; 0: no line
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("added") << e << "2" << false << 2;
+            *row("already in the basket") << e << "4" << true << 1;
+            *row("not a whole number") << e << "2,5" << false << 0;
+        }
+    }
+    void basket()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, quantity);
+        QFETCH(bool, alreadyThere);
+        QFETCH(int, num);
+        open(engine);
+        if (alreadyThere)
+            TestDatabase::exec(m_cs, {"INSERT INTO [Корзина] (id_goods, num) VALUES (17, 1)"});
+        ScriptedPrompt prompt;
+        bool stayedOpen = true;
+        script(
+            prompt,
+            [&](TFormSale *s) {
+                s->edQuantity->setText(quantity);
+                s->SpeedButton2->click();
+            },
+            &stayedOpen);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        flush();
+        QVERIFY(!stayedOpen);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Корзина]"), num ? 1 : 0);
+        if (num)
+            QCOMPARE(number("SELECT num FROM [Корзина] WHERE id_goods = 17"), num);
+        const bool added = num && !alreadyThere;
+        const QList<QPair<int, int>> announced =
+            added ? QList<QPair<int, int>>{{Notify::BasketAdded, Goods}} : QList<QPair<int, int>>{};
+        QCOMPARE(m_main.received, announced);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+    }
+
+    void priceTagList_data() { TestDatabase::addEngineRows(); }
+    void priceTagList()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        QList<bool> putEnabled, removeEnabled;
+        auto buttons = [&](TFormSale *s) {
+            putEnabled << s->sbPrice2List->isEnabled();
+            removeEnabled << s->sbPrice2ListDel->isEnabled();
+        };
+        QStringList boxes;
+        script(prompt, [&](TFormSale *s) {
+            buttons(s);
+            s->sbPrice2List->click();
+            buttons(s);
+            s->sbPrice2ListDel->click();
+            buttons(s);
+            // Another window puts it on the list while the dialog is open.
+            TestDatabase::exec(m_cs, {"INSERT INTO [Список печати ценников] (id_goods) VALUES (17)"});
+            s->sbPrice2List->click();
+            buttons(s);
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        flush();
+        QCOMPARE(putEnabled, (QList<bool>{true, false, true, false}));
+        QCOMPARE(removeEnabled, (QList<bool>{false, true, false, true}));
+        QCOMPARE(prompt.texts().mid(1), QStringList{"Уже в списке!"});
+        QCOMPARE(prompt.shown.last().title, QStringLiteral("Информация"));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Список печати ценников]"), 1);
+        QCOMPARE(m_main.received,
+                 (QList<QPair<int, int>>{{Notify::GoodsListChanged, 1}, {Notify::GoodsListChanged, 1}}));
+
+        // Shown again, the article is on the list.
+        putEnabled.clear();
+        removeEnabled.clear();
+        script(prompt, buttons);
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QCOMPARE(putEnabled, QList<bool>{false});
+        QCOMPARE(removeEnabled, QList<bool>{true});
+    }
+
+    void priceTagFailureIsNotTakenForADuplicate_data() { TestDatabase::addEngineRows(); }
+    void priceTagFailureIsNotTakenForADuplicate()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        ScriptedPrompt prompt;
+        script(prompt, [](TFormSale *s) {
+            SessionState.CurrentConnection->runScript(QStringLiteral("DROP TABLE \"список печати ценников\";"));
+            s->sbPrice2List->click();
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY(!prompt.texts().contains(QStringLiteral("Уже в списке!")));
+    }
+
+    void arrowsStayWithinTheirBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("steps"); // positive up, negative down
+        QTest::addColumn<QString>("result");
+        QTest::newRow("up within") << "2" << 1 << "3";
+        QTest::newRow("up stops at the maximum") << "4" << 3 << "5";
+        QTest::newRow("down stops at the minimum") << "2" << -3 << "1";
+        QTest::newRow("no number starts from the minimum") << "abc" << 1 << "2";
+        QTest::newRow("above the maximum comes back to it") << "9" << -1 << "5";
+    }
+    void arrowsStayWithinTheirBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, steps);
+        QFETCH(QString, result);
+        QLineEdit edit;
+        UpDownArrows arrows;
+        arrows.setBuddy(&edit);
+        arrows.setMinimum(1);
+        arrows.setMaximum(5);
+        edit.setText(text);
+        for (int i = 0; i < qAbs(steps); ++i)
+            (steps > 0 ? arrows.upButton : arrows.downButton)->click();
+        QCOMPARE(edit.text(), result);
+    }
+
+    void startupCreatesTheDialog()
+    {
+        auto windows = createProgramWindows();
+        QVERIFY(windows->sale);
+        QCOMPARE(TFormSale::instance(), windows->sale);
+        QCOMPARE(windows->sale->parentWidget(), windows->main.get());
+        QVERIFY(!windows->sale->isVisible());
+        QVERIFY(!windows->sale->DateTimePicker->isEnabled());
+        windows.reset();
+        // The main window took both over for its lifetime.
+        MainWindowHandle = &m_main;
+        SessionState.Settings = m_settings.get();
+    }
+
+    // Every control has room and shows; TARVIN_SCREENSHOTS=dir keeps a picture of the dialog.
+    void everyControlIsLaidOut()
+    {
+        TDataModule1 images; // the small buttons take their pictures from it
+        open(QStringLiteral("sqlite"));
+        TestDatabase::exec(m_cs, {"INSERT INTO [Список листов заказа] (ID, NAMED) VALUES (1, 'Фильтры')",
+                                  "INSERT INTO [Товарный чек] (NAMED) VALUES ('Иванов')"});
+        CurrentCategoryName = QStringLiteral("Фильтры");
+        ScriptedPrompt prompt;
+        QList<QWidget *> hidden;
+        script(prompt, [&](TFormSale *s) {
+            QCoreApplication::processEvents();
+            const QList<QWidget *> controls{s->edNamed,         s->edPrice,        s->edQuantity,   s->UpDown1,
+                                            s->DateTimePicker,  s->edQuantity_all, s->btOk,         s->btCancel,
+                                            s->SpeedButton1,    s->SpeedButton2,   s->SpeedButton3, s->sbPrice2List,
+                                            s->sbPrice2ListDel, s->cb_OrderLists,  s->seQOrder,     s->cb_CheckGoods};
+            for (QWidget *c : controls)
+                if (!c->isVisible() || c->width() < 10 || c->height() < 10 ||
+                    !s->rect().contains(QRect(c->mapTo(s, QPoint(0, 0)), c->size())))
+                    hidden << c;
+            const QString dir = qEnvironmentVariable("TARVIN_SCREENSHOTS");
+            if (!dir.isEmpty())
+                s->grab().save(dir + QStringLiteral("/sale_dialog.png"));
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->showModal();
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.isEmpty() ? QString() : hidden.first()->objectName()));
+    }
+};
+
+QTEST_MAIN(TestSaleDialog)
+#include "tst_sale_dialog.moc"
