@@ -188,16 +188,19 @@ void syncGeneratedKeys(DbConnection &connection)
         return;
     // Rows inserted with their keys named (a demo catalogue, data brought over from another
     // database) leave the identity behind; the next insert would then collide with them.
-    for (const QString &table : existingTables(connection)) {
-        QSqlQuery probe(connection.database());
-        probe.prepare(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"));
-        probe.addBindValue(quotedIdentifier(table));
-        if (!probe.exec() || !probe.next() || probe.value(0).isNull())
-            continue;
-        const QString sequence = probe.value(0).toString();
+    // Only tables that have a generated key are asked: a failing query would spoil a transaction.
+    QSqlQuery tables(connection.database());
+    if (!tables.exec(QStringLiteral("SELECT table_name FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND column_name = 'id' AND is_identity = 'YES'")))
+        throw DbError(QStringLiteral("Не удалось прочитать список таблиц: %1").arg(tables.lastError().text()));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : names) {
         QSqlQuery set(connection.database());
-        if (!set.exec(QStringLiteral("SELECT setval('%1', COALESCE((SELECT MAX(\"id\") FROM %2), 0) + 1, false)")
-                          .arg(sequence, quotedIdentifier(table))))
+        if (!set.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                     "COALESCE((SELECT MAX(\"id\") FROM %1), 0) + 1, false)")
+                          .arg(quotedIdentifier(table))))
             throw DbError(QStringLiteral("Не удалось выровнять счётчик ключей таблицы %1: %2")
                               .arg(table, set.lastError().text()));
     }

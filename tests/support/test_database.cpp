@@ -1,17 +1,16 @@
 #include "test_database.h"
 
 #include "data/db_command.h"
-#include "data/connection_string.h"
 #include "data/db_connection.h"
 #include "data/schema.h"
+#include "test_databases.h"
 #include "test_env.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
 #include <QTest>
-#include <QUuid>
 #include <QVariant>
 
 namespace TestDatabase {
@@ -35,25 +34,17 @@ void addEngineRows(const char *prefix)
 
 QString create(const QString &engine)
 {
-    if (engine == QLatin1String("postgresql")) {
-        // A database of its own on the test server: suites run side by side.
-        ConnectionString server = ConnectionString::parse(qEnvironmentVariable("TARVIN_TEST_PG"));
-        const QString name = QStringLiteral("tarvin_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        {
-            ConnectionString maintenance = server;
-            maintenance.set(QStringLiteral("Database"), QStringLiteral("postgres"));
-            auto admin = DbConnection::open(maintenance.toString());
-            QSqlQuery create(admin->database());
-            if (!create.exec(QStringLiteral("CREATE DATABASE ") + name))
-                qFatal("cannot create a test database: %s", qPrintable(create.lastError().text()));
-        }
-        server.set(QStringLiteral("Database"), name);
-        const QString cs = server.toString();
-        createSchema(*sessionConnection(cs));
-        return cs;
-    }
-    const QString path = testEnvironment().path(QStringLiteral("db-%1.sqlite").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    return createSqliteDatabase(path);
+    // Each database lives until the suite ends; suites run side by side on the test server.
+    static std::vector<std::unique_ptr<FreshDatabase>> databases;
+    // Dropped while the application still stands: dropping needs Qt's SQL drivers.
+    static const bool cleanup = [] {
+        qAddPostRoutine([] { databases.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
+    databases.push_back(std::make_unique<FreshDatabase>(engine == QLatin1String("postgresql") ? Engine::PostgreSql
+                                                                                                : Engine::Sqlite));
+    return databases.back()->connectionString();
 }
 
 void exec(const QString &connectionString, const QStringList &statements)
