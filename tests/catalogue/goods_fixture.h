@@ -6,13 +6,18 @@
 #include "controls/tree_view_ado.h"
 #include "data/db_connection.h"
 #include "data/session_state.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "scripted_prompt.h"
 #include "test_database.h"
+#include "test_env.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -73,29 +78,46 @@ public:
     std::unique_ptr<ProgramWindows> w;
     QString cs;
 
+    // The login as a user does it: the connection string typed by hand, and for an administrator
+    // the first password typed twice (a clerk gives none).
     void start(const QString &engine, bool administrator)
     {
         cs = TestDatabase::create(engine);
         TestDatabase::exec(cs, GoodsFixture::statements());
-        SessionState.ConnectionString = cs;
-        SessionState.CurrentConnection = sessionConnection(cs);
-        SessionState.IsAdministrator = administrator;
+        QFile::remove(testEnvironment().settingsPath());
         w = createProgramWindows();
         w->main->resize(1000, 700);
         w->main->show();
-        w->tree->setConnectionString(cs);
-        w->tree->setAdministratorMode(administrator);
-        w->tree->TreeView->LoadRootLevel();
+        // The suite's own prompt, if it has one, answers again after the login.
+        UserPrompt::Backend *suitePrompt = UserPrompt::backend();
+        login(administrator);
+        UserPrompt::setBackend(suitePrompt);
         for (int i = 0; i < w->tree->TreeView->topLevelItemCount(); ++i)
             w->tree->TreeView->topLevelItem(i)->setExpanded(true);
+    }
+
+    void login(bool administrator)
+    {
+        ScriptedPrompt prompt;
+        const QString password = administrator ? QStringLiteral("пароль") : QString();
+        prompt.answerDialog([this, password](QDialog *d) {
+            auto *login = static_cast<TFLogin *>(d);
+            login->edPassword->setText(password);
+            login->edPassword_new->setText(password);
+            login->cbNew->setChecked(true);
+            login->cbConnectionString->setChecked(true);
+            login->edConnectionString->setText(cs);
+            return login->btOkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        w->main->ALogin->trigger();
+        QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
+        QCOMPARE(SessionState.IsAdministrator, administrator);
     }
 
     void stop()
     {
         w.reset();
-        SessionState.ConnectionString.clear();
-        SessionState.CurrentConnection.reset();
-        SessionState.IsAdministrator = false;
+        SessionState = SessionStateData();
         CurrentCategoryName.clear();
         CurrentCategoryPath.clear();
     }

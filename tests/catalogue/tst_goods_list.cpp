@@ -11,6 +11,10 @@
 #include "shell/notification_codes.h"
 #include "shell/app_locale.h"
 #include "test_env.h"
+#if __has_include("movements/sale_dialog.h")
+#include "movements/sale_dialog.h"
+#define TARVIN_HAS_SALE_DIALOG 1
+#endif
 
 #include <QFile>
 #include <QHeaderView>
@@ -583,6 +587,52 @@ private slots:
         TFormGoodsList *fresh = p.openCategory(Filters);
         QVERIFY(fresh);
         QCOMPARE(fresh->ListView->rowCount(), 3);
+    }
+
+    // A double click sells the row's article through the sale dialog on the list's own command;
+    // the sale's notification rewrites that row's stock and nothing else.
+    void doubleClickSellsTheArticle_data() { TestDatabase::addEngineRows(); }
+    void doubleClickSellsTheArticle()
+    {
+#ifndef TARVIN_HAS_SALE_DIALOG
+        QSKIP("The sale dialog is not part of this build.");
+#else
+        QFETCH(QString, engine);
+        ScriptedPrompt prompt;
+        p.start(engine, true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QString name;
+        int goods = 0;
+        prompt.answerDialog([&](QDialog *d) {
+            auto *sale = qobject_cast<TFormSale *>(d);
+            if (!sale)
+                return int(QDialog::Rejected);
+            sale->setResult(0);
+            sale->show();
+            name = sale->edNamed->text();
+            goods = sale->goodsId();
+            sale->edQuantity->setText(QStringLiteral("2"));
+            sale->btOk->click();
+            if (sale->isVisible())
+                sale->reject();
+            return sale->result();
+        });
+        const QStringList before = allCells(list->ListView);
+        const int row = list->ListView->findRowById(Alpha);
+        const QRect cell = list->ListView->visualRect(list->ListView->reportModel()->index(row, 0));
+        QTest::mouseClick(list->ListView->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->ListView->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+        QCOMPARE(prompt.errors(), QStringList());
+        QCOMPARE(name, QStringLiteral("Alpha filter"));
+        QCOMPARE(goods, int(Alpha));
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE id_goods = 2 AND quantity = 2"), 1);
+        QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 2"), 5);
+        QStringList expected = before;
+        expected[row * list->ListView->columnCount() + TFormGoodsList::ColRemainder] = QStringLiteral("5");
+        QCOMPARE(allCells(list->ListView), expected);
+#endif
     }
 
     void editOpensTheCardForTheSelectedRow()
