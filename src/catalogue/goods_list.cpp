@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -270,6 +271,14 @@ void TFormGoodsList::ListGoodsExecute()
     QList<QString> cells;
     QList<int> ids;
     QList<int> images;
+    // Formatting money costs more than reading the row; a category repeats its prices a lot.
+    QHash<qint64, QString> priceTexts;
+    auto priceText = [&priceTexts](const Money &price) {
+        auto it = priceTexts.find(price.units());
+        if (it == priceTexts.end())
+            it = priceTexts.insert(price.units(), formatMoney(price));
+        return *it;
+    };
     try {
         m_command.setCommandText(listingStatement(m_category) + order);
         m_command.open(m_rows);
@@ -279,7 +288,7 @@ void TFormGoodsList::ListGoodsExecute()
                   << m_rows.field(1).asString()                // N1
                   << m_rows.field(2).asString()                // N2
                   << m_rows.field(3).asString()                // N3
-                  << formatMoney(m_rows.field(4).asMoney())    // price
+                  << priceText(m_rows.field(4).asMoney())      // price
                   << m_rows.field(5).asString();               // remainder
             ids << m_rows.field(6).asInteger();
             images << (m_rows.field(8).isNull() ? -1 : PriceTagMark);
