@@ -42,14 +42,19 @@ QString plainNumber(const Money &amount)
 }
 
 // The price of a field as a statement takes it. A text that gives no number would make the
-// statement fail with the database's own words; say plainly what is wrong instead.
+// statement fail with the database's own words, and a point typed where the locale writes a comma
+// would be dropped and make 12.50 cost 1250: say plainly what is wrong instead.
 QString checkedPrice(const QString &text, const QString &field)
 {
+    const QLocale locale = appLocale();
+    bool foreignSeparator = false;
+    for (const QChar mark : {QChar(u'.'), QChar(u',')})
+        if (QString(mark) != locale.decimalPoint() && QString(mark) != locale.groupSeparator() && text.contains(mark))
+            foreignSeparator = true;
     const QString price = CleanPrice(text);
-    if (price.isEmpty() || price.count(u'.') > 1 || price == QLatin1String("."))
-        throw TarvinError(QStringLiteral("%1 задана неверно: \"%2\". Введите сумму цифрами, например 150")
-                              .arg(field, text) +
-                          appLocale().decimalPoint() + QStringLiteral("00."));
+    if (foreignSeparator || price.isEmpty() || price.count(u'.') > 1 || price == QLatin1String("."))
+        throw TarvinError(QStringLiteral("%1 задана неверно: \"%2\". Введите сумму цифрами, например 150").arg(field, text) +
+                          locale.decimalPoint() + QStringLiteral("00."));
     return price;
 }
 

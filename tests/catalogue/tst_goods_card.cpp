@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("letters") << QStringLiteral("abc");
         QTest::newRow("two decimal commas") << QStringLiteral("1,2,3");
+        QTest::newRow("a point where the locale writes a comma") << QStringLiteral("12.50");
     }
     void badPriceIsRefusedPlainly()
     {
@@ -391,6 +392,22 @@ private slots:
         QCOMPARE(recorder->received, (QList<QPair<int, int>>{{1324, 2}}));
         QCOMPARE(list->ListView->cellText(list->ListView->findRowById(Alpha), TFormGoodsList::ColRemainder),
                  QStringLiteral("12"));
+    }
+
+    void deliveryWithABadPriceBooksNothing()
+    {
+        ScriptedPrompt prompt;
+        start(QStringLiteral("sqlite"));
+        runCard(prompt, Alpha, [&](TFormGoods *card) {
+            card->edQuantity->setText(QStringLiteral("5"));
+            card->edPr->setText(QStringLiteral("12.50"));
+            card->sbIncome->click();
+        });
+        QCOMPARE(prompt.errors(),
+                 QStringList{"Цена (прихода) задана неверно: \"12.50\". Введите сумму цифрами, например 150,00."});
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Приход] WHERE id_goods = 2"), 0);
+        QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = 2").toInt(), 7);
+        QVERIFY(recorder->received.isEmpty());
     }
 
     void secondPressBooksASecondDelivery()
