@@ -32,10 +32,11 @@ void createCatalogue(const QString &cs)
         c.execute();
     }
     for (int i = 1; i <= kCatalogue; ++i) {
-        c.setCommandText(QStringLiteral("INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price, [in], [out], remainder) "
-                                        "VALUES (?, %1, ?, ?, ?, %2, 10, 3, 7)")
-                             .arg(1 + i % 2)
-                             .arg(150 + i % 1000));
+        c.setCommandText(
+            QStringLiteral("INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price, [in], [out], remainder) "
+                           "VALUES (?, %1, ?, ?, ?, %2, 10, 3, 7)")
+                .arg(1 + i % 2)
+                .arg(150 + i % 1000));
         c.addParameter(QStringLiteral("Фильтр масляный двигателя %1").arg(i));
         c.addParameter(QStringLiteral("W%1/80").arg(i));
         c.addParameter(QStringLiteral("A%1").arg(i * 7));

@@ -53,8 +53,9 @@ QString checkedPrice(const QString &text, const QString &field)
             foreignSeparator = true;
     const QString price = CleanPrice(text);
     if (foreignSeparator || price.isEmpty() || price.count(u'.') > 1 || price == QLatin1String("."))
-        throw TarvinError(QStringLiteral("%1 задана неверно: \"%2\". Введите сумму цифрами, например 150").arg(field, text) +
-                          locale.decimalPoint() + QStringLiteral("00."));
+        throw TarvinError(
+            QStringLiteral("%1 задана неверно: \"%2\". Введите сумму цифрами, например 150").arg(field, text) +
+            locale.decimalPoint() + QStringLiteral("00."));
     return price;
 }
 
@@ -310,9 +311,9 @@ void TFormGoods::Insert()
     {
         // The article and its category row go in together: no article is left without a category.
         DbTransaction transaction(m_command.connection());
-        m_command.setCommandText(QStringLiteral("INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price) VALUES (?, ") +
-                                 QString::number(selectedId(cbProducer)) + QStringLiteral(", ?, ?, ?, ") + price +
-                                 QStringLiteral(");"));
+        m_command.setCommandText(
+            QStringLiteral("INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price) VALUES (?, ") +
+            QString::number(selectedId(cbProducer)) + QStringLiteral(", ?, ?, ?, ") + price + QStringLiteral(");"));
         for (const QLineEdit *e : {edNamed, edN1, edN2, edN3})
             m_command.addParameter(e->text());
         m_command.execute();
@@ -321,14 +322,16 @@ void TFormGoods::Insert()
         newId = int(m_command.lastInsertId());
         if (newId <= 0) {
             // A driver that cannot tell the key: the one article without a category row.
-            m_command.setCommandText(QStringLiteral("SELECT ID FROM Товар WHERE ID not in (SELECT id_goods FROM Товар_категория_товара);"));
+            m_command.setCommandText(
+                QStringLiteral("SELECT ID FROM Товар WHERE ID not in (SELECT id_goods FROM Товар_категория_товара);"));
             m_command.open(m_rows);
             newId = m_rows.eof() ? 0 : m_rows.field(QStringLiteral("ID")).asInteger();
             m_rows.close();
         }
         if (newId > 0) {
-            m_command.setCommandText(QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (") +
-                                     QString::number(newId) + u',' + QString::number(categoryId) + QStringLiteral(");"));
+            m_command.setCommandText(
+                QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (") +
+                QString::number(newId) + u',' + QString::number(categoryId) + QStringLiteral(");"));
             m_command.execute();
         }
         transaction.commit();
@@ -349,8 +352,8 @@ void TFormGoods::Update()
     const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена продажи"));
     m_command.setCommandText(QStringLiteral("UPDATE Товар SET Named = ?, id_producer = ") +
                              QString::number(selectedId(cbProducer)) +
-                             QStringLiteral(", N1 = ?, N2 = ?, N3 = ?, Price = ") + price + QStringLiteral(" WHERE ID = ") +
-                             QString::number(goodsId) + u';');
+                             QStringLiteral(", N1 = ?, N2 = ?, N3 = ?, Price = ") + price +
+                             QStringLiteral(" WHERE ID = ") + QString::number(goodsId) + u';');
     for (const QLineEdit *e : {edNamed, edN1, edN2, edN3})
         m_command.addParameter(e->text());
     m_command.execute();
@@ -398,13 +401,13 @@ void TFormGoods::sbIncomeClick()
     {
         // The delivery and the counters it raises go in together or not at all.
         DbTransaction transaction(m_command.connection());
-        m_command.setCommandText(QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  VALUES ( ") +
-                                 g + u',' + q + u',' + price + u',' + SqlDate(DateTimePicker->date()) + u',' + supplier +
-                                 QStringLiteral(");"));
+        m_command.setCommandText(
+            QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  VALUES ( ") + g +
+            u',' + q + u',' + price + u',' + SqlDate(DateTimePicker->date()) + u',' + supplier + QStringLiteral(");"));
         m_command.execute();
         m_command.setCommandText(QStringLiteral("UPDATE Товар SET  [in] = [in] + ") + q +
-                                 QStringLiteral(" ,[remainder] = [remainder] + ") + q + QStringLiteral(" WHERE ID =") + g +
-                                 u';');
+                                 QStringLiteral(" ,[remainder] = [remainder] + ") + q + QStringLiteral(" WHERE ID =") +
+                                 g + u';');
         m_command.execute();
         transaction.commit();
     }

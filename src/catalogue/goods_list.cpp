@@ -103,7 +103,8 @@ void TFormGoodsList::createActions()
     ClearLabelList = listAction(this, "ClearLabelList", QStringLiteral("ClearLabelList"),
                                 QStringLiteral("Очистить список ценников для печати"), 12);
     doPrint = listAction(this, "doPrint", QStringLiteral("doPrint"), QStringLiteral("Печать списка"), 9);
-    SaveToFile = listAction(this, "SaveToFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить как файл"), 17);
+    SaveToFile =
+        listAction(this, "SaveToFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить как файл"), 17);
 
     const std::pair<QAction *, void (TFormGoodsList::*)()> handlers[] = {
         {ListGoods, &TFormGoodsList::ListGoodsExecute},
@@ -120,7 +121,8 @@ void TFormGoodsList::createActions()
         {SaveToFile, &TFormGoodsList::SaveToFileExecute},
     };
     for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
 }
 
 void TFormGoodsList::createToolBar()
@@ -246,11 +248,12 @@ void TFormGoodsList::handleNotification(int code, int argument)
 
 QString TFormGoodsList::listingStatement(int categoryId)
 {
-    return QStringLiteral("SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID  "
-                          ",(SELECT Производители.Named FROM Производители WHERE Товар.id_producer = Производители.ID) "
-                          "as PNamed  ,(SELECT id_goods FROM [Список печати ценников] WHERE id_goods = Товар.ID) as "
-                          "id_goods  FROM Товар, Товар_категория_товара  WHERE Товар.ID = Товар_категория_товара.id_goods  "
-                          "AND Товар_категория_товара.id_category = ") +
+    return QStringLiteral(
+               "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID  "
+               ",(SELECT Производители.Named FROM Производители WHERE Товар.id_producer = Производители.ID) "
+               "as PNamed  ,(SELECT id_goods FROM [Список печати ценников] WHERE id_goods = Товар.ID) as "
+               "id_goods  FROM Товар, Товар_категория_товара  WHERE Товар.ID = Товар_категория_товара.id_goods  "
+               "AND Товар_категория_товара.id_category = ") +
            QString::number(categoryId);
 }
 
@@ -283,13 +286,13 @@ void TFormGoodsList::ListGoodsExecute()
         m_command.setCommandText(listingStatement(m_category) + order);
         m_command.open(m_rows);
         for (; !m_rows.eof(); m_rows.next()) {
-            cells << m_rows.field(0).asString()                // Named
-                  << m_rows.field(7).asString()                // PNamed
-                  << m_rows.field(1).asString()                // N1
-                  << m_rows.field(2).asString()                // N2
-                  << m_rows.field(3).asString()                // N3
-                  << priceText(m_rows.field(4).asMoney())      // price
-                  << m_rows.field(5).asString();               // remainder
+            cells << m_rows.field(0).asString()           // Named
+                  << m_rows.field(7).asString()           // PNamed
+                  << m_rows.field(1).asString()           // N1
+                  << m_rows.field(2).asString()           // N2
+                  << m_rows.field(3).asString()           // N3
+                  << priceText(m_rows.field(4).asMoney()) // price
+                  << m_rows.field(5).asString();          // remainder
             ids << m_rows.field(6).asInteger();
             images << (m_rows.field(8).isNull() ? -1 : PriceTagMark);
         }
@@ -308,7 +311,8 @@ void TFormGoodsList::ListGoodsExecute()
 void TFormGoodsList::refreshStock(int goodsId)
 {
     try {
-        m_command.setCommandText(QStringLiteral("SELECT Товар.*  FROM Товар WHERE Товар.ID = ") + QString::number(goodsId));
+        m_command.setCommandText(QStringLiteral("SELECT Товар.*  FROM Товар WHERE Товар.ID = ") +
+                                 QString::number(goodsId));
         m_command.open(m_rows);
         if (!m_rows.eof()) {
             if (const int row = ListView->findRowById(goodsId); row >= 0)
@@ -327,13 +331,16 @@ void TFormGoodsList::runGoodsCard(int goodsId)
     card.goodsId = goodsId;
     card.categoryId = m_category;
     const bool change = goodsId > 0;
-    card.setWindowTitle(card.baseCaption() +
-                        (change ? QStringLiteral(" - изменение товара") : QStringLiteral(" - Добавление нового товара")));
+    card.setWindowTitle(card.baseCaption() + (change ? QStringLiteral(" - изменение товара")
+                                                     : QStringLiteral(" - Добавление нового товара")));
     card.sbYes->setText(change ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
     card.showModal();
 }
 
-void TFormGoodsList::AddGoodsExecute() { runGoodsCard(0); }
+void TFormGoodsList::AddGoodsExecute()
+{
+    runGoodsCard(0);
+}
 
 void TFormGoodsList::UpdGoodsExecute()
 {
@@ -365,7 +372,8 @@ void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
                              QStringLiteral(") ;"));
     const int deleted = m_command.execute();
     processPendingEvents();
-    m_command.setCommandText(QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));
+    m_command.setCommandText(
+        QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));
     m_command.execute();
     processPendingEvents();
 
@@ -376,9 +384,10 @@ void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
         const bool stays = !m_rows.eof();
         m_rows.close();
         if (stays) {
-            UserPrompt::information(QStringLiteral("Деталь \"%1\" (ID=%2) не удалена: по товару есть приход или продажи.")
-                                        .arg(name)
-                                        .arg(goodsId));
+            UserPrompt::information(
+                QStringLiteral("Деталь \"%1\" (ID=%2) не удалена: по товару есть приход или продажи.")
+                    .arg(name)
+                    .arg(goodsId));
             return;
         }
     }
@@ -416,7 +425,8 @@ void TFormGoodsList::FindItExecute()
     const int start = ListView->selectedRow();
     if (start < 0)
         return; // relisted meanwhile
-    ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(start, 0), QItemSelectionModel::NoUpdate);
+    ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(start, 0),
+                                                QItemSelectionModel::NoUpdate);
     ListView->setFocus();
 
     // From the row after the start to the end; letter case counts; no wrap-around.
@@ -435,22 +445,25 @@ void TFormGoodsList::FindItExecute()
 
 QString TFormGoodsList::priceTagsStatement(const QList<int> &goodsIds)
 {
-    return QStringLiteral("SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
-                          ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
-                          "FROM Товар, Производители, Товар_категория_товара, [Категории товаров]  WHERE Товар.ID in (") +
+    return QStringLiteral(
+               "SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
+               ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
+               "FROM Товар, Производители, Товар_категория_товара, [Категории товаров]  WHERE Товар.ID in (") +
            idList(goodsIds) +
-           QStringLiteral(")  AND Товар.id_producer = Производители.ID AND Товар_категория_товара.id_goods = Товар.[id] "
-                          "AND [Категории товаров].[id] = Товар_категория_товара.[id_category]");
+           QStringLiteral(
+               ")  AND Товар.id_producer = Производители.ID AND Товар_категория_товара.id_goods = Товар.[id] "
+               "AND [Категории товаров].[id] = Товар_категория_товара.[id_category]");
 }
 
 QString TFormGoodsList::priceTagListStatement()
 {
-    return QStringLiteral("SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
-                          ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
-                          "FROM Товар, Производители, Товар_категория_товара, [Категории товаров], [Список печати ценников]  "
-                          "WHERE Товар.ID = [Список печати ценников].id_goods  AND Товар.id_producer = Производители.ID AND "
-                          "Товар_категория_товара.id_goods = Товар.[id] AND [Категории товаров].[id] = "
-                          "Товар_категория_товара.[id_category]");
+    return QStringLiteral(
+        "SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
+        ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
+        "FROM Товар, Производители, Товар_категория_товара, [Категории товаров], [Список печати ценников]  "
+        "WHERE Товар.ID = [Список печати ценников].id_goods  AND Товар.id_producer = Производители.ID AND "
+        "Товар_категория_товара.id_goods = Товар.[id] AND [Категории товаров].[id] = "
+        "Товар_категория_товара.[id_category]");
 }
 
 void TFormGoodsList::showPriceTags(const QString &statement)
@@ -475,7 +488,10 @@ void TFormGoodsList::PrintLabelExecute()
     showPriceTags(priceTagsStatement(ids));
 }
 
-void TFormGoodsList::PrintLabelListExecute() { showPriceTags(priceTagListStatement()); }
+void TFormGoodsList::PrintLabelListExecute()
+{
+    showPriceTags(priceTagListStatement());
+}
 
 void TFormGoodsList::ClearLabelListExecute()
 {
@@ -513,5 +529,6 @@ void TFormGoodsList::doPrintExecute()
 
 void TFormGoodsList::SaveToFileExecute()
 {
-    exportListToFile(ListView, {QStringLiteral("Список цен"), QStringLiteral("( ") + CurrentCategoryPath + QStringLiteral(" )")});
+    exportListToFile(ListView,
+                     {QStringLiteral("Список цен"), QStringLiteral("( ") + CurrentCategoryPath + QStringLiteral(" )")});
 }

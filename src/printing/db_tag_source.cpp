@@ -11,7 +11,10 @@ void DbTagSource::open()
     m_command.open(m_rows);
 }
 
-QString DbTagSource::asString(const QString &column) const { return m_rows.field(column).asString(); }
+QString DbTagSource::asString(const QString &column) const
+{
+    return m_rows.field(column).asString();
+}
 
 double DbTagSource::asCurrency(const QString &column) const
 {

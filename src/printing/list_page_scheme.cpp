@@ -19,7 +19,8 @@ QFont styled(QFont font, int pointSize, bool bold, bool italic)
 }
 
 // The text of a cell as printed: cut with an ellipsis where a fitted column ends.
-QString cellForColumn(const TPreViewPanel *panel, const PrintedList &doc, const QString &text, int width, bool toPrinter)
+QString cellForColumn(const TPreViewPanel *panel, const PrintedList &doc, const QString &text, int width,
+                      bool toPrinter)
 {
     if (!doc.fitColumnsToPage)
         return text;
@@ -39,7 +40,8 @@ void drawCaptions(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, 
     for (int c = 0; c < widths.size(); ++c) {
         if (widths.at(c) <= 0)
             continue;
-        panel->TextOutAt(x, y, toPrinter, nullptr, cellForColumn(panel, doc, list->column(c).caption, widths.at(c), toPrinter));
+        panel->TextOutAt(x, y, toPrinter, nullptr,
+                         cellForColumn(panel, doc, list->column(c).caption, widths.at(c), toPrinter));
         x += widths.at(c);
     }
 }
@@ -57,7 +59,8 @@ int drawRows(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, int y
         for (int c = 0; c < widths.size(); ++c) {
             if (widths.at(c) <= 0)
                 continue;
-            panel->TextOutAt(x, y, toPrinter, nullptr, cellForColumn(panel, doc, list->cellText(r, c), widths.at(c), toPrinter));
+            panel->TextOutAt(x, y, toPrinter, nullptr,
+                             cellForColumn(panel, doc, list->cellText(r, c), widths.at(c), toPrinter));
             x += widths.at(c);
         }
         y = nextRowY(panel, toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);

@@ -6,10 +6,10 @@
 #include "controls/tree_view_ado.h"
 #include "data/db_connection.h"
 #include "data/session_state.h"
+#include "scripted_prompt.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
-#include "scripted_prompt.h"
 #include "test_database.h"
 #include "test_env.h"
 

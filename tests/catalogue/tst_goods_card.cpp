@@ -8,12 +8,12 @@
 #include "test_env.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -124,15 +124,15 @@ private slots:
         QTest::addColumn<bool>("onTagList");
         for (const QString &e : TestDatabase::engines()) {
             QTest::newRow(qPrintable(e + " without deliveries: the sale price, plain"))
-                << e << int(Alpha) << QStringList{"Alpha filter", "Bosch", "N-100", "X-3", "M-3", "250,5", "250,5"} << -1
-                << false;
+                << e << int(Alpha) << QStringList{"Alpha filter", "Bosch", "N-100", "X-3", "M-3", "250,5", "250,5"}
+                << -1 << false;
             QTest::newRow(qPrintable(e + " with deliveries: the latest one"))
                 << e << int(Bravo)
                 << QStringList{"Bravo filter", "Mann", "N-300", "X-1", "M-2", "300", formatMoney(Money::fromWhole(210))}
                 << int(ZapchastM) << false;
             QTest::newRow(qPrintable(e + " on the price-tag list"))
-                << e << int(Charlie) << QStringList{"Charlie plug ABC", "Febi", "N-200", "X-2", "M-1", "99,9", "99,9"} << -1
-                << true;
+                << e << int(Charlie) << QStringList{"Charlie plug ABC", "Febi", "N-200", "X-2", "M-1", "99,9", "99,9"}
+                << -1 << true;
         }
     }
     void changeModeShowsTheArticle()
@@ -148,8 +148,8 @@ private slots:
         int shownSupplier = 0;
         bool add = false, remove = false;
         runCard(prompt, goods, [&](TFormGoods *card) {
-            shown << card->edNamed->text() << card->cbProducer->currentText() << card->edN1->text() << card->edN2->text()
-                  << card->edN3->text() << card->edPrice->text() << card->edPr->text();
+            shown << card->edNamed->text() << card->cbProducer->currentText() << card->edN1->text()
+                  << card->edN2->text() << card->edN3->text() << card->edPrice->text() << card->edPr->text();
             shownSupplier = TFormGoods::selectedId(card->cbMakers);
             add = card->sbPrice2List->isEnabled();
             remove = card->sbPrice2ListDel->isEnabled();
@@ -249,8 +249,9 @@ private slots:
             after = card->goodsId;
         });
         QCOMPARE(prompt.errors().size(), 1);
-        QCOMPARE(prompt.errors().first(),
-                 QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.").arg(price));
+        QCOMPARE(
+            prompt.errors().first(),
+            QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.").arg(price));
         QCOMPARE(after, 0);
         QCOMPARE(p.count("SELECT COUNT(*) FROM Товар"), 5);
         QVERIFY(recorder->received.isEmpty());
@@ -309,15 +310,23 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("both given") << "5" << "12,50" << true;
-        QTest::newRow("negative quantity") << "-3" << "12" << true;
+        QTest::newRow("both given") << "5"
+                                    << "12,50" << true;
+        QTest::newRow("negative quantity") << "-3"
+                                           << "12" << true;
         QTest::newRow("price in the currency format") << "1" << formatMoney(Money::fromWhole(150)) << true;
-        QTest::newRow("no quantity") << "" << "12" << false;
-        QTest::newRow("quantity 0") << "0" << "12" << false;
-        QTest::newRow("quantity not a whole number") << "1,5" << "12" << false;
-        QTest::newRow("quantity letters") << "abc" << "12" << false;
-        QTest::newRow("no price") << "5" << "" << false;
-        QTest::newRow("price without digits other than 0") << "5" << "0,00" << false;
+        QTest::newRow("no quantity") << ""
+                                     << "12" << false;
+        QTest::newRow("quantity 0") << "0"
+                                    << "12" << false;
+        QTest::newRow("quantity not a whole number") << "1,5"
+                                                     << "12" << false;
+        QTest::newRow("quantity letters") << "abc"
+                                          << "12" << false;
+        QTest::newRow("no price") << "5"
+                                  << "" << false;
+        QTest::newRow("price without digits other than 0") << "5"
+                                                           << "0,00" << false;
     }
     void incomeButtonEnabling()
     {
@@ -378,11 +387,12 @@ private slots:
             DbTrace::setListener({});
         });
         QCOMPARE(prompt.errors(), QStringList());
-        QCOMPARE(statements.mid(0, 2),
-                 (QStringList{QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  "
-                                             "VALUES ( 2,5,12.50,'2024-03-01',%1);")
-                                  .arg(supplier),
-                              "UPDATE Товар SET  [in] = [in] + 5 ,[remainder] = [remainder] + 5 WHERE ID =2;"}));
+        QCOMPARE(
+            statements.mid(0, 2),
+            (QStringList{QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  "
+                                        "VALUES ( 2,5,12.50,'2024-03-01',%1);")
+                             .arg(supplier),
+                         "UPDATE Товар SET  [in] = [in] + 5 ,[remainder] = [remainder] + 5 WHERE ID =2;"}));
         QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = 2").toInt(), 12);
         QCOMPARE(value("SELECT remainder FROM Товар WHERE ID = 2").toInt(), 12);
         QCOMPARE(p.count(QStringLiteral("SELECT COUNT(*) FROM [Приход] WHERE id_goods = 2 AND quantity = 5 AND "

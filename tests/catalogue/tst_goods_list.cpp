@@ -1,15 +1,15 @@
 #include "catalogue/goods_card.h"
 #include "controls/preview_panel.h"
-#include "printing/printer_page.h"
 #include "data/db_command.h"
 #include "data/sql_text.h"
 #include "goods_fixture.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "printing/printer_page.h"
 #include "scripted_prompt.h"
+#include "shell/app_locale.h"
 #include "shell/notification_bus.h"
 #include "shell/notification_codes.h"
-#include "shell/app_locale.h"
 #include "test_env.h"
 #if __has_include("movements/sale_dialog.h")
 #include "movements/sale_dialog.h"
@@ -19,12 +19,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QToolBar>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace GoodsFixture;
@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(view->stateImage(1), -1);
         QCOMPARE(view->stateImage(2), 13); // Charlie is on the price-tag list
 
-        const QStringList captions{"Наименование", "Производитель", "№ детали", "Альт. №", "№ производителя",
-                                   "Цена продажи", "Остаток товара"};
+        const QStringList captions{"Наименование",    "Производитель", "№ детали",      "Альт. №",
+                                   "№ производителя", "Цена продажи",  "Остаток товара"};
         const QList<int> tags{1, 8, 2, 3, 4, 5, 6};
         const QList<int> widths{232, 93, 84, 65, 65, 84, 46};
         for (int c = 0; c < view->columnCount(); ++c) {
@@ -167,11 +167,16 @@ private slots:
         for (const QString &e : TestDatabase::engines()) {
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
             *row("get list twice") << e << -1 << QList<int>{Charlie, Bravo, Alpha} << QList<int>{Alpha, Bravo, Charlie};
-            *row("name header twice") << e << 0 << QList<int>{Charlie, Bravo, Alpha} << QList<int>{Alpha, Bravo, Charlie};
-            *row("producer header twice") << e << 1 << QList<int>{Alpha, Charlie, Bravo} << QList<int>{Bravo, Charlie, Alpha};
-            *row("part number header twice") << e << 2 << QList<int>{Alpha, Charlie, Bravo} << QList<int>{Bravo, Charlie, Alpha};
-            *row("price header twice") << e << 5 << QList<int>{Charlie, Alpha, Bravo} << QList<int>{Bravo, Alpha, Charlie};
-            *row("stock header twice") << e << 6 << QList<int>{Charlie, Bravo, Alpha} << QList<int>{Alpha, Bravo, Charlie};
+            *row("name header twice") << e << 0 << QList<int>{Charlie, Bravo, Alpha}
+                                      << QList<int>{Alpha, Bravo, Charlie};
+            *row("producer header twice")
+                << e << 1 << QList<int>{Alpha, Charlie, Bravo} << QList<int>{Bravo, Charlie, Alpha};
+            *row("part number header twice")
+                << e << 2 << QList<int>{Alpha, Charlie, Bravo} << QList<int>{Bravo, Charlie, Alpha};
+            *row("price header twice") << e << 5 << QList<int>{Charlie, Alpha, Bravo}
+                                       << QList<int>{Bravo, Alpha, Charlie};
+            *row("stock header twice") << e << 6 << QList<int>{Charlie, Bravo, Alpha}
+                                       << QList<int>{Alpha, Bravo, Charlie};
         }
     }
     void orderingReversesOnTheSameColumn()
@@ -222,10 +227,14 @@ private slots:
         QTest::addColumn<bool>("reads");
         for (const QString &e : TestDatabase::engines()) {
             // The listing after the first (ascending) is descending; the new article 6 shows.
-            QTest::newRow(qPrintable(e + " goods list changed relists")) << e << 1324 << 1 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
-            QTest::newRow(qPrintable(e + " goods moved relists")) << e << 1326 << 2 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
-            QTest::newRow(qPrintable(e + " goods deleted removes the row")) << e << 1325 << int(Bravo) << QList<int>{Alpha, Charlie} << false;
-            QTest::newRow(qPrintable(e + " goods deleted of another article")) << e << 1325 << int(Delta) << QList<int>{Alpha, Bravo, Charlie} << false;
+            QTest::newRow(qPrintable(e + " goods list changed relists"))
+                << e << 1324 << 1 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+            QTest::newRow(qPrintable(e + " goods moved relists"))
+                << e << 1326 << 2 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+            QTest::newRow(qPrintable(e + " goods deleted removes the row"))
+                << e << 1325 << int(Bravo) << QList<int>{Alpha, Charlie} << false;
+            QTest::newRow(qPrintable(e + " goods deleted of another article"))
+                << e << 1325 << int(Delta) << QList<int>{Alpha, Bravo, Charlie} << false;
         }
     }
     void notificationsRelistOrRemove()
@@ -253,7 +262,8 @@ private slots:
         TFormGoodsList *list = p.openCategory(Filters);
         const QStringList before = allCells(list->ListView);
         QSqlQuery drop(sessionConnection(p.cs)->database());
-        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE \"список печати ценников\"")), qPrintable(drop.lastError().text()));
+        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE \"список печати ценников\"")),
+                 qPrintable(drop.lastError().text()));
         trigger(list, "ListGoods");
         settle();
         QCOMPARE(allCells(list->ListView), before);
@@ -357,7 +367,8 @@ private slots:
         TFormGoodsList *list = p.openCategory(Filters);
         for (QAction *a : {list->AddGoods, list->UpdGoods, list->DelGoods})
             QCOMPARE(a->isEnabled(), administrator);
-        for (QAction *a : {list->ListGoods, list->SaleIt, list->PrintLabel, list->FindIt, list->doPrint, list->SaveToFile})
+        for (QAction *a :
+             {list->ListGoods, list->SaleIt, list->PrintLabel, list->FindIt, list->doPrint, list->SaveToFile})
             QVERIFY(a->isEnabled());
         list->ListView->clearSelection();
         if (rowSelected)
@@ -378,8 +389,10 @@ private slots:
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("refusal");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " article without movements goes")) << e << int(Alpha) << int(UserPrompt::Ok) << true << QString();
-            QTest::newRow(qPrintable(e + " answer No keeps it")) << e << int(Alpha) << int(UserPrompt::No) << false << QString();
+            QTest::newRow(qPrintable(e + " article without movements goes"))
+                << e << int(Alpha) << int(UserPrompt::Ok) << true << QString();
+            QTest::newRow(qPrintable(e + " answer No keeps it"))
+                << e << int(Alpha) << int(UserPrompt::No) << false << QString();
             QTest::newRow(qPrintable(e + " article with deliveries stays"))
                 << e << int(Bravo) << int(UserPrompt::Ok) << false
                 << QStringLiteral("Деталь \"Bravo filter\" (ID=1) не удалена: по товару есть приход или продажи.");
@@ -535,7 +548,8 @@ private slots:
         const int page = TPreViewPanel::PortraitWidth;
         for (const auto &t : drawn) {
             const int width = QFontMetrics(t.font).horizontalAdvance(t.text);
-            QVERIFY2(t.x + width <= page - 25, qPrintable(QStringLiteral("%1 at %2 ends at %3").arg(t.text).arg(t.x).arg(t.x + width)));
+            QVERIFY2(t.x + width <= page - 25,
+                     qPrintable(QStringLiteral("%1 at %2 ends at %3").arg(t.text).arg(t.x).arg(t.x + width)));
         }
         // The stock column still starts on the page, after the others.
         QVERIFY(drawn.at(8).x > drawn.at(7).x);
@@ -552,7 +566,8 @@ private slots:
         trigger(list, "SaveToFile");
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xfeff)).split(QRegularExpression("\r?\n"));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll()).remove(QChar(0xfeff)).split(QRegularExpression("\r?\n"));
         QCOMPARE(lines.at(0), QStringLiteral("Список цен"));
         QCOMPARE(lines.at(1), QStringLiteral("( Двигатель | Фильтры )"));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("Наименование,Производитель,№ детали")));
