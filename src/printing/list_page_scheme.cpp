@@ -5,6 +5,7 @@
 #include "shell/app_locale.h"
 #include "shell/tarvin_error.h"
 
+#include <QFontMetrics>
 #include <cmath>
 
 namespace {
@@ -17,19 +18,31 @@ QFont styled(QFont font, int pointSize, bool bold, bool italic)
     return font;
 }
 
+// The text of a cell as printed: cut with an ellipsis where a fitted column ends.
+QString cellForColumn(const TPreViewPanel *panel, const PrintedList &doc, const QString &text, int width,
+                      bool toPrinter)
+{
+    if (!doc.fitColumnsToPage)
+        return text;
+    const QFontMetrics metrics(panel->CanvasFont(toPrinter), panel);
+    return metrics.elidedText(text, Qt::ElideRight, qMax(0, width - 4));
+}
+
 // L4 / R3: the captions of the shown columns from x = 25.
-void drawCaptions(TPreViewPanel *panel, bool toPrinter, const TReportList *list, int y, const QFont &font)
+void drawCaptions(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, int y, const QFont &font)
 {
     panel->SetCanvasFont(font, toPrinter);
+    const TReportList *list = doc.list;
     if (!list)
         return;
+    const QList<int> widths = printedColumnWidths(panel, doc);
     int x = 25;
-    for (int c = 0; c < list->columnCount(); ++c) {
-        const int width = list->columnWidth(c);
-        if (width <= HiddenColumnWidth)
+    for (int c = 0; c < widths.size(); ++c) {
+        if (widths.at(c) <= 0)
             continue;
-        panel->TextOutAt(x, y, toPrinter, nullptr, list->column(c).caption);
-        x += width;
+        panel->TextOutAt(x, y, toPrinter, nullptr,
+                         cellForColumn(panel, doc, list->column(c).caption, widths.at(c), toPrinter));
+        x += widths.at(c);
     }
 }
 
@@ -40,15 +53,14 @@ int drawRows(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, int y
     const TReportList *list = doc.list;
     if (!list)
         return y;
-    QList<int> widths;
-    for (int c = 0; c < list->columnCount(); ++c)
-        widths.append(list->columnWidth(c));
+    const QList<int> widths = printedColumnWidths(panel, doc);
     for (int r = 0; r < list->rowCount(); ++r) {
         int x = 25;
         for (int c = 0; c < widths.size(); ++c) {
-            if (widths.at(c) <= HiddenColumnWidth)
+            if (widths.at(c) <= 0)
                 continue;
-            panel->TextOutAt(x, y, toPrinter, nullptr, list->cellText(r, c));
+            panel->TextOutAt(x, y, toPrinter, nullptr,
+                             cellForColumn(panel, doc, list->cellText(r, c), widths.at(c), toPrinter));
             x += widths.at(c);
         }
         y = nextRowY(panel, toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
@@ -73,7 +85,7 @@ void drawListLayout(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc
     panel->TextOutAt(centredX(panel, doc.subtitle, heading), t + 30, toPrinter, nullptr, doc.subtitle);
 
     heading = styled(heading, 10, true, false);
-    drawCaptions(panel, toPrinter, doc.list, t + 50, heading);
+    drawCaptions(panel, toPrinter, doc, t + 50, heading);
     drawRows(panel, toPrinter, doc, t + 65, base);
 }
 
@@ -94,7 +106,7 @@ void drawReceiptLayout(TPreViewPanel *panel, bool toPrinter, const PrintedList &
     panel->TextOutAt(centredX(panel, title, heading), receipts ? 25 : 20, toPrinter, nullptr, title);
 
     heading = styled(heading, 10, true, false);
-    drawCaptions(panel, toPrinter, doc.list, receipts ? 50 : 45, heading);
+    drawCaptions(panel, toPrinter, doc, receipts ? 50 : 45, heading);
     const int y = drawRows(panel, toPrinter, doc, receipts ? 65 : 60, base);
 
     heading = styled(heading, 14, true, false);
@@ -105,6 +117,34 @@ void drawReceiptLayout(TPreViewPanel *panel, bool toPrinter, const PrintedList &
 }
 
 } // namespace
+
+QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &doc)
+{
+    QList<int> widths;
+    if (!doc.list)
+        return widths;
+    int total = 0;
+    for (int c = 0; c < doc.list->columnCount(); ++c) {
+        const int width = doc.list->columnWidth(c);
+        widths.append(width <= HiddenColumnWidth ? 0 : width);
+        total += widths.last();
+    }
+    const int room = panel->width() - 2 * 25;
+    if (!doc.fitColumnsToPage || total <= room || room <= 0)
+        return widths;
+    // Each column keeps its share of the room; what rounding leaves goes to the first shown one.
+    int given = 0;
+    for (int &width : widths) {
+        width = width * room / total;
+        given += width;
+    }
+    for (int &width : widths)
+        if (width > 0) {
+            width += room - given;
+            break;
+        }
+    return widths;
+}
 
 int centredX(const TPreViewPanel *panel, const QString &text, const QFont &font)
 {

@@ -25,6 +25,9 @@ struct PrintedList
     QDate date;          // receipt layout: the day on the date line; today when not set
     // The price list, the basket and the receipts go on when the printer refuses a new page.
     bool ignoreNewPageErrors = false;
+    // Columns wider together than the page are narrowed in proportion to end at the right margin
+    // (as wide as the left one), and every text is cut at the end of its column.
+    bool fitColumnsToPage = false;
     const TReportList *list = nullptr;
 };
 
@@ -43,3 +46,7 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
 
 // The columns printed: those wider than 10 pixels (narrower ones are hidden columns).
 constexpr int HiddenColumnWidth = 10;
+
+// The printed width of each column of the list, 0 for a hidden one: the on-screen widths, or,
+// when the document fits its columns, those widths narrowed to the page.
+QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &doc);

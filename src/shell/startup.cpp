@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "catalogue/category_tree_editing.h"
+#include "catalogue/goods_list.h"
 #include "catalogue/tuning.h"
 #include "command_guard.h"
 #include "data_module.h"
@@ -41,6 +42,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->login = new TFLogin(main);
     w->tuning = new TFTuning(main);
     w->tree = new CategoryTreeEditing(main, w->tuning);
+    w->tree->createGoodsListWindow = [] { return new TFormGoodsList(); };
     w->session = new SessionLogin(main, w->login, w->tree);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);

@@ -1,0 +1,527 @@
+#include "goods_list.h"
+
+#include "catalogue/goods_card.h"
+#include "controls/report_list.h"
+#include "controls/wait_cursor.h"
+#include "data/session_state.h"
+#include "printing/db_tag_source.h"
+#include "printing/form_income_print.h"
+#include "printing/form_preview_tags.h"
+#include "printing/list_export.h"
+#include "shell/command_guard.h"
+#include "shell/data_module.h"
+#include "shell/notification_bus.h"
+#include "shell/notification_codes.h"
+#include "shell/pause.h"
+#include "shell/user_prompt.h"
+
+#include "movements/sale_dialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (image >= 0 && TDataModule1::instance())
+        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
+    return a;
+}
+
+// The mark of an article on the price-tag print list.
+constexpr int PriceTagMark = 13;
+constexpr int ColumnCount = 7;
+
+QString idList(const QList<int> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+
+} // namespace
+
+TFormGoodsList::TFormGoodsList(QWidget *parent) : ChildWindow(parent), m_command(SessionState.ConnectionString)
+{
+    setObjectName(QStringLiteral("FormGoodsList"));
+    setWindowTitle(baseCaption());
+    if (TDataModule1::instance())
+        setWindowIcon(TDataModule1::instance()->IL_List.icon(0));
+    resize(760, 480);
+
+    createActions();
+    createToolBar();
+    createList();
+    createPopupMenu();
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(ListView, 1);
+    layout->addWidget(StatusBar1);
+}
+
+TFormGoodsList::~TFormGoodsList() = default;
+
+void TFormGoodsList::createActions()
+{
+    ListGoods = listAction(this, "ListGoods", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
+    AddGoods = listAction(this, "AddGoods", QStringLiteral("Добавить"), QStringLiteral("Добавить"), 1);
+    UpdGoods = listAction(this, "UpdGoods", QStringLiteral("Изменить"), QStringLiteral("Изменить"), 2);
+    DelGoods = listAction(this, "DelGoods", QStringLiteral("Удалить"), QStringLiteral("Удалить"), 3);
+    PrintLabel = listAction(this, "PrintLabel", QStringLiteral("Печать ценника"), QStringLiteral("Печать ценника"), 7);
+    SaleIt = listAction(this, "SaleIt", QStringLiteral("Продать/Списать"), QStringLiteral("Продать/Списать"), 5);
+    GetFont = listAction(this, "GetFont", QString(), QStringLiteral("Изменить шрифт"), 6);
+    FindIt = listAction(this, "FindIt", QStringLiteral("Искать"), QStringLiteral("Искать"), 4);
+    PrintLabelList = listAction(this, "PrintLabelList", QStringLiteral("PrintLabelList"),
+                                QStringLiteral("Печать списка измененных ценников"), PriceTagMark);
+    ClearLabelList = listAction(this, "ClearLabelList", QStringLiteral("ClearLabelList"),
+                                QStringLiteral("Очистить список ценников для печати"), 12);
+    doPrint = listAction(this, "doPrint", QStringLiteral("doPrint"), QStringLiteral("Печать списка"), 9);
+    SaveToFile =
+        listAction(this, "SaveToFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить как файл"), 17);
+
+    const std::pair<QAction *, void (TFormGoodsList::*)()> handlers[] = {
+        {ListGoods, &TFormGoodsList::ListGoodsExecute},
+        {AddGoods, &TFormGoodsList::AddGoodsExecute},
+        {UpdGoods, &TFormGoodsList::UpdGoodsExecute},
+        {DelGoods, &TFormGoodsList::DelGoodsExecute},
+        {PrintLabel, &TFormGoodsList::PrintLabelExecute},
+        {SaleIt, &TFormGoodsList::SaleItExecute},
+        {GetFont, &TFormGoodsList::GetFontExecute},
+        {FindIt, &TFormGoodsList::FindItExecute},
+        {PrintLabelList, &TFormGoodsList::PrintLabelListExecute},
+        {ClearLabelList, &TFormGoodsList::ClearLabelListExecute},
+        {doPrint, &TFormGoodsList::doPrintExecute},
+        {SaveToFile, &TFormGoodsList::SaveToFileExecute},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TFormGoodsList::createToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction *a : {ListGoods, AddGoods, UpdGoods, DelGoods, PrintLabel, doPrint, GetFont})
+        ToolBar1->addAction(a);
+    edSearch = new QLineEdit(ToolBar1);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setFixedWidth(160);
+    edSearch->setToolTip(QStringLiteral("Искать"));
+    ToolBar1->addWidget(edSearch);
+    for (QAction *a : {FindIt, PrintLabelList, ClearLabelList, SaveToFile})
+        ToolBar1->addAction(a);
+    connect(edSearch, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { FindItExecute(); }); });
+}
+
+void TFormGoodsList::createList()
+{
+    ListView = new TReportList(this);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setColumns({
+        {QStringLiteral("Наименование"), Qt::AlignLeft, 232, 1},
+        {QStringLiteral("Производитель"), Qt::AlignLeft, 93, 8},
+        {QStringLiteral("№ детали"), Qt::AlignHCenter, 84, 2},
+        {QStringLiteral("Альт. №"), Qt::AlignHCenter, 65, 3},
+        {QStringLiteral("№ производителя"), Qt::AlignHCenter, 65, 4},
+        {QStringLiteral("Цена продажи"), Qt::AlignRight, 84, 5},
+        {QStringLiteral("Остаток товара"), Qt::AlignRight, 46, 6},
+    });
+    ListView->setMultiSelect(true);
+    ListView->setHotTrack(true);
+    ListView->setDragSource(true);
+    ListView->setTag(GoodsListTag);
+    if (TDataModule1::instance())
+        ListView->setStateImages(&TDataModule1::instance()->IL_List);
+    QFont bold = ListView->font();
+    bold.setBold(true);
+    ListView->setFont(bold);
+
+    connect(ListView, &TReportList::columnClicked, this,
+            [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
+    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { SaleItExecute(); }); });
+}
+
+void TFormGoodsList::createPopupMenu()
+{
+    pmUpdGoods = listAction(this, "pmUpdGoods", QStringLiteral("Изменить"), QStringLiteral("Изменить"), 2);
+    connect(pmUpdGoods, &QAction::triggered, this, [this] { runGuarded([this] { UpdGoodsExecute(); }); });
+
+    PopupMenu1 = new QMenu(ListView);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(ListGoods);
+    PopupMenu1->addAction(SaleIt);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(AddGoods);
+    PopupMenu1->addAction(pmUpdGoods);
+    PopupMenu1->addAction(DelGoods);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(PrintLabel);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+
+    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(ListView->viewport()->mapToGlobal(at)); });
+}
+
+void TFormGoodsList::PopupMenu1Popup()
+{
+    pmUpdGoods->setEnabled(SessionState.IsAdministrator && ListView->selectedRow() >= 0);
+}
+
+void TFormGoodsList::showEvent(QShowEvent *event)
+{
+    ChildWindow::showEvent(event);
+    const bool administrator = SessionState.IsAdministrator;
+    for (QAction *a : {AddGoods, UpdGoods, DelGoods})
+        a->setEnabled(administrator);
+}
+
+void TFormGoodsList::closeEvent(QCloseEvent *event)
+{
+    // The main window closes its goods list again when told; say it once.
+    if (!m_closing) {
+        m_closing = true;
+        NotificationBus::post(Notify::GoodsListWindowClosed, 1);
+    }
+    ChildWindow::closeEvent(event);
+}
+
+void TFormGoodsList::showCategory(int categoryId)
+{
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (QMdiSubWindow *frame = subWindow())
+            frame->showMaximized();
+    }
+    m_category = categoryId;
+    ListGoodsExecute();
+}
+
+void TFormGoodsList::handleNotification(int code, int argument)
+{
+    switch (code) {
+    case Notify::GoodsListChanged:
+    case Notify::GoodsMoved:
+        ListGoodsExecute();
+        break;
+    case Notify::GoodsDeleted:
+        if (const int row = ListView->findRowById(argument); row >= 0)
+            ListView->removeRow(row);
+        break;
+    case Notify::GoodsChanged:
+        refreshStock(argument);
+        break;
+    default:
+        break;
+    }
+}
+
+QString TFormGoodsList::listingStatement(int categoryId)
+{
+    return QStringLiteral(
+               "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID  "
+               ",(SELECT Производители.Named FROM Производители WHERE Товар.id_producer = Производители.ID) "
+               "as PNamed  ,(SELECT id_goods FROM [Список печати ценников] WHERE id_goods = Товар.ID) as "
+               "id_goods  FROM Товар, Товар_категория_товара  WHERE Товар.ID = Товар_категория_товара.id_goods  "
+               "AND Товар_категория_товара.id_category = ") +
+           QString::number(categoryId);
+}
+
+void TFormGoodsList::ListViewColumnClick(int tag)
+{
+    if (m_ordering.columnClicked(tag))
+        ListGoodsExecute();
+}
+
+void TFormGoodsList::ListGoodsExecute()
+{
+    const QString order = m_ordering.orderByClause();
+    m_rows.close();
+    processPendingEvents();
+    WidgetWaitCursor wait(ListView);
+
+    // Read everything first: a statement that fails half way leaves the old rows standing.
+    QList<QString> cells;
+    QList<int> ids;
+    QList<int> images;
+    // Formatting money costs more than reading the row; a category repeats its prices a lot.
+    QHash<qint64, QString> priceTexts;
+    auto priceText = [&priceTexts](const Money &price) {
+        auto it = priceTexts.find(price.units());
+        if (it == priceTexts.end())
+            it = priceTexts.insert(price.units(), formatMoney(price));
+        return *it;
+    };
+    try {
+        m_command.setCommandText(listingStatement(m_category) + order);
+        m_command.open(m_rows);
+        for (; !m_rows.eof(); m_rows.next()) {
+            cells << m_rows.field(0).asString()           // Named
+                  << m_rows.field(7).asString()           // PNamed
+                  << m_rows.field(1).asString()           // N1
+                  << m_rows.field(2).asString()           // N2
+                  << m_rows.field(3).asString()           // N3
+                  << priceText(m_rows.field(4).asMoney()) // price
+                  << m_rows.field(5).asString();          // remainder
+            ids << m_rows.field(6).asInteger();
+            images << (m_rows.field(8).isNull() ? -1 : PriceTagMark);
+        }
+    } catch (const std::exception &) {
+        m_rows.close();
+        return;
+    }
+    m_rows.close();
+
+    ListView->beginFill(true, int(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        ListView->appendRowCells(cells.constData() + i * ColumnCount, ColumnCount, ids.at(i), images.at(i));
+    ListView->endFill();
+}
+
+void TFormGoodsList::refreshStock(int goodsId)
+{
+    try {
+        m_command.setCommandText(QStringLiteral("SELECT Товар.*  FROM Товар WHERE Товар.ID = ") +
+                                 QString::number(goodsId));
+        m_command.open(m_rows);
+        if (!m_rows.eof()) {
+            if (const int row = ListView->findRowById(goodsId); row >= 0)
+                ListView->setCellText(row, ColRemainder, m_rows.field(QStringLiteral("remainder")).asString());
+        }
+    } catch (const std::exception &) {
+        // The row keeps what it showed.
+    }
+    m_rows.close();
+}
+
+void TFormGoodsList::runGoodsCard(int goodsId)
+{
+    TFormGoods card(this);
+    card.notifyCode = Notify::GoodsListChanged;
+    card.goodsId = goodsId;
+    card.categoryId = m_category;
+    const bool change = goodsId > 0;
+    card.setWindowTitle(card.baseCaption() + (change ? QStringLiteral(" - изменение товара")
+                                                     : QStringLiteral(" - Добавление нового товара")));
+    card.sbYes->setText(change ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
+    card.showModal();
+}
+
+void TFormGoodsList::AddGoodsExecute()
+{
+    runGoodsCard(0);
+}
+
+void TFormGoodsList::UpdGoodsExecute()
+{
+    const int row = ListView->selectedRow();
+    if (row < 0)
+        return;
+    runGoodsCard(ListView->rowId(row));
+}
+
+void TFormGoodsList::DelGoodsExecute()
+{
+    // Copies: the rows leave the list as they are deleted.
+    const DraggedRows rows = ListView->selectedDragRows();
+    for (const DraggedRow &row : rows) {
+        const QString question = QStringLiteral("Удалить деталь \"%1\"? (ID=%2)").arg(row.text).arg(row.id);
+        if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::No | UserPrompt::Ok, UserPrompt::No) !=
+            UserPrompt::Ok)
+            continue;
+        deleteArticle(row.id, row.text);
+    }
+}
+
+void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
+{
+    const QString g = QString::number(goodsId);
+    m_command.setCommandText(QStringLiteral("DELETE FROM Товар WHERE ID = ") + g +
+                             QStringLiteral(" and ID not in (SELECT id_goods FROM [Приход] WHERE id_goods = ") + g +
+                             QStringLiteral(")  and ID not in (SELECT id_goods FROM [Уход] WHERE id_goods = ") + g +
+                             QStringLiteral(") ;"));
+    const int deleted = m_command.execute();
+    processPendingEvents();
+    m_command.setCommandText(
+        QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));
+    m_command.execute();
+    processPendingEvents();
+
+    if (deleted == 0) {
+        // Nothing went: either the article has movements and stays, or it was gone already.
+        m_command.setCommandText(QStringLiteral("SELECT ID FROM Товар WHERE ID = ") + g);
+        m_command.open(m_rows);
+        const bool stays = !m_rows.eof();
+        m_rows.close();
+        if (stays) {
+            UserPrompt::information(
+                QStringLiteral("Деталь \"%1\" (ID=%2) не удалена: по товару есть приход или продажи.")
+                    .arg(name)
+                    .arg(goodsId));
+            return;
+        }
+    }
+    NotificationBus::post(Notify::GoodsDeleted, goodsId);
+    processPendingEvents();
+    pauseWithEvents(1500);
+    processPendingEvents();
+}
+
+void TFormGoodsList::SaleItExecute()
+{
+    const int row = ListView->selectedRow();
+    if (row < 0)
+        return;
+    TFormSale *sale = TFormSale::instance();
+    if (!sale)
+        return;
+    sale->prepareNewSale(ListView->caption(row), ListView->rowId(row), &m_command, &m_rows);
+    const int result = sale->showModal();
+    if (result == QDialog::Accepted)
+        processPendingEvents();
+}
+
+void TFormGoodsList::FindItExecute()
+{
+    const QString text = edSearch->text();
+    if (text.isEmpty() || ListView->rowCount() == 0)
+        return;
+    if (ListView->selectedRow() < 0) {
+        ListView->selectRow(0);
+        processPendingEvents();
+    }
+    const int start = ListView->selectedRow();
+    if (start < 0)
+        return; // relisted meanwhile
+    ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(start, 0),
+                                                QItemSelectionModel::NoUpdate);
+    ListView->setFocus();
+
+    // From the row after the start to the end; letter case counts; no wrap-around.
+    for (int r = start + 1; r < ListView->rowCount(); ++r) {
+        for (int c = 0; c < ListView->columnCount(); ++c) {
+            if (!ListView->cellText(r, c).contains(text, Qt::CaseSensitive))
+                continue;
+            ListView->unselectRow(start);
+            ListView->selectRow(r);
+            ListView->scrollToRow(r);
+            return;
+        }
+    }
+    UserPrompt::information(QStringLiteral("Подстрока ") + text + QStringLiteral(" не найдена."));
+}
+
+QString TFormGoodsList::priceTagsStatement(const QList<int> &goodsIds)
+{
+    return QStringLiteral(
+               "SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
+               ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
+               "FROM Товар, Производители, Товар_категория_товара, [Категории товаров]  WHERE Товар.ID in (") +
+           idList(goodsIds) +
+           QStringLiteral(
+               ")  AND Товар.id_producer = Производители.ID AND Товар_категория_товара.id_goods = Товар.[id] "
+               "AND [Категории товаров].[id] = Товар_категория_товара.[id_category]");
+}
+
+QString TFormGoodsList::priceTagListStatement()
+{
+    return QStringLiteral(
+        "SELECT Товар.*, Производители.Named as Producer, [Категории товаров].NAMED as Category  "
+        ",(SELECT Страны.Named FROM Страны WHERE Страны.ID = Производители.ID_COUNTRY) as Country  "
+        "FROM Товар, Производители, Товар_категория_товара, [Категории товаров], [Список печати ценников]  "
+        "WHERE Товар.ID = [Список печати ценников].id_goods  AND Товар.id_producer = Производители.ID AND "
+        "Товар_категория_товара.id_goods = Товар.[id] AND [Категории товаров].[id] = "
+        "Товар_категория_товара.[id_category]");
+}
+
+void TFormGoodsList::showPriceTags(const QString &statement)
+{
+    TFormPreView *tags = TFormPreView::instance();
+    if (!tags)
+        return;
+    DbTagSource source(m_command.connectionString(), statement);
+    tags->LoadTags(source);
+    processPendingEvents();
+    tags->show();
+    tags->raise();
+}
+
+void TFormGoodsList::PrintLabelExecute()
+{
+    const QList<int> ids = ListView->selectedIds();
+    if (ids.isEmpty()) {
+        UserPrompt::information(QStringLiteral("Не выбраны позиции для печати ценников."));
+        return;
+    }
+    showPriceTags(priceTagsStatement(ids));
+}
+
+void TFormGoodsList::PrintLabelListExecute()
+{
+    showPriceTags(priceTagListStatement());
+}
+
+void TFormGoodsList::ClearLabelListExecute()
+{
+    m_command.setCommandText(QStringLiteral("DELETE FROM [Список печати ценников]"));
+    m_command.execute();
+    processPendingEvents();
+    pauseWithEvents(1500);
+    processPendingEvents();
+    NotificationBus::post(Notify::GoodsListChanged, 1);
+}
+
+void TFormGoodsList::GetFontExecute()
+{
+    if (const auto font = UserPrompt::chooseFont(ListView->font()))
+        ListView->setFont(*font);
+}
+
+void TFormGoodsList::doPrintExecute()
+{
+    TFormIncomePrint *preview = TFormIncomePrint::instance();
+    if (!preview)
+        return;
+    PrintedList doc;
+    doc.title = QStringLiteral("Список цен");
+    doc.subtitle = QStringLiteral("( ") + CurrentCategoryPath + QStringLiteral(" )");
+    doc.list = ListView;
+    doc.ignoreNewPageErrors = true;
+    // The seven columns are wider than a portrait page.
+    doc.fitColumnsToPage = true;
+    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка цен на товар"), doc);
+    UserPrompt::runDialog(preview);
+    // The panel must not keep drawing a list that may close before the preview is used again.
+    preview->prepare(preview->windowTitle(), {}, {});
+}
+
+void TFormGoodsList::SaveToFileExecute()
+{
+    exportListToFile(ListView,
+                     {QStringLiteral("Список цен"), QStringLiteral("( ") + CurrentCategoryPath + QStringLiteral(" )")});
+}
