@@ -9,7 +9,7 @@ RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libgl1-mesa-dev libsqlite3-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
-  tango-icon-theme fonts-dejavu-core
+  tango-icon-theme fonts-dejavu-core qt6-translations-l10n
 )
 # And what the tests need besides.
 TEST_PACKAGES=(postgresql poppler-utils python3 locales)

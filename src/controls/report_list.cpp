@@ -2,8 +2,11 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -28,6 +31,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// Column captions wider than their column keep their beginning and end in "…", whatever the
+// column's alignment (the style would cut a right-aligned caption at its start).
+class ElidingHeader : public QHeaderView
+{
+public:
+    explicit ElidingHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logicalIndex;
+        opt.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        const QVariant alignment = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)
+                                           : QVariant();
+        if (alignment.isValid())
+            opt.textAlignment = Qt::Alignment(alignment.toInt());
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+        if (fontMetrics().horizontalAdvance(opt.text) > rect.width() - margin) {
+            opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, rect.width() - margin);
+            opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+        opt.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    }
+};
+
+} // namespace
+
 TReportList::TReportList(QWidget *parent) : QTreeView(parent), m_model(new ReportListModel(this))
 {
     setModel(m_model);
@@ -42,12 +80,17 @@ TReportList::TReportList(QWidget *parent) : QTreeView(parent), m_model(new Repor
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
 
+    setHeader(new ElidingHeader(this));
     QHeaderView *h = header();
     h->setStretchLastSection(false);
     h->setSectionsMovable(false);
     h->setSectionsClickable(true);
     h->setMinimumSectionSize(0);
     h->setSortIndicatorShown(false);
+    // A caption wider than its column keeps its beginning, whatever the column's alignment; the
+    // captions keep the application's font when a list shows its rows in bold.
+    h->setTextElideMode(Qt::ElideRight);
+    h->setFont(QApplication::font());
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns())
             emit columnClicked(m_model->column(section).tag);

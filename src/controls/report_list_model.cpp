@@ -205,10 +205,23 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     case Qt::DecorationRole: {
+        if (index.column() != 0 || !m_images)
+            return {};
         const int image = m_rows.images.at(row);
-        if (index.column() == 0 && image >= 0 && m_images)
+        if (image >= 0)
             return m_images->icon(image);
-        return {};
+        // A row without a mark keeps the room of one, so the texts of all rows line up.
+        static const QIcon blank = [] {
+            QPixmap pm(16, 16);
+            pm.fill(Qt::transparent);
+            return QIcon(pm);
+        }();
+        return blank;
+    }
+    case Qt::ToolTipRole: {
+        // Columns are narrow: the whole text of a cell on hover.
+        const QString &text = m_rows.cells.at(qsizetype(row) * stride() + index.column());
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case IdRole:
         return m_rows.ids.at(row);
@@ -223,7 +236,7 @@ QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns())
         return {};
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return m_columns.at(section).caption;
     if (role == Qt::TextAlignmentRole)
         return int(m_columns.at(section).alignment | Qt::AlignVCenter);

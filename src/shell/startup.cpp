@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 WidgetPromptBackend g_prompt;
@@ -30,6 +32,10 @@ void prepareApplication()
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Tango"));
     QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    // Qt's own dialogs (files, fonts, printers) speak Russian too, whatever the system's language.
+    static QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     UserPrompt::setBackend(&g_prompt);
 }
 

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QIcon>
+#include <QImage>
 #include <QtTest>
 
 class TestReportList : public QObject
@@ -86,7 +88,13 @@ private slots:
         list.setColumns(goodsColumns());
         list.addRow(QStringLiteral("x"), {}, 1, image);
         const QVariant decoration = list.reportModel()->data(list.reportModel()->index(0, 0), Qt::DecorationRole);
-        QCOMPARE(decoration.isValid(), shown);
+        // A row without a mark keeps a transparent place so the texts line up; nothing is drawn there.
+        const QImage drawn = decoration.value<QIcon>().pixmap(16, 16).toImage();
+        bool visible = false;
+        for (int y = 0; y < drawn.height() && !visible; ++y)
+            for (int x = 0; x < drawn.width() && !visible; ++x)
+                visible = qAlpha(drawn.pixel(x, y)) != 0;
+        QCOMPARE(visible, shown);
         QVERIFY(!list.reportModel()->data(list.reportModel()->index(0, 1), Qt::DecorationRole).isValid());
     }
 
