@@ -2,6 +2,7 @@
 
 #include "printing_fonts.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <cmath>
@@ -135,6 +136,42 @@ QMap<QString, QString> TSLabel::texts() const
     return out;
 }
 
+namespace {
+
+void scaleFont(QFont &font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, int(font.pixelSize() * factor)));
+    else
+        font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
+}
+
+// A text longer than its label (a long owner's name with the telephone, a country's full name)
+// is set in a smaller font, down to three fifths of the size; a single line is cut with "…" beyond that.
+void fitToLabel(QFont &font, QString &text, const QRect &r, bool wrap, QPaintDevice *device)
+{
+    if (r.width() <= 0 || r.height() <= 0 || text.isEmpty())
+        return;
+    if (!wrap) {
+        const double wide = QFontMetricsF(font, device).horizontalAdvance(text);
+        if (wide <= r.width())
+            return;
+        scaleFont(font, qMax(0.6, r.width() / wide));
+        text = QFontMetricsF(font, device).elidedText(text, Qt::ElideRight, r.width());
+        return;
+    }
+    const QFont original = font;
+    for (double factor = 0.9; factor >= 0.6; factor -= 0.1) {
+        const QRectF needed = QFontMetricsF(font, device).boundingRect(QRectF(r), Qt::TextWordWrap, text);
+        if (needed.height() <= r.height())
+            return;
+        font = original;
+        scaleFont(font, factor);
+    }
+}
+
+} // namespace
+
 void TSLabel::renderFrame(QPainter *painter, const QPoint &at) const
 {
     painter->save();
@@ -147,14 +184,17 @@ void TSLabel::renderFrame(QPainter *painter, const QPoint &at) const
         const QRect r = label->geometry();
         if (label->autoFillBackground())
             painter->fillRect(r, label->palette().color(QPalette::Window));
-        painter->setFont(logicalFont(label->font()));
+        QFont font = logicalFont(label->font());
+        QString text = label->text();
+        fitToLabel(font, text, r, label->wordWrap(), painter->device());
+        painter->setFont(font);
         painter->setPen(Qt::black);
         int flags = int(label->alignment());
         if (label->wordWrap())
             flags |= Qt::TextWordWrap;
         painter->save();
         painter->setClipRect(r);
-        painter->drawText(r, flags, label->text());
+        painter->drawText(r, flags, text);
         painter->restore();
     }
     // A soft raised edge: light above and to the left, grey below and to the right.
