@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -265,11 +266,10 @@ void TFormGoodsList::ListGoodsExecute()
     processPendingEvents();
     WidgetWaitCursor wait(ListView);
 
-    // Read everything first: a statement that fails half way leaves the old rows standing.
-    QList<QString> cells;
-    QList<int> ids;
-    QList<int> images;
-    // Formatting money costs more than reading the row; a category repeats its prices a lot.
+    // The rows go straight into the list's side buffer, which reaches the screen only when all were
+    // read: a statement that fails half way leaves the old rows standing.
+    // Formatting money costs more than reading the row, and a category repeats its prices and its
+    // producers a lot: each distinct text is made once and shared by the rows.
     QHash<qint64, QString> priceTexts;
     auto priceText = [&priceTexts](const Money &price) {
         auto it = priceTexts.find(price.units());
@@ -277,29 +277,30 @@ void TFormGoodsList::ListGoodsExecute()
             it = priceTexts.insert(price.units(), formatMoney(price));
         return *it;
     };
+    QSet<QString> producers;
+    auto shared = [&producers](const QString &text) { return *producers.insert(text); };
+    ListView->beginFill(true);
     try {
         m_command.setCommandText(listingStatement(m_category) + order);
         m_command.open(m_rows);
+        QString cells[ColumnCount];
         for (; !m_rows.eof(); m_rows.next()) {
-            cells << m_rows.field(0).asString()           // Named
-                  << m_rows.field(7).asString()           // PNamed
-                  << m_rows.field(1).asString()           // N1
-                  << m_rows.field(2).asString()           // N2
-                  << m_rows.field(3).asString()           // N3
-                  << priceText(m_rows.field(4).asMoney()) // price
-                  << m_rows.field(5).asString();          // remainder
-            ids << m_rows.field(6).asInteger();
-            images << (m_rows.field(8).isNull() ? -1 : PriceTagMark);
+            cells[ColNamed] = m_rows.field(0).asString();
+            cells[ColProducer] = shared(m_rows.field(7).asString());
+            cells[ColN1] = m_rows.field(1).asString();
+            cells[ColN2] = m_rows.field(2).asString();
+            cells[ColN3] = m_rows.field(3).asString();
+            cells[ColPrice] = priceText(m_rows.field(4).asMoney());
+            cells[ColRemainder] = m_rows.field(5).asString();
+            ListView->appendRowCells(cells, ColumnCount, m_rows.field(6).asInteger(),
+                                     m_rows.field(8).isNull() ? -1 : PriceTagMark);
         }
     } catch (const std::exception &) {
+        ListView->cancelFill();
         m_rows.close();
         return;
     }
     m_rows.close();
-
-    ListView->beginFill(true, int(ids.size()));
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        ListView->appendRowCells(cells.constData() + i * ColumnCount, ColumnCount, ids.at(i), images.at(i));
     ListView->endFill();
 }
 

@@ -46,6 +46,7 @@ public:
         m_model->appendRowCells(cells, count, id, stateImage);
     }
     void endFill() { m_model->endFill(); }
+    void cancelFill() { m_model->cancelFill(); }
     void clear() { m_model->clear(); }
     void removeRow(int row) { m_model->removeRowAt(row); }
 

@@ -57,6 +57,15 @@ void ReportListModel::beginFill(bool replace, int expectedRows)
     }
 }
 
+void ReportListModel::cancelFill()
+{
+    m_pending.clear();
+    m_pending.cells.squeeze();
+    m_pending.ids.squeeze();
+    m_pending.images.squeeze();
+    m_filling = false;
+}
+
 void ReportListModel::appendRow(const QString &caption, const QStringList &subItems, int id, int stateImage)
 {
     if (!m_filling) {

@@ -43,6 +43,8 @@ public:
     // The same without building a list per row: the cells of one row, caption first.
     void appendRowCells(const QString *cells, int count, int id = 0, int stateImage = -1);
     void endFill();
+    // Drops the rows appended since beginFill; the list keeps what it showed.
+    void cancelFill();
     bool filling() const { return m_filling; }
 
     void clear();
