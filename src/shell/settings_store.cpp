@@ -312,10 +312,8 @@ QString ReadSettingString(SettingsStore *store, const QString &key, const QStrin
     QList<Section> sections;
     bool unreadable = false;
     QString reason;
+    // A file that cannot be read reads as one without the value; the write that follows says why.
     const Value *v = lookup(store, key, name, create, sections, unreadable, reason);
-    if (unreadable)
-        throw TarvinError(QStringLiteral("Не удалось прочитать файл настроек %1: %2.\nПроверьте права на этот файл.")
-                              .arg(store->filePath(), reason));
     if (!v)
         return {};
     if (v->isNumber)

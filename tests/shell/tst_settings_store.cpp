@@ -109,9 +109,11 @@ private slots:
         SettingsStore store(m_path);
         QVERIFY_THROWS_EXCEPTION(TarvinError,
                                  WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("x")));
-        // Integer writes swallow the failure, integer reads give 0, and nothing crashes.
+        // Integer writes swallow the failure; reads of a file that cannot be read give what an
+        // absent value gives, and nothing crashes.
         WriteSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true, 120);
         QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DSN, true), QString());
         QDir(m_path).removeRecursively();
     }
 
