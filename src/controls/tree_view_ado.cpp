@@ -1,5 +1,6 @@
 #include "tree_view_ado.h"
 
+#include "shell/command_guard.h"
 #include "shell/image_list.h"
 #include "shell/user_prompt.h"
 #include "wait_cursor.h"
@@ -92,10 +93,12 @@ TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeWidget(parent)
     m_ownMenu = new QMenu(this);
     QAction *add = m_ownMenu->addAction(QStringLiteral("Add new node"));
     add->setData(0);
-    connect(add, &QAction::triggered, this, [this] { AddNewNodeToSelected(); });
+    // The menu, an expansion and a drop are the user's doing: no caller above them could catch
+    // a failing statement, so each shows its own.
+    connect(add, &QAction::triggered, this, [this] { runGuarded([this] { AddNewNodeToSelected(); }); });
     QAction *del = m_ownMenu->addAction(QStringLiteral("Delete"));
     del->setData(1);
-    connect(del, &QAction::triggered, this, [this] { DeleteSelected(); });
+    connect(del, &QAction::triggered, this, [this] { runGuarded([this] { DeleteSelected(); }); });
     m_popup = m_ownMenu;
 
     OnDragOver = [this](QDragMoveEvent *e) { return dragOverNode(e); };
@@ -301,13 +304,10 @@ void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
     if (m_expanding)
         return;
     m_expanding = true;
-    try {
-        CheckChildren(node);
-    } catch (...) {
-        m_expanding = false;
-        throw;
-    }
+    const bool read = runGuarded([this, node] { CheckChildren(node); });
     m_expanding = false;
+    if (!read)
+        return;
     if (node->childCount() == 0)
         node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     if (DoIconChanging)
@@ -547,7 +547,7 @@ void TTreeViewADO::dragMoveEvent(QDragMoveEvent *event)
 void TTreeViewADO::dropEvent(QDropEvent *event)
 {
     if (OnDragDrop)
-        OnDragDrop(event);
+        runGuarded([this, event] { OnDragDrop(event); });
     event->setDropAction(Qt::IgnoreAction); // the rows move in the database, not in the source
     event->accept();
 }
