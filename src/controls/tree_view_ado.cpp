@@ -65,7 +65,7 @@ public:
         try {
             wrote = m_tree->editFinished(node, text);
         } catch (const std::exception &e) {
-            UserPrompt::error(QString::fromUtf8(e.what()));
+            UserPrompt::error(errorText(e));
             return; // the row was not written, so the node keeps its text
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -283,7 +283,7 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
         try {
             OnChildrenNeeded(node, nodeData(node));
         } catch (const std::exception &e) {
-            UserPrompt::message(QString(), QString::fromUtf8(e.what()));
+            UserPrompt::message(QString(), errorText(e));
         }
     }
     if (node) {

@@ -52,13 +52,6 @@ QString dateRefusal(const QString &reason, const QDate &saleDate)
            QStringLiteral("Пригласите Администратора для устранения ошибки!");
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const TarvinError *>(&e))
-        return error->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
