@@ -627,25 +627,14 @@ void TFormSale::SpeedButton3Click()
 
 void TFormSale::sbPrice2ListClick()
 {
-    const QString add = PriceTagAddSql(m_goodsId);
-    if (add.isEmpty())
+    const PriceTagPut put = PutOnPriceTagList(command(), rows(), m_goodsId);
+    if (put == PriceTagPut::NotRun)
         return;
-    try {
-        command().setCommandText(add);
-        command().execute();
-    } catch (const TarvinError &) {
-        // The list keeps an article once, so a second put fails; any other failure is told as it is.
-        command().setCommandText(PriceTagFindSql(m_goodsId));
-        command().open(rows());
-        const bool onTheList = !rows().eof();
-        rows().close();
-        if (!onTheList)
-            throw;
+    setPriceTagButtons(true);
+    if (put == PriceTagPut::AlreadyThere) {
         UserPrompt::information(QStringLiteral("Уже в списке!"));
-        setPriceTagButtons(true);
         return;
     }
-    setPriceTagButtons(true);
     processPendingEvents();
     pauseWithEvents(1200);
     processPendingEvents();
