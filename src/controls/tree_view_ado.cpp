@@ -361,13 +361,9 @@ void TTreeViewADO::RemoveNode(int id)
         return;
     QTreeWidgetItem *parent = node->parent();
     deleteNode(node);
-    if (parent) {
-        for (int i = parent->childCount() - 1; i >= 0; --i)
-            deleteNode(parent->takeChild(i));
-        parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        setNodeImage(parent, 0);
+    // The siblings are read again: LoadChildren drops the parent's nodes and resets its image first.
+    if (parent)
         LoadChildren(parent);
-    }
 }
 
 void TTreeViewADO::DeleteByID(int id)
