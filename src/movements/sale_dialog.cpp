@@ -246,23 +246,22 @@ DbConnection &TFormSale::saleConnection()
 
 void TFormSale::prepareNewSale(const QString &goodsName, int goodsId, DbCommand *command, DbRecordSet *rows)
 {
-    edNamed->setText(goodsName);
-    m_goodsId = goodsId;
-    m_outgoId = 0;
-    m_command = command;
-    m_rows = rows;
-    m_availableMaximum = ReadAvailable(goodsId, 0);
-    UpDown1->setMaximum(m_availableMaximum);
+    prepare(goodsName, goodsId, 0, command, rows);
 }
 
 void TFormSale::prepareChange(const QString &goodsName, int outgoId, DbCommand *command, DbRecordSet *rows)
 {
+    prepare(goodsName, 0, outgoId, command, rows);
+}
+
+void TFormSale::prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows)
+{
     edNamed->setText(goodsName);
-    m_goodsId = 0;
+    m_goodsId = goodsId;
     m_outgoId = outgoId;
     m_command = command;
     m_rows = rows;
-    m_availableMaximum = ReadAvailable(0, outgoId);
+    m_availableMaximum = ReadAvailable(goodsId, outgoId);
     UpDown1->setMaximum(m_availableMaximum);
 }
 
