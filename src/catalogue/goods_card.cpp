@@ -419,27 +419,15 @@ void TFormGoods::sbIncomeClick()
 
 void TFormGoods::sbPrice2ListClick()
 {
-    const QString sql = PriceTagAddSql(goodsId);
-    if (sql.isEmpty())
+    const PriceTagPut put = PutOnPriceTagList(m_command, m_rows, goodsId);
+    if (put == PriceTagPut::NotRun)
         return;
-    try {
-        m_command.setCommandText(sql);
-        m_command.execute();
-    } catch (const DbError &) {
-        // The list takes an article once; any other failure is the database's to report.
-        m_command.setCommandText(PriceTagFindSql(goodsId));
-        m_command.open(m_rows);
-        const bool onList = !m_rows.eof();
-        m_rows.close();
-        if (!onList)
-            throw;
-        UserPrompt::information(QStringLiteral("Уже в списке!"));
-        sbPrice2List->setEnabled(false);
-        sbPrice2ListDel->setEnabled(true);
-        return;
-    }
     sbPrice2List->setEnabled(false);
     sbPrice2ListDel->setEnabled(true);
+    if (put == PriceTagPut::AlreadyThere) {
+        UserPrompt::information(QStringLiteral("Уже в списке!"));
+        return;
+    }
     pauseWithEvents(1500);
     processPendingEvents();
     NotificationBus::post(Notify::GoodsListChanged, 1);

@@ -1,5 +1,6 @@
 #include "tree_view_ado.h"
 
+#include "shell/command_guard.h"
 #include "shell/image_list.h"
 #include "shell/user_prompt.h"
 #include "wait_cursor.h"
@@ -64,7 +65,7 @@ public:
         try {
             wrote = m_tree->editFinished(node, text);
         } catch (const std::exception &e) {
-            UserPrompt::error(QString::fromUtf8(e.what()));
+            UserPrompt::error(errorText(e));
             return; // the row was not written, so the node keeps its text
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -92,10 +93,12 @@ TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeWidget(parent)
     m_ownMenu = new QMenu(this);
     QAction *add = m_ownMenu->addAction(QStringLiteral("Add new node"));
     add->setData(0);
-    connect(add, &QAction::triggered, this, [this] { AddNewNodeToSelected(); });
+    // The menu, an expansion and a drop are the user's doing: no caller above them could catch
+    // a failing statement, so each shows its own.
+    connect(add, &QAction::triggered, this, [this] { runGuarded([this] { AddNewNodeToSelected(); }); });
     QAction *del = m_ownMenu->addAction(QStringLiteral("Delete"));
     del->setData(1);
-    connect(del, &QAction::triggered, this, [this] { DeleteSelected(); });
+    connect(del, &QAction::triggered, this, [this] { runGuarded([this] { DeleteSelected(); }); });
     m_popup = m_ownMenu;
 
     OnDragOver = [this](QDragMoveEvent *e) { return dragOverNode(e); };
@@ -280,7 +283,7 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
         try {
             OnChildrenNeeded(node, nodeData(node));
         } catch (const std::exception &e) {
-            UserPrompt::message(QString(), QString::fromUtf8(e.what()));
+            UserPrompt::message(QString(), errorText(e));
         }
     }
     if (node) {
@@ -301,13 +304,10 @@ void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
     if (m_expanding)
         return;
     m_expanding = true;
-    try {
-        CheckChildren(node);
-    } catch (...) {
-        m_expanding = false;
-        throw;
-    }
+    const bool read = runGuarded([this, node] { CheckChildren(node); });
     m_expanding = false;
+    if (!read)
+        return;
     if (node->childCount() == 0)
         node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     if (DoIconChanging)
@@ -361,13 +361,9 @@ void TTreeViewADO::RemoveNode(int id)
         return;
     QTreeWidgetItem *parent = node->parent();
     deleteNode(node);
-    if (parent) {
-        for (int i = parent->childCount() - 1; i >= 0; --i)
-            deleteNode(parent->takeChild(i));
-        parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        setNodeImage(parent, 0);
+    // The siblings are read again: LoadChildren drops the parent's nodes and resets its image first.
+    if (parent)
         LoadChildren(parent);
-    }
 }
 
 void TTreeViewADO::DeleteByID(int id)
@@ -547,7 +543,7 @@ void TTreeViewADO::dragMoveEvent(QDragMoveEvent *event)
 void TTreeViewADO::dropEvent(QDropEvent *event)
 {
     if (OnDragDrop)
-        OnDragDrop(event);
+        runGuarded([this, event] { OnDragDrop(event); });
     event->setDropAction(Qt::IgnoreAction); // the rows move in the database, not in the source
     event->accept();
 }

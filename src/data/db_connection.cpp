@@ -2,6 +2,7 @@
 
 #include "connection_string.h"
 #include "db_error.h"
+#include "qt_cursor.h"
 #include "sql_dialect.h"
 #include "sqlite_functions.h"
 
@@ -14,18 +15,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QString driverText(const QSqlError &error)
-{
-    QStringList parts;
-    const QString db = error.databaseText().trimmed();
-    const QString drv = error.driverText().trimmed();
-    if (!db.isEmpty())
-        parts << db;
-    if (!drv.isEmpty() && drv != db)
-        parts << drv;
-    return parts.join(QStringLiteral(" — "));
-}
 
 QString newConnectionName()
 {
@@ -101,7 +90,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
             // Money comes back as exact decimal text, not as a binary floating number.
             db.setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!db.open())
-                failure = driverText(db.lastError());
+                failure = qtDriverText(db.lastError());
         }
     }
     if (!failure.isEmpty()) {
@@ -157,7 +146,7 @@ void DbConnection::execNative(const QString &sql)
 {
     QSqlQuery query(database());
     if (!query.exec(sql))
-        throw DbError(QStringLiteral("Ошибка базы данных."), driverText(query.lastError()), sql);
+        throw DbError(QStringLiteral("Ошибка базы данных."), qtDriverText(query.lastError()), sql);
 }
 
 void DbConnection::beginTransaction()
@@ -176,7 +165,7 @@ void DbConnection::beginTransaction()
     case Engine::Odbc: {
         QSqlDatabase db = database();
         if (!db.transaction())
-            throw DbError(QStringLiteral("Не удалось начать транзакцию."), driverText(db.lastError()));
+            throw DbError(QStringLiteral("Не удалось начать транзакцию."), qtDriverText(db.lastError()));
         break;
     }
     }
@@ -190,7 +179,7 @@ void DbConnection::commit()
     if (m_engine == Engine::Odbc) {
         QSqlDatabase db = database();
         if (!db.commit())
-            throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), driverText(db.lastError()));
+            throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), qtDriverText(db.lastError()));
     } else {
         execNative(QStringLiteral("COMMIT"));
     }
@@ -206,7 +195,7 @@ void DbConnection::rollback()
     if (m_engine == Engine::Odbc) {
         QSqlDatabase db = database();
         if (!db.rollback())
-            throw DbError(QStringLiteral("Не удалось отменить транзакцию."), driverText(db.lastError()));
+            throw DbError(QStringLiteral("Не удалось отменить транзакцию."), qtDriverText(db.lastError()));
     } else if (m_engine == Engine::Sqlite && m_sqlite && sqlite3_get_autocommit(m_sqlite)) {
         // SQLite already rolled back by itself (for example after a full disk).
     } else {

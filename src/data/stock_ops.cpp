@@ -1,6 +1,7 @@
 #include "stock_ops.h"
 
 #include "db_command.h"
+#include "db_error.h"
 #include "shell/notification_bus.h"
 #include "shell/notification_codes.h"
 #include "shell/pause.h"
@@ -77,6 +78,26 @@ QString PriceTagFindSql(int goodsId)
 {
     return priceTagSql(goodsId, QStringLiteral("SELECT * FROM [Список печати ценников] WHERE id_goods = "),
                        QStringLiteral(";"));
+}
+
+PriceTagPut PutOnPriceTagList(DbCommand &command, DbRecordSet &rows, int goodsId)
+{
+    const QString add = PriceTagAddSql(goodsId);
+    if (add.isEmpty())
+        return PriceTagPut::NotRun;
+    try {
+        command.setCommandText(add);
+        command.execute();
+    } catch (const DbError &) {
+        command.setCommandText(PriceTagFindSql(goodsId));
+        command.open(rows);
+        const bool onTheList = !rows.eof();
+        rows.close();
+        if (!onTheList)
+            throw;
+        return PriceTagPut::AlreadyThere;
+    }
+    return PriceTagPut::Added;
 }
 
 void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now)

@@ -27,6 +27,11 @@ QString PriceTagAddSql(int goodsId);
 QString PriceTagRemoveSql(int goodsId);
 QString PriceTagFindSql(int goodsId);
 
+// Puts the article on the price-tag list. The list keeps an article once, so a second put fails in
+// the database: that is AlreadyThere (the callers say "Уже в списке!"); any other failure is thrown.
+enum class PriceTagPut { NotRun, Added, AlreadyThere };
+PriceTagPut PutOnPriceTagList(DbCommand &command, DbRecordSet &rows, int goodsId);
+
 // Prepares command with the insert of a new sales receipt named name (a bound parameter) created
 // at now; the caller executes it and reads the receipt's ID with lastInsertId().
 void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now = QDateTime::currentDateTime());

@@ -52,13 +52,6 @@ QString dateRefusal(const QString &reason, const QDate &saleDate)
            QStringLiteral("Пригласите Администратора для устранения ошибки!");
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const TarvinError *>(&e))
-        return error->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
@@ -253,23 +246,22 @@ DbConnection &TFormSale::saleConnection()
 
 void TFormSale::prepareNewSale(const QString &goodsName, int goodsId, DbCommand *command, DbRecordSet *rows)
 {
-    edNamed->setText(goodsName);
-    m_goodsId = goodsId;
-    m_outgoId = 0;
-    m_command = command;
-    m_rows = rows;
-    m_availableMaximum = ReadAvailable(goodsId, 0);
-    UpDown1->setMaximum(m_availableMaximum);
+    prepare(goodsName, goodsId, 0, command, rows);
 }
 
 void TFormSale::prepareChange(const QString &goodsName, int outgoId, DbCommand *command, DbRecordSet *rows)
 {
+    prepare(goodsName, 0, outgoId, command, rows);
+}
+
+void TFormSale::prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows)
+{
     edNamed->setText(goodsName);
-    m_goodsId = 0;
+    m_goodsId = goodsId;
     m_outgoId = outgoId;
     m_command = command;
     m_rows = rows;
-    m_availableMaximum = ReadAvailable(0, outgoId);
+    m_availableMaximum = ReadAvailable(goodsId, outgoId);
     UpDown1->setMaximum(m_availableMaximum);
 }
 
@@ -634,25 +626,14 @@ void TFormSale::SpeedButton3Click()
 
 void TFormSale::sbPrice2ListClick()
 {
-    const QString add = PriceTagAddSql(m_goodsId);
-    if (add.isEmpty())
+    const PriceTagPut put = PutOnPriceTagList(command(), rows(), m_goodsId);
+    if (put == PriceTagPut::NotRun)
         return;
-    try {
-        command().setCommandText(add);
-        command().execute();
-    } catch (const TarvinError &) {
-        // The list keeps an article once, so a second put fails; any other failure is told as it is.
-        command().setCommandText(PriceTagFindSql(m_goodsId));
-        command().open(rows());
-        const bool onTheList = !rows().eof();
-        rows().close();
-        if (!onTheList)
-            throw;
+    setPriceTagButtons(true);
+    if (put == PriceTagPut::AlreadyThere) {
         UserPrompt::information(QStringLiteral("Уже в списке!"));
-        setPriceTagButtons(true);
         return;
     }
-    setPriceTagButtons(true);
     processPendingEvents();
     pauseWithEvents(1200);
     processPendingEvents();

@@ -87,6 +87,8 @@ public:
     void cb_OrderListsChange();
 
 private:
+    // The caller's preparation: the article or the sale to change, the lent command and rows.
+    void prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows);
     DbCommand &command();
     DbRecordSet &rows();
     // The session's connection, which the lent command runs on too.

@@ -6,15 +6,20 @@
 #include <QString>
 #include <exception>
 
+QString errorText(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const TarvinError *>(&error))
+        return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 bool runGuarded(const std::function<void()> &handler)
 {
     try {
         handler();
         return true;
-    } catch (const TarvinError &e) {
-        UserPrompt::error(e.message());
     } catch (const std::exception &e) {
-        UserPrompt::error(QString::fromLocal8Bit(e.what()));
+        UserPrompt::error(errorText(e));
     } catch (...) {
         UserPrompt::error(QStringLiteral("Неизвестная ошибка. Команда прервана."));
     }

@@ -459,7 +459,8 @@ void TFMainPro::AMaximizingExecute()
         show();
         AMaximizing->setChecked(true);
         AMaximizing->setToolTip(QStringLiteral("Вернуть прежние размеры"));
-        AMaximizing->setIcon(TDataModule1::instance()->ILMain.icon(17));
+        if (TDataModule1 *dm = TDataModule1::instance())
+            AMaximizing->setIcon(dm->ILMain.icon(17));
     } else {
         m_fullScreen = false;
         setWindowFlag(Qt::FramelessWindowHint, false);
@@ -469,7 +470,8 @@ void TFMainPro::AMaximizingExecute()
         show();
         AMaximizing->setChecked(false);
         AMaximizing->setToolTip(QStringLiteral("Занять весь экран"));
-        AMaximizing->setIcon(TDataModule1::instance()->ILMain.icon(2));
+        if (TDataModule1 *dm = TDataModule1::instance())
+            AMaximizing->setIcon(dm->ILMain.icon(2));
     }
 }
 

@@ -1,18 +1,13 @@
 #include "odbc_attribute_block.h"
 
+#include "data/sql_text.h"
+
 #include <algorithm>
 
 namespace {
 // What the installer's classic buffer holds before its terminating NUL.
 constexpr int kClassicBlockChars = 255;
 } // namespace
-
-char *odbcCopyPadded(char *dest, int n, const QByteArray &s)
-{
-    for (int i = 0; i <= n; ++i)
-        dest[i] = i < s.size() ? s[i] : '\0';
-    return dest;
-}
 
 QByteArray OdbcAttributeBlock(const QList<QByteArray> &pairs)
 {
@@ -25,7 +20,7 @@ QByteArray OdbcAttributeBlock(const QList<QByteArray> &pairs)
     // keeps the final NUL, which the installer needs to find the end.
     const int n = std::max<int>(kClassicBlockChars, int(text.size()));
     QByteArray block(n + 1, '\0');
-    odbcCopyPadded(block.data(), n, text);
+    CopyPadded(block.data(), n, text);
     return block;
 }
 

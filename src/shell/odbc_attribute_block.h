@@ -6,11 +6,6 @@
 // The text handed to the ODBC installer: "key=value" pairs, each followed by a NUL,
 // and one more NUL at the end.
 
-// Writes exactly n + 1 bytes to dest: the bytes of s while it has them, NUL after that.
-// The caller provides room for n + 1 bytes; a longer s is cut and then carries no final NUL.
-// A local copy of the SQL text helper of the same name until the two meet.
-char *odbcCopyPadded(char *dest, int n, const QByteArray &s);
-
 // The block for these pairs: 256 bytes when they fit with their final NUL, otherwise just
 // long enough for them and that NUL. It always ends in a double NUL.
 QByteArray OdbcAttributeBlock(const QList<QByteArray> &pairs);

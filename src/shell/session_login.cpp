@@ -58,11 +58,12 @@ void SessionLogin::ALoginExecute()
     WriteSettingString(settings, Settings::Key, Settings::DataBase, true, m_dialog->edPath->text());
     WriteSettingString(settings, Settings::Key, Settings::Provider, true, m_dialog->cbProvider->currentText());
 
-    // 6-7: the session's one connection.
+    // 6-7: the session's one connection. It is opened before the session takes its string: a
+    // database that cannot be opened leaves the tree and the windows on the one they showed.
     const QString connectionString = m_dialog->ResultConnectionString;
+    std::shared_ptr<DbConnection> connection = sessionConnection(connectionString);
     SessionState.ConnectionString = connectionString;
-    SessionState.CurrentConnection.reset();
-    SessionState.CurrentConnection = sessionConnection(connectionString);
+    SessionState.CurrentConnection = std::move(connection);
     m_command.setConnectionString(connectionString);
 
     // 8

@@ -5,7 +5,10 @@
 #include "test_database.h"
 #include "test_env.h"
 
+#include <QAction>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QtTest>
 #include <memory>
 
@@ -13,6 +16,15 @@
 //   1 Двигатель (root)      -> 3 Поршни, 4 Клапаны
 //   2 Тормоза (root, leaf)
 //   5 Кольца, under 3
+
+// A drop outside a real drag never reaches the control through the application, so tests hand
+// it over directly.
+class DroppableTree : public TTreeViewADO
+{
+public:
+    using TTreeViewADO::dropEvent;
+};
+
 class TestTreeViewADO : public QObject
 {
     Q_OBJECT
@@ -30,7 +42,7 @@ class TestTreeViewADO : public QObject
             "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 1, 'Клапаны')",
             "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (5, 3, 'Кольца')",
         });
-        tree = std::make_unique<TTreeViewADO>();
+        tree = std::make_unique<DroppableTree>();
         tree->setConnectionString(m_cs);
         tree->resize(300, 400);
         tree->show();
@@ -310,6 +322,48 @@ private slots:
         tree->TreeTableName = QStringLiteral("[Нет такой таблицы]");
         QVERIFY_THROWS_EXCEPTION(std::exception, tree->LoadRootLevel());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // An expansion, a drop and the control's own menu are the user's doing, with no caller above
+    // to catch: a failing statement is shown in the error box and the tree stays usable.
+    void userActionWithAFailingStatementShowsTheError_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("action");
+        for (const QString &e : TestDatabase::engines())
+            for (const char *action : {"expand", "menu add", "menu delete", "drop"})
+                QTest::newRow(qPrintable(e + u' ' + QLatin1String(action))) << e << QString::fromLatin1(action);
+    }
+    void userActionWithAFailingStatementShowsTheError()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, action);
+        fixture(engine);
+        tree->LoadRootLevel();
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        tree->setCurrentItem(root);
+        tree->TreeTableName = QStringLiteral("[Нет такой таблицы]");
+        ScriptedPrompt prompt;
+        if (action == QLatin1String("expand")) {
+            root->setExpanded(true);
+        } else if (action == QLatin1String("drop")) {
+            // The node-on-node move, as a drag of the root onto the other root would run it.
+            tree->OnDragDrop = [this, root](QDropEvent *) { tree->MoveNode(2, root); };
+            QMimeData mime;
+            const QPoint at = tree->visualItemRect(tree->topLevelItem(1)).center();
+            QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            static_cast<DroppableTree *>(tree.get())->dropEvent(&drop);
+        } else {
+            const auto actions = tree->findChildren<QAction *>();
+            const QString caption = action == QLatin1String("menu add") ? QStringLiteral("Add new node")
+                                                                        : QStringLiteral("Delete");
+            for (QAction *a : actions)
+                if (a->text() == caption)
+                    a->trigger();
+        }
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(tree->topLevelItemCount(), 2);
     }
 
     void childrenNeededHandlerErrorIsShown()

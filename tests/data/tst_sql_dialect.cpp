@@ -6,7 +6,7 @@
 #include <QTest>
 
 // How statements of the program's dialect read on each engine. What they do on a real database
-// is the business of tst_part_statements; here the rewriting rules themselves are pinned down.
+// is the business of tst_literal_statements; here the rewriting rules themselves are pinned down.
 class TestSqlDialect : public QObject
 {
     Q_OBJECT

@@ -65,6 +65,8 @@ private slots:
     void availableQuantity();
     void priceTagStatements_data();
     void priceTagStatements();
+    void putOnPriceTagList_data() { enginesData(); }
+    void putOnPriceTagList();
     void newReceipt_data() { enginesData(); }
     void newReceipt();
 
@@ -314,6 +316,22 @@ void TestStockOps::priceTagStatements()
     QCOMPARE(PriceTagAddSql(goodsId), add);
     QCOMPARE(PriceTagRemoveSql(goodsId), remove);
     QCOMPARE(PriceTagFindSql(goodsId), find);
+}
+
+void TestStockOps::putOnPriceTagList()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    DbRecordSet rows;
+    const int goodsId = addArticle(command);
+    QCOMPARE(PutOnPriceTagList(command, rows, 0), PriceTagPut::NotRun);
+    QCOMPARE(PutOnPriceTagList(command, rows, goodsId), PriceTagPut::Added);
+    QCOMPARE(PutOnPriceTagList(command, rows, goodsId), PriceTagPut::AlreadyThere);
+    // A failure that is not the second put is the database's to report.
+    db.run(QStringLiteral("DROP TABLE \"список печати ценников\";"));
+    QVERIFY_THROWS_EXCEPTION(DbError, PutOnPriceTagList(command, rows, goodsId + 1));
 }
 
 void TestStockOps::newReceipt()

@@ -206,6 +206,8 @@ private slots:
         login(typedString(QStringLiteral("p"), QStringLiteral("p")));
         QVERIFY(SessionState.IsAdministrator);
         const QString caption = w->main->windowTitle();
+        const QString connectionString = SessionState.ConnectionString;
+        const std::shared_ptr<DbConnection> connection = SessionState.CurrentConnection;
         ScriptedPrompt prompt;
         login(Typed{QStringLiteral("p"), {}, {}, QStringLiteral("Driver=SQLite3;Database=/нет/такой/папки/shop.db;PWD=тайна")}, &prompt);
         QCOMPARE(prompt.errors().size(), 1);
@@ -213,6 +215,9 @@ private slots:
         QVERIFY(SessionState.IsAdministrator);
         QVERIFY(adminCommandsEnabled());
         QCOMPARE(w->main->windowTitle(), caption);
+        // The windows still work on the database they showed: the session's string and connection stay.
+        QCOMPARE(SessionState.ConnectionString, connectionString);
+        QCOMPARE(SessionState.CurrentConnection, connection);
     }
 
     void cancelledDialogChangesNothing()

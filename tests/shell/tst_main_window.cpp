@@ -1,5 +1,6 @@
 #include "recording_windows.h"
 #include "scripted_prompt.h"
+#include "shell/data_module.h"
 #include "shell/notification_bus.h"
 #include "shell/notification_codes.h"
 #include "test_env.h"
@@ -144,6 +145,16 @@ private slots:
         QCOMPARE(action("AMaximizing")->toolTip(), QStringLiteral("Занять весь экран"));
         QVERIFY(!main->windowFlags().testFlag(Qt::FramelessWindowHint));
         QTRY_COMPARE(main->geometry(), before);
+    }
+
+    void fullScreenWithoutTheDataModuleKeepsItsIcon()
+    {
+        // The images come from the data module; without one the toggle still works.
+        delete TDataModule1::instance();
+        action("AMaximizing")->trigger();
+        QVERIFY(action("AMaximizing")->isChecked());
+        action("AMaximizing")->trigger();
+        QVERIFY(!action("AMaximizing")->isChecked());
     }
 
     void singleInstanceWindowsAreForgotten_data()

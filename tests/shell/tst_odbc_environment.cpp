@@ -1,3 +1,4 @@
+#include "data/sql_text.h"
 #include "shell/odbc_attribute_block.h"
 #include "shell/odbc_environment.h"
 #include "shell/odbc_installer.h"
@@ -231,7 +232,7 @@ void TestOdbcEnvironment::copyPadded()
     QFETCH(QByteArray, expected);
     // A guard byte after the n + 1 bytes shows that nothing more is written.
     QByteArray buffer(n + 2, 'x');
-    QCOMPARE(odbcCopyPadded(buffer.data(), n, text), buffer.data());
+    QCOMPARE(CopyPadded(buffer.data(), n, text), buffer.data());
     QCOMPARE(buffer.left(n + 1), expected);
     QCOMPARE(buffer.at(n + 1), 'x');
 }

@@ -9,7 +9,7 @@
 
 // Every statement the windows run with literal text, as they write it, on each engine against the
 // same small shop: the rows it returns, or the rows it changes and what the tables hold afterwards.
-class TestPartStatements : public QObject
+class TestLiteralStatements : public QObject
 {
     Q_OBJECT
 
@@ -535,7 +535,7 @@ bool ordered(const QString &sql)
 
 } // namespace
 
-void TestPartStatements::statement_data()
+void TestLiteralStatements::statement_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<int>("index");
@@ -544,7 +544,7 @@ void TestPartStatements::statement_data()
             QTest::addRow("%s: %s", qPrintable(engineName(engine)), cases().at(i).name) << int(engine) << i;
 }
 
-void TestPartStatements::statement()
+void TestLiteralStatements::statement()
 {
     QFETCH(int, engine);
     QFETCH(int, index);
@@ -587,5 +587,5 @@ void TestPartStatements::statement()
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TestPartStatements)
-#include "tst_part_statements.moc"
+QTEST_GUILESS_MAIN(TestLiteralStatements)
+#include "tst_literal_statements.moc"
