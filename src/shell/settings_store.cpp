@@ -159,12 +159,13 @@ bool save(const QString &filePath, const QList<Section> &sections, QString &reas
         reason = file.errorString();
         return false;
     }
+    // The password hash is in here: the file is closed to others before it holds anything.
+    file.setPermissions(kFilePermissions);
     file.write(serialise(sections).toUtf8());
     if (!file.commit()) {
         reason = file.errorString();
         return false;
     }
-    QFile::setPermissions(filePath, kFilePermissions);
     return true;
 }
 
