@@ -1,5 +1,6 @@
 #include "data_module.h"
 
+#include "data/session_state.h"
 #include "user_prompt.h"
 
 #include <QPointer>
@@ -103,3 +104,5 @@ QPrinter *TDataModule1::printer()
 }
 
 bool TDataModule1::PrinterSetupDialog1Execute() { return UserPrompt::setupPrinter(printer()); }
+
+std::shared_ptr<DbConnection> TDataModule1::ADOConn() const { return SessionState.CurrentConnection; }

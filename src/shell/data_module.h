@@ -5,6 +5,7 @@
 #include <QObject>
 #include <memory>
 
+class DbConnection;
 class QPrinter;
 
 // The objects every window shares: the image lists, the printer the set-up dialog
@@ -30,6 +31,9 @@ public:
 
     // SD: the folder the save dialog of every list export starts in.
     QString SDInitialDir;
+
+    // ADOConn: the session's shared connection (the login opens it; none before).
+    std::shared_ptr<DbConnection> ADOConn() const;
 
 private:
     std::unique_ptr<QPrinter> m_printer;
