@@ -177,15 +177,28 @@ void TFMainPro::createActions()
     });
     connect(ACascade, &QAction::triggered, this, [this] { m_mdi->cascadeSubWindows(); });
     connect(ACloseAllWindows, &QAction::triggered, this, [this] { ACloseAllWindowsExecute(); });
-    // Before a session there is no database the receipts could live in.
-    connect(NewCheck, &QAction::triggered, this, [this] { commandNeedsSession(); });
-    connect(ListCheck, &QAction::triggered, this, [this] { commandNeedsSession(); });
+    // The windows these commands open are not in this version yet: the user is told so instead
+    // of a button that does nothing. A window that arrives takes its command over with takeCommand.
+    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket,
+                       EditListOfList, NewCheck, ListCheck})
+        connect(a, &QAction::triggered, this, [this, a] { commandNotReady(a); });
 }
 
-void TFMainPro::commandNeedsSession()
+void TFMainPro::commandNotReady(QAction *command)
 {
-    if (SessionState.ConnectionString.isEmpty())
+    // Before a session there is no database the receipts could live in.
+    if (SessionState.ConnectionString.isEmpty()) {
         UserPrompt::information(QStringLiteral("Сначала начните сеанс: меню «Сеанс», команда «Новый сеанс»."));
+        return;
+    }
+    UserPrompt::information(QStringLiteral("Команда «%1» появится в следующей версии программы.")
+                                .arg(command->toolTip()));
+}
+
+void TFMainPro::takeCommand(QAction *command, const std::function<void()> &handler)
+{
+    disconnect(command, &QAction::triggered, this, nullptr);
+    connect(command, &QAction::triggered, this, [handler] { runGuarded(handler); });
 }
 
 void TFMainPro::createMenus()

@@ -77,6 +77,9 @@ public:
     // Asks every child window present now to close, first to last, without waiting.
     void CloseChildWindows();
 
+    // Gives a command its handler, in place of the note that it is not ready yet.
+    void takeCommand(QAction *command, const std::function<void()> &handler);
+
     // Enables the commands of the state: before the first login, clerk or administrator mode.
     enum class Mode { BeforeLogin, Clerk, Administrator };
     void enableCommandsFor(Mode mode);
@@ -104,7 +107,7 @@ private:
     void broadcast(int code, int argument);
     void placeLogo();
     void rebuildWindowMenu();
-    void commandNeedsSession();
+    void commandNotReady(QAction *command);
 
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_splitter = nullptr;
