@@ -50,9 +50,10 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->tree = new CategoryTreeEditing(main, w->tuning);
     w->tree->createGoodsListWindow = [] { return new TFormGoodsList(); };
     w->session = new SessionLogin(main, w->login, w->tree);
+    // The run's dialogs in their order: sale, price tags (with their template), list preview.
+    w->sale = new TFormSale(main);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);
-    w->sale = new TFormSale(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;
