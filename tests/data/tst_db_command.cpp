@@ -40,17 +40,8 @@ private slots:
     void reopeningClosesThePreviousRows();
 
 private:
-    void enginesData()
-    {
-        QTest::addColumn<int>("engine");
-        QTest::newRow("sqlite") << int(Engine::Sqlite);
-        QTest::newRow("postgresql") << int(Engine::PostgreSql);
-    }
+    static void enginesData() { addEngineColumnRows(); }
 };
-
-#define SKIP_UNAVAILABLE(engine)                                                                                       \
-    if (!engineAvailable(Engine(engine)))                                                                              \
-    QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
 
 void TestDbCommand::userTextIsStoredAndReadBackExactly_data()
 {

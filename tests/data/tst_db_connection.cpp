@@ -92,16 +92,7 @@ void TestDbConnection::cleanupTestCase()
     m_odbc.reset();
 }
 
-void TestDbConnection::enginesData()
-{
-    QTest::addColumn<int>("engine");
-    QTest::newRow("sqlite") << int(Engine::Sqlite);
-    QTest::newRow("postgresql") << int(Engine::PostgreSql);
-}
-
-#define SKIP_UNAVAILABLE(engine)                                                                                       \
-    if (!engineAvailable(Engine(engine)))                                                                              \
-    QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
+void TestDbConnection::enginesData() { addEngineColumnRows(); }
 
 void TestDbConnection::opensEveryFormOfConnectionString_data()
 {

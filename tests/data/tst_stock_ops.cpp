@@ -71,12 +71,7 @@ private slots:
     void newReceipt();
 
 private:
-    void enginesData()
-    {
-        QTest::addColumn<int>("engine");
-        QTest::newRow("sqlite") << int(Engine::Sqlite);
-        QTest::newRow("postgresql") << int(Engine::PostgreSql);
-    }
+    static void enginesData() { addEngineColumnRows(); }
     // An article with in = 5, out = 2 (remainder 3); returns its ID.
     int addArticle(DbCommand &command, const QString &name = QStringLiteral("Фильтр масляный"));
     QList<int> counters(DbCommand &command, int goodsId);
@@ -84,10 +79,6 @@ private:
 
     MainWindowProbe *m_probe = nullptr;
 };
-
-#define SKIP_UNAVAILABLE(engine)                                                                                       \
-    if (!engineAvailable(Engine(engine)))                                                                              \
-    QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
 
 void TestStockOps::initTestCase()
 {

@@ -38,6 +38,13 @@ QString testServerMaintenance()
     return withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), QStringLiteral("postgres"));
 }
 
+void addEngineColumnRows()
+{
+    QTest::addColumn<int>("engine");
+    QTest::newRow("sqlite") << int(Engine::Sqlite);
+    QTest::newRow("postgresql") << int(Engine::PostgreSql);
+}
+
 FreshDatabase::FreshDatabase(Engine engine) : m_engine(engine)
 {
     if (engine == Engine::Sqlite) {

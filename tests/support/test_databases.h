@@ -15,6 +15,13 @@ QList<Engine> testEngines();
 QString engineName(Engine engine);
 // Skips the current test row when its engine is not available here.
 bool engineAvailable(Engine engine);
+// The "engine" column of a data-driven test and one row per engine; rows of an engine that is not
+// available here are skipped by SKIP_UNAVAILABLE.
+void addEngineColumnRows();
+
+#define SKIP_UNAVAILABLE(engine)                                                                                       \
+    if (!engineAvailable(Engine(engine)))                                                                              \
+    QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run")
 
 // An empty database with the schema, of its own for one test: a new file in a temporary folder, or
 // a new database on the test server, dropped again when this object goes.
