@@ -2,12 +2,12 @@
 // own time for the listing statement (run and every row read, nothing shown). The window should
 // stay close to the statement.
 #include "catalogue/goods_list.h"
+#include "controls/data_module.h"
 #include "controls/report_list.h"
+#include "core/session_state.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/schema.h"
-#include "data/session_state.h"
-#include "shell/data_module.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,16 +14,16 @@
 #include "catalogue/goods_list.h"
 #include "controls/report_list.h"
 #include "controls/tree_view_ado.h"
+#include "core/pause.h"
+#include "core/session_state.h"
+#include "core/user_prompt.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/demo_catalogue_tables.h"
 #include "data/money.h"
 #include "data/schema.h"
-#include "data/session_state.h"
 #include "shell/main_window.h"
-#include "shell/pause.h"
 #include "shell/startup.h"
-#include "shell/user_prompt.h"
 
 #include <QApplication>
 #include <QFile>

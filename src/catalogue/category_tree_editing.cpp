@@ -1,24 +1,22 @@
 #include "category_tree_editing.h"
 
+#include "controls/child_window.h"
+#include "controls/data_module.h"
 #include "controls/tree_view_ado.h"
 #include "controls/wait_cursor.h"
-#include "shell/child_window.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/main_window.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/pause.h"
-#include "shell/user_prompt.h"
-#include "data/session_state.h"
+#include "controls/window_frame.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/pause.h"
+#include "core/session_state.h"
+#include "core/user_prompt.h"
 #include "tree_node_edit.h"
 #include "tuning.h"
 
 #include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QMenu>
 #include <QToolBar>
@@ -37,18 +35,18 @@ QAction *treeAction(QObject *owner, const char *name, const QString &caption, in
 }
 } // namespace
 
-CategoryTreeEditing::CategoryTreeEditing(TFMainPro *main, TFTuning *tuning)
-    : QObject(main), m_main(main), m_tuning(tuning)
+CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pane, TFTuning *tuning)
+    : QObject(frame->frameWidget()), m_frame(frame), m_tuning(tuning)
 {
     setObjectName(QStringLiteral("CategoryTreeEditing"));
-    TreeView = new TTreeViewADO(main->leftPane());
+    TreeView = new TTreeViewADO(pane.pane);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setReadOnly(true);
     TreeView->setIndentation(19);
     TreeView->setStyleSheet(QStringLiteral("QTreeWidget { background: #fffbf0; }"));
     if (TDataModule1::instance())
         TreeView->setImages(&TDataModule1::instance()->IL_Tree);
-    main->treePaneLayout()->addWidget(TreeView);
+    pane.layout->addWidget(TreeView);
 
     CreateNewNode = treeAction(this, "CreateNewNode", QStringLiteral("Новый узел"), 5);
     UpdateNode = treeAction(this, "UpdateNode", QStringLiteral("Изменить"), 6);
@@ -71,7 +69,7 @@ CategoryTreeEditing::CategoryTreeEditing(TFMainPro *main, TFTuning *tuning)
     connect(pmTree, &QMenu::aboutToShow, this, [this] { ListOfGoods->setEnabled(TreeView->selectedNode() != nullptr); });
     TreeView->setPopupMenu(pmTree);
 
-    QToolBar *bar = main->treeToolBar();
+    QToolBar *bar = pane.toolBar;
     bar->addSeparator();
     bar->addAction(CreateNewNode);
     bar->addSeparator();
@@ -111,7 +109,7 @@ void CategoryTreeEditing::runNodeDialog(bool update)
     QTreeWidgetItem *selected = TreeView->selectedNode();
     if (update && !selected)
         return;
-    TFTreeNodeEdit dialog(m_main);
+    TFTreeNodeEdit dialog(m_frame->frameWidget());
     dialog.setWindowTitle(dialog.baseCaption() + (update ? QStringLiteral(" - Изменить") : QStringLiteral(" - Добавить")));
     dialog.sbYes->setText(update ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
     if (update) {
@@ -176,16 +174,16 @@ void CategoryTreeEditing::ListOfGoodsExecute()
     QTreeWidgetItem *node = TreeView->selectedNode();
     if (!node)
         return;
-    if (!m_main->GoodsListWindow) {
+    if (!m_frame->GoodsListWindow) {
         if (!createGoodsListWindow)
             return;
         ChildWindow *window = createGoodsListWindow();
         if (!window)
             return;
-        m_main->GoodsListWindow = window;
-        m_main->addChildWindow(window);
+        m_frame->GoodsListWindow = window;
+        m_frame->addChildWindow(window);
     }
-    ChildWindow *window = m_main->GoodsListWindow;
+    ChildWindow *window = m_frame->GoodsListWindow;
     auto *goods = dynamic_cast<CategoryGoodsWindow *>(window);
     CurrentCategoryPath = node->parent() ? node->parent()->text(0) + QStringLiteral(" | ") + node->text(0) : node->text(0);
     if (goods)
@@ -193,12 +191,9 @@ void CategoryTreeEditing::ListOfGoodsExecute()
     CurrentCategoryName = node->text(0);
     if (goods)
         goods->showCategory(TTreeViewADO::nodeData(node));
-    if (QMdiSubWindow *frame = window->subWindow()) {
-        frame->show();
-        m_main->mdiArea()->setActiveSubWindow(frame);
-    }
+    m_frame->activateChildWindow(window);
     window->setFocus();
-    m_main->hideLogo();
+    m_frame->hideLogo();
 }
 
 bool CategoryTreeEditing::DragOverTree(QDragMoveEvent *event) const

@@ -11,10 +11,13 @@ class QAction;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
+class QToolBar;
 class QTreeWidgetItem;
-class TFMainPro;
+class QVBoxLayout;
+class QWidget;
 class TFTuning;
 class TTreeViewADO;
+class WindowFrame;
 
 // A window that lists the goods of one category (the goods list).
 class CategoryGoodsWindow
@@ -26,13 +29,21 @@ public:
     virtual void showCategory(int categoryId) = 0;
 };
 
+// Where the frame keeps the tree: its pane, the pane's layout and the tree tool bar above it.
+struct TreePane
+{
+    QWidget *pane = nullptr;
+    QVBoxLayout *layout = nullptr;
+    QToolBar *toolBar = nullptr;
+};
+
 // The category tree in the main window's left pane and its editing: the tree commands and
 // pop-up menu, the node dialog's messages, the settings dialog and goods dropped on a category.
 class CategoryTreeEditing : public QObject
 {
     Q_OBJECT
 public:
-    CategoryTreeEditing(TFMainPro *main, TFTuning *tuning);
+    CategoryTreeEditing(WindowFrame *frame, const TreePane &pane, TFTuning *tuning);
 
     TTreeViewADO *TreeView = nullptr;
     QAction *CreateNewNode = nullptr;
@@ -69,7 +80,7 @@ public:
 private:
     void runNodeDialog(bool update);
 
-    TFMainPro *m_main;
+    WindowFrame *m_frame;
     TFTuning *m_tuning;
     DbCommand m_command; // the main window's command
 };

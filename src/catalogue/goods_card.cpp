@@ -1,18 +1,18 @@
 #include "goods_card.h"
 
+#include "controls/data_module.h"
+#include "core/app_locale.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/pause.h"
+#include "core/session_state.h"
+#include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
-#include "data/session_state.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
-#include "shell/app_locale.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/pause.h"
-#include "shell/tarvin_error.h"
-#include "shell/user_prompt.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -135,7 +135,7 @@ void TFormGoods::createControls()
     cream.setColor(QPalette::Window, QColor(0xff, 0xfb, 0xf0));
     gbIncome->setPalette(cream);
     edQuantity = edit(gbIncome, "edQuantity");
-    edPr = edit(gbIncome, "edPr");
+    edIncomePrice = edit(gbIncome, "edIncomePrice");
     DateTimePicker = new QDateEdit(gbIncome);
     DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
     DateTimePicker->setCalendarPopup(true);
@@ -149,7 +149,7 @@ void TFormGoods::createControls()
         sbIncome->setIcon(TDataModule1::instance()->IL_List.icon(11));
     auto *income = new QGridLayout(gbIncome);
     addLabelled(income, 0, 0, QStringLiteral("Количество"), edQuantity);
-    addLabelled(income, 0, 1, QStringLiteral("Цена (прихода)"), edPr);
+    addLabelled(income, 0, 1, QStringLiteral("Цена (прихода)"), edIncomePrice);
     addLabelled(income, 0, 2, QStringLiteral("Дата"), DateTimePicker);
     addLabelled(income, 2, 0, QStringLiteral("Поставщик"), cbMakers, 2);
     income->addWidget(sbIncome, 3, 2);
@@ -159,7 +159,7 @@ void TFormGoods::createControls()
     sbYes->setAutoDefault(false);
     if (TDataModule1::instance())
         sbYes->setIcon(TDataModule1::instance()->IL_List.icon(23));
-    SpeedButton1 = smallButton(this, "SpeedButton1", QStringLiteral("Переключить"), 18);
+    sbSwitch = smallButton(this, "sbSwitch", QStringLiteral("Переключить"), 18);
     sbPrice2List = smallButton(this, "sbPrice2List", QStringLiteral("Поместить ценник в список для печати"), 13);
     sbPrice2ListDel = smallButton(this, "sbPrice2ListDel", QStringLiteral("Удалить из списка печати ценников"), 12);
     sbPrice2List->setEnabled(false);
@@ -171,7 +171,7 @@ void TFormGoods::createControls()
         sbCancel->setIcon(TDataModule1::instance()->IL_List.icon(22));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(sbSwitch);
     buttons->addWidget(sbPrice2List);
     buttons->addWidget(sbPrice2ListDel);
     buttons->addStretch(1);
@@ -188,13 +188,13 @@ void TFormGoods::createControls()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(sbYes, &QPushButton::clicked, this, [this] { runGuarded([this] { sbYesClick(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { runGuarded([this] { SpeedButton1Click(); }); });
+    connect(sbSwitch, &QToolButton::clicked, this, [this] { runGuarded([this] { sbSwitchClick(); }); });
     connect(sbIncome, &QPushButton::clicked, this, [this] { runGuarded([this] { sbIncomeClick(); }); });
     connect(sbPrice2List, &QToolButton::clicked, this, [this] { runGuarded([this] { sbPrice2ListClick(); }); });
     connect(sbPrice2ListDel, &QToolButton::clicked, this, [this] { runGuarded([this] { sbPrice2ListDelClick(); }); });
     connect(sbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edQuantity, &QLineEdit::textChanged, this, [this] { updateIncomeButton(); });
-    connect(edPr, &QLineEdit::textChanged, this, [this] { updateIncomeButton(); });
+    connect(edIncomePrice, &QLineEdit::textChanged, this, [this] { updateIncomeButton(); });
 }
 
 void TFormGoods::fillList(QComboBox *combo, const QString &statement, const QString &nameColumn)
@@ -269,14 +269,14 @@ void TFormGoods::readArticle()
             selectId(cbProducer, producer);
     }
     m_rows.close();
-    edPr->setText(edPrice->text());
+    edIncomePrice->setText(edPrice->text());
 
     // The latest delivery; of two on one day, the one booked last.
     m_command.setCommandText(QStringLiteral("SELECT * FROM [Приход] WHERE id_goods = ") + g +
                              QStringLiteral(" ORDER BY [date] DESC, [id] DESC;"));
     m_command.open(m_rows);
     if (!m_rows.eof()) {
-        edPr->setText(formatMoney(m_rows.field(QStringLiteral("price")).asMoney()));
+        edIncomePrice->setText(formatMoney(m_rows.field(QStringLiteral("price")).asMoney()));
         selectId(cbMakers, m_rows.field(QStringLiteral("id_maker")).asInteger());
     }
     m_rows.close();
@@ -365,7 +365,7 @@ void TFormGoods::toChangeMode()
     sbYes->setText(QStringLiteral("Изменить"));
 }
 
-void TFormGoods::SpeedButton1Click()
+void TFormGoods::sbSwitchClick()
 {
     if (goodsId > 0) {
         // The fields stay as they are: the next save adds a copy to this category.
@@ -385,7 +385,7 @@ void TFormGoods::SpeedButton1Click()
 void TFormGoods::updateIncomeButton()
 {
     const QString quantity = edQuantity->text();
-    const QString price = edPr->text();
+    const QString price = edIncomePrice->text();
     sbIncome->setEnabled(!quantity.isEmpty() && CleanInteger(quantity) != QLatin1String("0") && !price.isEmpty() &&
                          DigitsOnlyNumber(price) != 0);
 }
@@ -397,7 +397,7 @@ void TFormGoods::sbIncomeClick()
     const QString g = QString::number(goodsId);
     const QString supplier = QString::number(selectedId(cbMakers));
     const QString q = CleanInteger(edQuantity->text());
-    const QString price = checkedPrice(edPr->text(), QStringLiteral("Цена (прихода)"));
+    const QString price = checkedPrice(edIncomePrice->text(), QStringLiteral("Цена (прихода)"));
     {
         // The delivery and the counters it raises go in together or not at all.
         DbTransaction transaction(m_command.connection());

@@ -28,13 +28,13 @@ public:
     QLineEdit *edN3 = nullptr;
     QLineEdit *edPrice = nullptr;
     QPushButton *sbYes = nullptr;
-    QToolButton *SpeedButton1 = nullptr;    // "Переключить"
+    QToolButton *sbSwitch = nullptr;    // "Переключить"
     QToolButton *sbPrice2List = nullptr;    // "Поместить ценник в список для печати"
     QToolButton *sbPrice2ListDel = nullptr; // "Удалить из списка печати ценников"
     QPushButton *sbCancel = nullptr;
     QGroupBox *gbIncome = nullptr; // "Оформить Приход"
     QLineEdit *edQuantity = nullptr;
-    QLineEdit *edPr = nullptr;
+    QLineEdit *edIncomePrice = nullptr;
     QDateEdit *DateTimePicker = nullptr;
     QComboBox *cbMakers = nullptr;
     QPushButton *sbIncome = nullptr; // "Оприходовать"
@@ -55,7 +55,7 @@ public:
 
     void FormShow();
     void sbYesClick();
-    void SpeedButton1Click();
+    void sbSwitchClick();
     void sbIncomeClick();
     void sbPrice2ListClick();
     void sbPrice2ListDelClick();

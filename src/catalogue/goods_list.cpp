@@ -1,19 +1,19 @@
 #include "goods_list.h"
 
-#include "catalogue/goods_card.h"
+#include "controls/data_module.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
-#include "data/session_state.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/pause.h"
+#include "core/session_state.h"
+#include "core/user_prompt.h"
+#include "goods_card.h"
 #include "printing/db_tag_source.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "printing/list_export.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/pause.h"
-#include "shell/user_prompt.h"
 
 #include "movements/sale_dialog.h"
 
@@ -70,16 +70,16 @@ TFormGoodsList::TFormGoodsList(QWidget *parent) : ChildWindow(parent), m_command
     createToolBar();
     createList();
     createPopupMenu();
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(toolBar);
     layout->addWidget(ListView, 1);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(statusBar);
 }
 
 TFormGoodsList::~TFormGoodsList() = default;
@@ -123,19 +123,19 @@ void TFormGoodsList::createActions()
 
 void TFormGoodsList::createToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(22, 22));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setIconSize(QSize(22, 22));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction *a : {ListGoods, AddGoods, UpdGoods, DelGoods, PrintLabel, doPrint, GetFont})
-        ToolBar1->addAction(a);
-    edSearch = new QLineEdit(ToolBar1);
+        toolBar->addAction(a);
+    edSearch = new QLineEdit(toolBar);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setFixedWidth(160);
     edSearch->setToolTip(QStringLiteral("Искать"));
-    ToolBar1->addWidget(edSearch);
+    toolBar->addWidget(edSearch);
     for (QAction *a : {FindIt, PrintLabelList, ClearLabelList, SaveToFile})
-        ToolBar1->addAction(a);
+        toolBar->addAction(a);
     connect(edSearch, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { FindItExecute(); }); });
 }
 
@@ -172,24 +172,24 @@ void TFormGoodsList::createPopupMenu()
     pmUpdGoods = listAction(this, "pmUpdGoods", QStringLiteral("Изменить"), QStringLiteral("Изменить"), 2);
     connect(pmUpdGoods, &QAction::triggered, this, [this] { runGuarded([this] { UpdGoodsExecute(); }); });
 
-    PopupMenu1 = new QMenu(ListView);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(ListGoods);
-    PopupMenu1->addAction(SaleIt);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(AddGoods);
-    PopupMenu1->addAction(pmUpdGoods);
-    PopupMenu1->addAction(DelGoods);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(PrintLabel);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    pmGoods = new QMenu(ListView);
+    pmGoods->setObjectName(QStringLiteral("pmGoods"));
+    pmGoods->addAction(ListGoods);
+    pmGoods->addAction(SaleIt);
+    pmGoods->addSeparator();
+    pmGoods->addAction(AddGoods);
+    pmGoods->addAction(pmUpdGoods);
+    pmGoods->addAction(DelGoods);
+    pmGoods->addSeparator();
+    pmGoods->addAction(PrintLabel);
+    connect(pmGoods, &QMenu::aboutToShow, this, [this] { pmGoodsPopup(); });
 
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(ListView->viewport()->mapToGlobal(at)); });
+            [this](const QPoint &at) { pmGoods->popup(ListView->viewport()->mapToGlobal(at)); });
 }
 
-void TFormGoodsList::PopupMenu1Popup()
+void TFormGoodsList::pmGoodsPopup()
 {
     pmUpdGoods->setEnabled(SessionState.IsAdministrator && ListView->selectedRow() >= 0);
 }

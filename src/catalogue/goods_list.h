@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/category_tree_editing.h"
+#include "category_tree_editing.h"
+#include "controls/child_window.h"
 #include "data/db_command.h"
 #include "data/sql_text.h"
-#include "shell/child_window.h"
 
 class QAction;
 class QLineEdit;
@@ -25,11 +25,11 @@ public:
     // The columns of the list, by position (the tags are positions in the listing statement).
     enum Column { ColNamed, ColProducer, ColN1, ColN2, ColN3, ColPrice, ColRemainder };
 
-    QToolBar *ToolBar1 = nullptr;
+    QToolBar *toolBar = nullptr;
     TReportList *ListView = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
+    QStatusBar *statusBar = nullptr;
     QLineEdit *edSearch = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    QMenu *pmGoods = nullptr;
     // The pop-up's own "Изменить": enabled on opening for an administrator with a row selected.
     QAction *pmUpdGoods = nullptr;
 
@@ -64,7 +64,7 @@ public:
     void doPrintExecute();
     void SaveToFileExecute();
     void ListViewColumnClick(int tag);
-    void PopupMenu1Popup();
+    void pmGoodsPopup();
     // Stock refresh of one article: only its "Остаток товара" cell changes.
     void refreshStock(int goodsId);
 

@@ -16,12 +16,12 @@ public:
 
     QString baseCaption() const { return m_baseCaption; }
 
-    QLabel *Label1 = nullptr;
+    QLabel *lbParentName = nullptr;
     QLineEdit *edParent = nullptr;
-    QLabel *Label2 = nullptr;
+    QLabel *lbNodeName = nullptr;
     QLineEdit *edChild = nullptr;
     QPushButton *sbYes = nullptr;
-    QPushButton *BitBtn1 = nullptr;
+    QPushButton *btClose = nullptr;
 
     int parentId = 0;
     int nodeId = 0;

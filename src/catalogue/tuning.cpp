@@ -1,10 +1,10 @@
 #include "tuning.h"
 
-#include "data/session_state.h"
-#include "shell/command_guard.h"
-#include "shell/image_list.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
+#include "controls/image_list.h"
+#include "core/command_guard.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -64,12 +64,12 @@ TFTuning::TFTuning(QWidget *parent) : QWidget(parent, Qt::Window)
             grid->addWidget(bold(row.keyword, this), r, 1);
         grid->addWidget(*row.edit, r++, 2);
     }
-    Button1 = new QPushButton(QStringLiteral("Принять"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    grid->addWidget(Button1, r, 2, Qt::AlignRight);
+    btAccept = new QPushButton(QStringLiteral("Принять"), this);
+    btAccept->setObjectName(QStringLiteral("btAccept"));
+    grid->addWidget(btAccept, r, 2, Qt::AlignRight);
     setMinimumWidth(520);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(btAccept, &QPushButton::clicked, this, [this] { runGuarded([this] { btAcceptClick(); }); });
 }
 
 QList<QPair<QLineEdit *, QString>> TFTuning::fields() const
@@ -92,7 +92,7 @@ void TFTuning::FormShow()
         edit->setText(ReadSettingString(SessionState.Settings, Settings::Key, name, true));
 }
 
-void TFTuning::Button1Click()
+void TFTuning::btAcceptClick()
 {
     for (const auto &[edit, name] : fields())
         WriteSettingString(SessionState.Settings, Settings::Key, name, true, edit->text());

@@ -21,10 +21,10 @@ public:
     QLineEdit *edTreeGroupBy = nullptr;
     QLineEdit *edTreeNodeOrderBy = nullptr;
     QLineEdit *edTreeNodeGroupBy = nullptr;
-    QPushButton *Button1 = nullptr;
+    QPushButton *btAccept = nullptr;
 
     void FormShow();
-    void Button1Click();
+    void btAcceptClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

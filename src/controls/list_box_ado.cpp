@@ -1,8 +1,8 @@
 #include "list_box_ado.h"
 
-#include "shell/pause.h"
-#include "shell/tarvin_error.h"
-#include "shell/user_prompt.h"
+#include "core/pause.h"
+#include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "wait_cursor.h"
 
 #include <limits>

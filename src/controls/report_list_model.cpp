@@ -1,6 +1,6 @@
 #include "report_list_model.h"
 
-#include "shell/image_list.h"
+#include "image_list.h"
 
 #include <QIcon>
 

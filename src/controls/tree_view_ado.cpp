@@ -1,8 +1,8 @@
 #include "tree_view_ado.h"
 
-#include "shell/command_guard.h"
-#include "shell/image_list.h"
-#include "shell/user_prompt.h"
+#include "core/command_guard.h"
+#include "core/user_prompt.h"
+#include "image_list.h"
 #include "wait_cursor.h"
 
 #include <QContextMenuEvent>

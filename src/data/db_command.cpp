@@ -1,10 +1,10 @@
 #include "db_command.h"
 
+#include "core/app_locale.h"
 #include "db_connection.h"
 #include "db_error.h"
 #include "qt_cursor.h"
 #include "row_cursor.h"
-#include "shell/app_locale.h"
 #include "sqlite_statement.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tarvin_error.h"
+#include "core/tarvin_error.h"
 
 #include <QString>
 

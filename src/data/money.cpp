@@ -1,6 +1,6 @@
 #include "money.h"
 
-#include "shell/app_locale.h"
+#include "core/app_locale.h"
 
 #include <QLocale>
 #include <QVariant>

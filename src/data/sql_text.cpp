@@ -1,6 +1,6 @@
 #include "sql_text.h"
 
-#include "shell/app_locale.h"
+#include "core/app_locale.h"
 
 #include <QLocale>
 #include <QRegularExpression>

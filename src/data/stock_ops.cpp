@@ -1,11 +1,11 @@
 #include "stock_ops.h"
 
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/pause.h"
+#include "core/user_prompt.h"
 #include "db_command.h"
 #include "db_error.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/pause.h"
-#include "shell/user_prompt.h"
 #include "sql_text.h"
 
 int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)

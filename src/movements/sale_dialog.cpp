@@ -1,21 +1,21 @@
 #include "sale_dialog.h"
 
 #include "controls/combo_box_ado.h"
+#include "controls/data_module.h"
+#include "core/app_locale.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/pause.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
-#include "data/session_state.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
-#include "shell/app_locale.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/pause.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
-#include "shell/tarvin_error.h"
-#include "shell/user_prompt.h"
 #include "up_down_arrows.h"
 #include "whole_number.h"
 
@@ -94,10 +94,10 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     edQuantity = new QLineEdit(QStringLiteral("1"), this);
     edQuantity->setObjectName(QStringLiteral("edQuantity"));
     edQuantity->setAlignment(Qt::AlignRight);
-    UpDown1 = new UpDownArrows(this);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setBuddy(edQuantity);
-    UpDown1->setMinimum(1);
+    udQuantity = new UpDownArrows(this);
+    udQuantity->setObjectName(QStringLiteral("udQuantity"));
+    udQuantity->setBuddy(edQuantity);
+    udQuantity->setMinimum(1);
     lbQuantity = label(QStringLiteral("Кол-во"), edQuantity);
 
     DateTimePicker = new QDateEdit(QDate::currentDate(), this);
@@ -114,38 +114,38 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     edQuantity_all->setAlignment(Qt::AlignRight);
     lbQuantityAll = label(QStringLiteral("Всего продано"), edQuantity_all);
 
-    SpeedButton2 = smallButton(QStringLiteral("SpeedButton2"), 14, QString());
+    sbAddToBasket = smallButton(QStringLiteral("sbAddToBasket"), 14, QString());
     sbPrice2List =
         smallButton(QStringLiteral("sbPrice2List"), 13, QStringLiteral("Поместить ценник в список для печати"));
     sbPrice2ListDel =
         smallButton(QStringLiteral("sbPrice2ListDel"), 3, QStringLiteral("Удалить из списка печати ценников"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("В список заказа"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setAutoFillBackground(true);
-    QPalette cream = GroupBox1->palette();
+    gbAddTo = new QGroupBox(QStringLiteral("В список заказа"), this);
+    gbAddTo->setObjectName(QStringLiteral("gbAddTo"));
+    gbAddTo->setAutoFillBackground(true);
+    QPalette cream = gbAddTo->palette();
     cream.setColor(QPalette::Window, QColor(0xff, 0xfb, 0xf0));
-    GroupBox1->setPalette(cream);
+    gbAddTo->setPalette(cream);
 
-    cb_OrderLists = new TComboBoxAdo(GroupBox1);
+    cb_OrderLists = new TComboBoxAdo(gbAddTo);
     cb_OrderLists->setObjectName(QStringLiteral("cb_OrderLists"));
     cb_OrderLists->TableName = QStringLiteral("[Список листов заказа]");
     cb_OrderLists->setMinimumWidth(200);
-    SpeedButton1 = smallButton(QStringLiteral("SpeedButton1"), 16, QStringLiteral("Добавить в список заказа"));
-    SpeedButton1->setParent(GroupBox1);
-    seQOrder = new QSpinBox(GroupBox1);
+    sbAddToOrderList = smallButton(QStringLiteral("sbAddToOrderList"), 16, QStringLiteral("Добавить в список заказа"));
+    sbAddToOrderList->setParent(gbAddTo);
+    seQOrder = new QSpinBox(gbAddTo);
     seQOrder->setObjectName(QStringLiteral("seQOrder"));
     seQOrder->setRange(1, 100000);
     seQOrder->setValue(1);
-    lbQOrder = new QLabel(QStringLiteral("Кол-во"), GroupBox1);
+    lbQOrder = new QLabel(QStringLiteral("Кол-во"), gbAddTo);
     lbQOrder->setBuddy(seQOrder);
-    cb_CheckGoods = new TComboBoxAdo(GroupBox1);
+    cb_CheckGoods = new TComboBoxAdo(gbAddTo);
     cb_CheckGoods->setObjectName(QStringLiteral("cb_CheckGoods"));
     cb_CheckGoods->TableName = QStringLiteral("[Товарный чек]");
-    lbCheckGoods = new QLabel(QStringLiteral("В товарный чек"), GroupBox1);
+    lbCheckGoods = new QLabel(QStringLiteral("В товарный чек"), gbAddTo);
     lbCheckGoods->setBuddy(cb_CheckGoods);
-    SpeedButton3 = smallButton(QStringLiteral("SpeedButton3"), 15, QStringLiteral("Добавить в товарный чек"));
-    SpeedButton3->setParent(GroupBox1);
+    sbAddToReceipt = smallButton(QStringLiteral("sbAddToReceipt"), 15, QStringLiteral("Добавить в товарный чек"));
+    sbAddToReceipt->setParent(gbAddTo);
 
     btOk = new QPushButton(QStringLiteral("Продать/Списать"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -166,14 +166,14 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     auto *quantity = new QHBoxLayout();
     quantity->setSpacing(0);
     quantity->addWidget(edQuantity);
-    quantity->addWidget(UpDown1);
+    quantity->addWidget(udQuantity);
     figures->addLayout(quantity, 1, 1);
     figures->addWidget(DateTimePicker, 1, 2);
     figures->addWidget(lbQuantityAll, 2, 0);
     figures->addWidget(edQuantity_all, 3, 0);
     auto *small = new QHBoxLayout();
     small->addStretch();
-    small->addWidget(SpeedButton2);
+    small->addWidget(sbAddToBasket);
     small->addWidget(sbPrice2List);
     small->addWidget(sbPrice2ListDel);
     figures->addLayout(small, 3, 1, 1, 2);
@@ -181,16 +181,16 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
         figures->setColumnStretch(column, 1);
     layout->addLayout(figures);
 
-    auto *order = new QGridLayout(GroupBox1);
+    auto *order = new QGridLayout(gbAddTo);
     order->addWidget(cb_OrderLists, 0, 0);
-    order->addWidget(SpeedButton1, 0, 1);
+    order->addWidget(sbAddToOrderList, 0, 1);
     order->addWidget(lbQOrder, 0, 2);
     order->addWidget(seQOrder, 0, 3);
     order->addWidget(lbCheckGoods, 1, 0, 1, 4);
     order->addWidget(cb_CheckGoods, 2, 0);
-    order->addWidget(SpeedButton3, 2, 1);
+    order->addWidget(sbAddToReceipt, 2, 1);
     order->setColumnStretch(0, 1);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(gbAddTo);
 
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
@@ -205,9 +205,9 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     };
     connect(btOk, &QPushButton::clicked, this, guarded(&TFormSale::btOkClick));
     connect(btCancel, &QPushButton::clicked, this, guarded(&TFormSale::btCancelClick));
-    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton1Click));
-    connect(SpeedButton2, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton2Click));
-    connect(SpeedButton3, &QToolButton::clicked, this, guarded(&TFormSale::SpeedButton3Click));
+    connect(sbAddToOrderList, &QToolButton::clicked, this, guarded(&TFormSale::AddToOrderListClick));
+    connect(sbAddToBasket, &QToolButton::clicked, this, guarded(&TFormSale::AddToBasketClick));
+    connect(sbAddToReceipt, &QToolButton::clicked, this, guarded(&TFormSale::AddToReceiptClick));
     connect(sbPrice2List, &QToolButton::clicked, this, guarded(&TFormSale::sbPrice2ListClick));
     connect(sbPrice2ListDel, &QToolButton::clicked, this, guarded(&TFormSale::sbPrice2ListDelClick));
     // Only the user's choice is remembered, never the preselection of a showing.
@@ -262,7 +262,7 @@ void TFormSale::prepare(const QString &goodsName, int goodsId, int outgoId, DbCo
     m_command = command;
     m_rows = rows;
     m_availableMaximum = ReadAvailable(goodsId, outgoId);
-    UpDown1->setMaximum(m_availableMaximum);
+    udQuantity->setMaximum(m_availableMaximum);
 }
 
 int TFormSale::ReadAvailable(int goodsId, int outgoId)
@@ -341,8 +341,8 @@ void TFormSale::FormShow()
     rows().close();
 
     // A change may go up to what is in stock plus what this sale already took.
-    UpDown1->setMinimum(m_outgoId > 0 ? 0 : 1);
-    UpDown1->setMaximum(m_outgoId > 0 ? m_availableMaximum + m_oldQuantity : m_availableMaximum);
+    udQuantity->setMinimum(m_outgoId > 0 ? 0 : 1);
+    udQuantity->setMaximum(m_outgoId > 0 ? m_availableMaximum + m_oldQuantity : m_availableMaximum);
 
     readSoldTotal();
     selectOrderSheet();
@@ -548,7 +548,7 @@ void TFormSale::btCancelClick()
     reject();
 }
 
-void TFormSale::SpeedButton1Click()
+void TFormSale::AddToOrderListClick()
 {
     if (m_goodsId <= 0)
         return;
@@ -575,7 +575,7 @@ void TFormSale::SpeedButton1Click()
     processPendingEvents();
 }
 
-void TFormSale::SpeedButton2Click()
+void TFormSale::AddToBasketClick()
 {
     // The basket takes what it can; a quantity that is no number or an article already there is let go.
     bool added = false;
@@ -599,7 +599,7 @@ void TFormSale::SpeedButton2Click()
     reject();
 }
 
-void TFormSale::SpeedButton3Click()
+void TFormSale::AddToReceiptClick()
 {
     if (cb_CheckGoods->currentIndex() < 0)
         return;

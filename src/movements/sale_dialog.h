@@ -54,24 +54,24 @@ public:
     QLineEdit *edPrice = nullptr;
     QLabel *lbQuantity = nullptr;
     QLineEdit *edQuantity = nullptr;
-    UpDownArrows *UpDown1 = nullptr;
+    UpDownArrows *udQuantity = nullptr;
     QLabel *lbDate = nullptr;
     QDateEdit *DateTimePicker = nullptr;
     QLabel *lbQuantityAll = nullptr;
     QLineEdit *edQuantity_all = nullptr;
     QPushButton *btOk = nullptr;
     QPushButton *btCancel = nullptr;
-    QToolButton *SpeedButton2 = nullptr; // basket
+    QToolButton *sbAddToBasket = nullptr; // basket
     QToolButton *sbPrice2List = nullptr;
     QToolButton *sbPrice2ListDel = nullptr;
-    QGroupBox *GroupBox1 = nullptr; // "В список заказа"
+    QGroupBox *gbAddTo = nullptr; // "В список заказа"
     TComboBoxAdo *cb_OrderLists = nullptr;
-    QToolButton *SpeedButton1 = nullptr; // order sheet
+    QToolButton *sbAddToOrderList = nullptr; // order sheet
     QLabel *lbQOrder = nullptr;
     QSpinBox *seQOrder = nullptr;
     QLabel *lbCheckGoods = nullptr;
     TComboBoxAdo *cb_CheckGoods = nullptr;
-    QToolButton *SpeedButton3 = nullptr; // receipt
+    QToolButton *sbAddToReceipt = nullptr; // receipt
 
     // The showing steps: caption, price-tag buttons, the sale or the article's price, the arrows,
     // the sold total, the order sheets and the open receipts. Throws DbError.
@@ -79,9 +79,9 @@ public:
 
     void btOkClick();
     void btCancelClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void AddToOrderListClick();
+    void AddToBasketClick();
+    void AddToReceiptClick();
     void sbPrice2ListClick();
     void sbPrice2ListDelClick();
     void cb_OrderListsChange();

@@ -1,9 +1,9 @@
 #include "form_income_print.h"
 
+#include "controls/data_module.h"
+#include "core/command_guard.h"
+#include "core/user_prompt.h"
 #include "list_export.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/user_prompt.h"
 
 #include <QAction>
 #include <QPointer>
@@ -26,43 +26,43 @@ TFormIncomePrint::TFormIncomePrint(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setAutoFillBackground(true);
-    QPalette pal = ToolBar1->palette();
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setAutoFillBackground(true);
+    QPalette pal = toolBar->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::Button, pal.color(QPalette::ToolTipBase));
-    ToolBar1->setPalette(pal);
-    ToolBar1->setIconSize(QSize(22, 22));
+    toolBar->setPalette(pal);
+    toolBar->setIconSize(QSize(22, 22));
 
     TDataModule1 *dm = TDataModule1::instance();
     auto icon = [dm](int index) { return dm ? dm->IL_List.icon(index) : QIcon(); };
 
-    ToolButton1 = ToolBar1->addAction(icon(8), QStringLiteral("Выбор принтера"));
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton1->setToolTip(QStringLiteral("Выбор принтера"));
-    ToolButton3 = ToolBar1->addSeparator();
-    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
-    ToolButton2 = ToolBar1->addAction(icon(7), QStringLiteral("Печать"));
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    ToolButton2->setToolTip(QStringLiteral("Печать"));
-    SavePdf = ToolBar1->addAction(icon(17), QStringLiteral("Сохранить в PDF"));
+    ChoosePrinter = toolBar->addAction(icon(8), QStringLiteral("Выбор принтера"));
+    ChoosePrinter->setObjectName(QStringLiteral("ChoosePrinter"));
+    ChoosePrinter->setToolTip(QStringLiteral("Выбор принтера"));
+    PrintSeparator = toolBar->addSeparator();
+    PrintSeparator->setObjectName(QStringLiteral("PrintSeparator"));
+    PrintPages = toolBar->addAction(icon(7), QStringLiteral("Печать"));
+    PrintPages->setObjectName(QStringLiteral("PrintPages"));
+    PrintPages->setToolTip(QStringLiteral("Печать"));
+    SavePdf = toolBar->addAction(icon(17), QStringLiteral("Сохранить в PDF"));
     SavePdf->setObjectName(QStringLiteral("SavePdf"));
     SavePdf->setToolTip(QStringLiteral("Сохранить в PDF"));
-    layout->addWidget(ToolBar1);
+    layout->addWidget(toolBar);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PageScroll"));
     m_scroll->setWidgetResizable(false);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    PreViewPanel1 = new TPreViewPanel;
-    m_scroll->setWidget(PreViewPanel1);
+    PreviewPanel = new TPreViewPanel;
+    m_scroll->setWidget(PreviewPanel);
     layout->addWidget(m_scroll, 1);
 
-    connect(ToolButton1, &QAction::triggered, this, [this] { runGuarded([this] { ToolButton1Click(); }); });
-    connect(ToolButton2, &QAction::triggered, this, [this] { runGuarded([this] { ToolButton2Click(); }); });
+    connect(ChoosePrinter, &QAction::triggered, this, [this] { runGuarded([this] { ChoosePrinterClick(); }); });
+    connect(PrintPages, &QAction::triggered, this, [this] { runGuarded([this] { PrintClick(); }); });
     connect(SavePdf, &QAction::triggered, this, [this] { runGuarded([this] { SavePdfClick(); }); });
-    connect(PreViewPanel1, &TPreViewPanel::fitted, this, [this] { updateActions(); });
+    connect(PreviewPanel, &TPreViewPanel::fitted, this, [this] { updateActions(); });
     updateActions();
 }
 
@@ -76,25 +76,25 @@ TFormIncomePrint *TFormIncomePrint::instance()
 void TFormIncomePrint::updateActions()
 {
     // Printing needs a printer that answered; the preview and the PDF file do not.
-    const bool canPrint = PreViewPanel1->printerAnswered();
-    ToolButton2->setEnabled(canPrint);
-    ToolButton3->setEnabled(canPrint);
+    const bool canPrint = PreviewPanel->printerAnswered();
+    PrintPages->setEnabled(canPrint);
+    PrintSeparator->setEnabled(canPrint);
 }
 
-void TFormIncomePrint::ToolButton1Click()
+void TFormIncomePrint::ChoosePrinterClick()
 {
     if (TDataModule1 *dm = TDataModule1::instance())
-        dm->PrinterSetupDialog1Execute();
+        dm->PrinterSetupExecute();
     // Whatever the dialog's answer: a change of orientation reshapes the page.
-    PreViewPanel1->FitToPrinter();
+    PreviewPanel->FitToPrinter();
 }
 
-void TFormIncomePrint::ToolButton2Click()
+void TFormIncomePrint::PrintClick()
 {
-    if (PreViewPanel1->OnPrintEvent)
-        PreViewPanel1->OnPrintEvent(PreViewPanel1);
+    if (PreviewPanel->OnPrintEvent)
+        PreviewPanel->OnPrintEvent(PreviewPanel);
     else
-        PreViewPanel1->PrintDocument(windowTitle());
+        PreviewPanel->PrintDocument(windowTitle());
 }
 
 void TFormIncomePrint::SavePdfClick()
@@ -103,7 +103,7 @@ void TFormIncomePrint::SavePdfClick()
                                                       QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
-    PreViewPanel1->SaveToPdf(fileName, windowTitle());
+    PreviewPanel->SaveToPdf(fileName, windowTitle());
     rememberSaveFolder(fileName);
 }
 
@@ -111,14 +111,14 @@ void TFormIncomePrint::prepare(const QString &caption, TPreViewPanel::TOnPreView
                                TPreViewPanel::TOnPreViewPanel print)
 {
     setWindowTitle(caption);
-    PreViewPanel1->OnFillEvent = std::move(fill);
-    PreViewPanel1->OnPrintEvent = std::move(print);
-    PreViewPanel1->update();
+    PreviewPanel->OnFillEvent = std::move(fill);
+    PreviewPanel->OnPrintEvent = std::move(print);
+    PreviewPanel->update();
 }
 
 void TFormIncomePrint::preparePrintedList(const QString &caption, const PrintedList &doc)
 {
-    TPreViewPanel *panel = PreViewPanel1;
+    TPreViewPanel *panel = PreviewPanel;
     prepare(
         caption, [panel, doc](TPreViewPanel *sender) { drawPrintedList(panel, sender, doc); },
         [panel, caption](TPreViewPanel *) { panel->PrintDocument(caption); });

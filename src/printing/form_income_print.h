@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/preview_panel.h"
 #include "list_page_scheme.h"
+#include "preview_panel.h"
 
 #include <QDialog>
 
@@ -21,16 +21,16 @@ public:
     // The window of the run, once created.
     static TFormIncomePrint *instance();
 
-    QToolBar *ToolBar1 = nullptr;
-    QAction *ToolButton3 = nullptr; // separator
-    QAction *ToolButton1 = nullptr; // "Выбор принтера"
-    QAction *ToolButton2 = nullptr; // "Печать"
+    QToolBar *toolBar = nullptr;
+    QAction *PrintSeparator = nullptr; // separator
+    QAction *ChoosePrinter = nullptr; // "Выбор принтера"
+    QAction *PrintPages = nullptr; // "Печать"
     QAction *SavePdf = nullptr;     // "Сохранить в PDF"
-    TPreViewPanel *PreViewPanel1 = nullptr;
+    TPreViewPanel *PreviewPanel = nullptr;
     QScrollArea *scrollArea() const { return m_scroll; }
 
-    void ToolButton1Click(); // the printer set-up dialog, then FitToPrinter
-    void ToolButton2Click(); // the print routine
+    void ChoosePrinterClick(); // the printer set-up dialog, then FitToPrinter
+    void PrintClick(); // the print routine
     void SavePdfClick();     // the same draw routine into a PDF file
 
     // Sets the caption and the two routines; the caller then shows the window (exec()).

@@ -1,16 +1,16 @@
 #include "form_preview_tags.h"
 
-#include "controls/preview_panel.h"
-#include "data/session_state.h"
+#include "controls/data_module.h"
+#include "core/app_locale.h"
+#include "core/command_guard.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "list_export.h"
+#include "preview_panel.h"
 #include "printer_page.h"
-#include "shell/app_locale.h"
-#include "shell/command_guard.h"
-#include "shell/data_module.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
-#include "shell/tarvin_error.h"
-#include "shell/user_prompt.h"
 #include "tag_template.h"
 
 #include <QAction>
@@ -92,7 +92,7 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setSpacing(0);
 
     toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setAutoFillBackground(true);
     QPalette pal = toolBar->palette();
     pal.setColor(QPalette::Window, QColor(0xa6, 0xca, 0xf0)); // sky blue
@@ -113,10 +113,10 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
     doPrint = addAction(QStringLiteral("doPrint"), 7, QStringLiteral("Печатать"));
     savePdf = addAction(QStringLiteral("savePdf"), 17, QStringLiteral("Сохранить в PDF"));
     toolBar->addSeparator();
-    Label1 = new QLabel(QStringLiteral("Масштаб (%)"), toolBar);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setContentsMargins(6, 0, 4, 0);
-    toolBar->addWidget(Label1);
+    lbScale = new QLabel(QStringLiteral("Масштаб (%)"), toolBar);
+    lbScale->setObjectName(QStringLiteral("lbScale"));
+    lbScale->setContentsMargins(6, 0, 4, 0);
+    toolBar->addWidget(lbScale);
     spPercent = new PercentSpinBox(toolBar);
     spPercent->setObjectName(QStringLiteral("spPercent"));
     spPercent->setToolTip(QStringLiteral("Увеличение/ уменьшение размера ценника"));
@@ -209,13 +209,13 @@ void TFormPreView::applyScale(int percent)
 {
     const double f = percent / 100.0;
     SLabel->RestoreLayout();
-    ScaleControls(SLabel->ScrollBox1, f, f);
+    ScaleControls(SLabel->TagFrame, f, f);
 }
 
 void TFormPreView::computeLayout()
 {
-    const int w = SLabel->ScrollBox1->width();
-    const int h = SLabel->ScrollBox1->height();
+    const int w = SLabel->TagFrame->width();
+    const int h = SLabel->TagFrame->height();
     // 2.88 logical units to the millimetre: 604 units across 210 mm.
     m_columns = truncated(210.0 / truncated((w + 30) / 2.88));
     m_rows = truncated(297.0 / truncated((h + 30) / 2.88));
@@ -225,8 +225,8 @@ void TFormPreView::computeLayout()
 QPoint TFormPreView::TagPosition(int I) const
 {
     const int c = m_columns == 0 ? 2 : m_columns;
-    const int w = SLabel->ScrollBox1->width();
-    const int h = SLabel->ScrollBox1->height();
+    const int w = SLabel->TagFrame->width();
+    const int h = SLabel->TagFrame->height();
     return {(I % c) * (w + 10) + 20, (I / c) * (h + 10) + 40};
 }
 
@@ -262,7 +262,7 @@ void TFormPreView::DrawTags(QPainter *painter)
     SLabel->lFirm->setText(SessionState.OwnerCaption);
     computeLayout();
     painter->fillRect(QRect(0, 0, tagPanel->width(), tagPanel->height()), Qt::white);
-    const QSize frame = SLabel->ScrollBox1->size();
+    const QSize frame = SLabel->TagFrame->size();
     for (int i = 0; i < m_tags.size(); ++i) {
         fillTemplate(i);
         const QPoint at = TagPosition(i);
@@ -291,7 +291,7 @@ void TFormPreView::preScreenExecute()
 void TFormPreView::setPrinterExecute()
 {
     if (TDataModule1 *dm = TDataModule1::instance())
-        dm->PrinterSetupDialog1Execute();
+        dm->PrinterSetupExecute();
     // A new paper or orientation changes the printed positions.
     FitToPrinter();
 }
@@ -312,7 +312,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
         throw TarvinError(QStringLiteral("Принтер не принял задание на печать. Проверьте, что принтер "
                                          "включён и выбран в окне «Установки принтера»."));
     SLabel->lFirm->setText(SessionState.OwnerCaption);
-    const QSize frame = SLabel->ScrollBox1->size();
+    const QSize frame = SLabel->TagFrame->size();
     for (int i = 0; i < m_tags.size(); ++i) {
         const int rank = i % perPage;
         if (i > 0 && rank == 0 && !printer->newPage()) {

@@ -57,7 +57,7 @@ public:
     QAction *setPrinter = nullptr; // "Установки принтера"
     QAction *doPrint = nullptr;    // "Печатать"
     QAction *savePdf = nullptr;    // "Сохранить в PDF"
-    QLabel *Label1 = nullptr;
+    QLabel *lbScale = nullptr;
     PercentSpinBox *spPercent = nullptr;
     TagPagePanel *tagPanel = nullptr;
     TSLabel *SLabel = nullptr; // the template

@@ -1,13 +1,13 @@
 #include "list_export.h"
 
+#include "controls/data_module.h"
 #include "controls/report_list.h"
-#include "data/session_state.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "list_page_scheme.h"
-#include "shell/data_module.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
-#include "shell/tarvin_error.h"
-#include "shell/user_prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "list_page_scheme.h"
 
-#include "controls/preview_panel.h"
 #include "controls/report_list.h"
-#include "shell/app_locale.h"
-#include "shell/tarvin_error.h"
+#include "core/app_locale.h"
+#include "core/tarvin_error.h"
+#include "preview_panel.h"
 
 #include <QFontMetrics>
 #include <cmath>

@@ -52,15 +52,15 @@ TSLabel::TSLabel(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Ценник"));
     resize(260, 200);
 
-    ScrollBox1 = new QFrame(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(0, 0, 187, 136);
-    ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    ScrollBox1->setLineWidth(1);
-    ScrollBox1->setAutoFillBackground(true);
-    QPalette pal = ScrollBox1->palette();
+    TagFrame = new QFrame(this);
+    TagFrame->setObjectName(QStringLiteral("TagFrame"));
+    TagFrame->setGeometry(0, 0, 187, 136);
+    TagFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    TagFrame->setLineWidth(1);
+    TagFrame->setAutoFillBackground(true);
+    QPalette pal = TagFrame->palette();
     pal.setColor(QPalette::Window, Qt::white);
-    ScrollBox1->setPalette(pal);
+    TagFrame->setPalette(pal);
 
     const QColor none;
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -81,7 +81,7 @@ TSLabel::TSLabel(QWidget *parent) : QWidget(parent)
 QLabel *TSLabel::addLabel(const QString &name, const QRect &geometry, int pointSize, bool bold, bool italic,
                           bool underline, Qt::Alignment alignment, bool wordWrap, const QColor &background)
 {
-    auto *label = new QLabel(ScrollBox1);
+    auto *label = new QLabel(TagFrame);
     label->setObjectName(name);
     label->setGeometry(geometry);
     QFont font = printingFont(QStringLiteral("MS Serif"), pointSize);
@@ -103,20 +103,20 @@ QLabel *TSLabel::addLabel(const QString &name, const QRect &geometry, int pointS
 void TSLabel::SaveLayout()
 {
     m_layout.clear();
-    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    for (QLabel *label : TagFrame->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         if (label->isHidden())
             continue;
         const QRect g = label->geometry();
         m_layout.insert(label->objectName(),
                         TWHLTF{g.width(), g.height(), g.left(), g.top(), label->font().pointSize()});
     }
-    m_frameSize = ScrollBox1->size();
+    m_frameSize = TagFrame->size();
 }
 
 void TSLabel::RestoreLayout()
 {
-    ScrollBox1->resize(m_frameSize);
-    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    TagFrame->resize(m_frameSize);
+    for (QLabel *label : TagFrame->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         const auto it = m_layout.constFind(label->objectName());
         if (it == m_layout.constEnd())
             continue;
@@ -130,7 +130,7 @@ void TSLabel::RestoreLayout()
 QMap<QString, QString> TSLabel::texts() const
 {
     QMap<QString, QString> out;
-    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+    for (QLabel *label : TagFrame->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
         if (!label->isHidden())
             out.insert(label->objectName(), label->text());
     return out;
@@ -176,9 +176,9 @@ void TSLabel::renderFrame(QPainter *painter, const QPoint &at) const
 {
     painter->save();
     painter->translate(at);
-    const QRect frame(QPoint(0, 0), ScrollBox1->size());
+    const QRect frame(QPoint(0, 0), TagFrame->size());
     painter->fillRect(frame, Qt::white);
-    for (QLabel *label : ScrollBox1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    for (QLabel *label : TagFrame->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         if (label->isHidden())
             continue;
         const QRect r = label->geometry();

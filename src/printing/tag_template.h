@@ -30,7 +30,7 @@ class TSLabel : public QWidget
 public:
     explicit TSLabel(QWidget *parent = nullptr);
 
-    QFrame *ScrollBox1 = nullptr; // the tag frame, 187 × 136
+    QFrame *TagFrame = nullptr; // the tag frame, 187 × 136
     QLabel *lFirm = nullptr;
     QLabel *lCountry = nullptr;
     QLabel *lProducer = nullptr;

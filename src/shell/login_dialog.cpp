@@ -1,8 +1,8 @@
 #include "login_dialog.h"
 
-#include "command_guard.h"
-#include "odbc_environment.h"
-#include "user_prompt.h"
+#include "core/command_guard.h"
+#include "core/user_prompt.h"
+#include "data/odbc_environment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

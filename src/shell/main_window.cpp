@@ -1,13 +1,13 @@
 #include "main_window.h"
 
-#include "child_window.h"
-#include "command_guard.h"
-#include "data/session_state.h"
-#include "data_module.h"
-#include "notification_bus.h"
-#include "notification_codes.h"
-#include "settings_store.h"
-#include "user_prompt.h"
+#include "controls/child_window.h"
+#include "controls/data_module.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/user_prompt.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -94,7 +94,7 @@ TFMainPro::TFMainPro(QWidget *parent) : QMainWindow(parent)
     createToolBar();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setObjectName(QStringLiteral("treeSplitter"));
     createLeftPane();
     m_mdi = new QMdiArea(m_splitter);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -267,7 +267,7 @@ void TFMainPro::rebuildWindowMenu()
 void TFMainPro::createToolBar()
 {
     QToolBar *bar = addToolBar(QStringLiteral("Главная"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
     bar->setMovable(false);
     bar->addSeparator();
     bar->addAction(AQuit);
@@ -367,6 +367,14 @@ QMdiSubWindow *TFMainPro::addChildWindow(ChildWindow *window)
     hideLogo();
     window->show();
     return frame;
+}
+
+void TFMainPro::activateChildWindow(ChildWindow *window)
+{
+    if (QMdiSubWindow *frame = window->subWindow()) {
+        frame->show();
+        m_mdi->setActiveSubWindow(frame);
+    }
 }
 
 QList<QMdiSubWindow *> TFMainPro::childWindows() const { return m_mdi->subWindowList(QMdiArea::CreationOrder); }

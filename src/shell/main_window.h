@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/window_frame.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -19,7 +21,7 @@ class QVBoxLayout;
 
 // The main frame: menus, tool bar, the category tree pane, the child windows and the
 // notification broadcast. It owns the frame and its commands, not the work of other windows.
-class TFMainPro : public QMainWindow
+class TFMainPro : public QMainWindow, public WindowFrame
 {
     Q_OBJECT
 public:
@@ -46,11 +48,6 @@ public:
     QAction *NewCheck = nullptr;
     QAction *ListCheck = nullptr;
 
-    // The single-instance child windows; none while closed.
-    QPointer<ChildWindow> GoodsListWindow;
-    QPointer<ChildWindow> BasketWindow;
-    QPointer<ChildWindow> OrderSheetNamesWindow;
-
     // Left, top, width and height kept while full-screen mode is on.
     QRect SavedBounds;
 
@@ -62,15 +59,16 @@ public:
     QFrame *logoPanel() const { return m_logo; }
     QLabel *statusPanel(int index) const;
 
-    // Adds a child window to the frame; it frees itself when closed. Hides the logo panel.
-    QMdiSubWindow *addChildWindow(ChildWindow *window);
+    QWidget *frameWidget() override { return this; }
+    QMdiSubWindow *addChildWindow(ChildWindow *window) override;
+    void activateChildWindow(ChildWindow *window) override;
     // The child windows of the frame, in the order the broadcast serves them.
     QList<QMdiSubWindow *> childWindows() const;
     // Child windows that are still open (a window closing as the broadcast runs is not).
     int openChildCount() const;
 
     void showLogo();
-    void hideLogo();
+    void hideLogo() override;
 
     void AMaximizingExecute();
     void ACloseAllWindowsExecute();

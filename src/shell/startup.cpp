@@ -3,8 +3,8 @@
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
 #include "catalogue/tuning.h"
-#include "command_guard.h"
-#include "data_module.h"
+#include "controls/data_module.h"
+#include "core/command_guard.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/sale_dialog.h"
@@ -47,7 +47,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     TFMainPro *main = w->main.get();
     w->login = new TFLogin(main);
     w->tuning = new TFTuning(main);
-    w->tree = new CategoryTreeEditing(main, w->tuning);
+    w->tree = new CategoryTreeEditing(main, TreePane{main->leftPane(), main->treePaneLayout(), main->treeToolBar()}, w->tuning);
     w->tree->createGoodsListWindow = [] { return new TFormGoodsList(); };
     w->session = new SessionLogin(main, w->login, w->tree);
     // The run's dialogs in their order: sale, price tags (with their template), list preview.

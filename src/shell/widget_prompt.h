@@ -1,6 +1,6 @@
 #pragma once
 
-#include "user_prompt.h"
+#include "core/user_prompt.h"
 
 // The prompt backend of the running program: real message boxes and dialogs,
 // owned by the active window.

@@ -1,16 +1,16 @@
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/tree_node_edit.h"
 #include "catalogue/tuning.h"
+#include "controls/child_window.h"
 #include "controls/tree_view_ado.h"
+#include "core/notification_codes.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
-#include "data/session_state.h"
 #include "scripted_prompt.h"
-#include "shell/child_window.h"
 #include "shell/main_window.h"
-#include "shell/notification_codes.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
 #include "shell/startup.h"
 #include "test_database.h"
 #include "test_env.h"
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(w->tuning->edTreeOrderBy->text(), QStringLiteral("NAMED DESC"));
         QCOMPARE(w->tuning->edTreeTableName->text(), QString());
         w->tuning->edTreeTableName->setText(QStringLiteral("[Категории товаров]"));
-        w->tuning->Button1->click();
+        w->tuning->btAccept->click();
         QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::TreeTableName, true),
                  QStringLiteral("[Категории товаров]"));
         QVERIFY(w->tuning->isVisible());

@@ -1,10 +1,10 @@
 #include "catalogue/goods_card.h"
+#include "controls/child_window.h"
+#include "core/notification_codes.h"
 #include "data/db_command.h"
 #include "data/sql_text.h"
 #include "goods_fixture.h"
 #include "scripted_prompt.h"
-#include "shell/child_window.h"
-#include "shell/notification_codes.h"
 #include "test_env.h"
 
 #include <QComboBox>
@@ -98,7 +98,7 @@ private slots:
                 labels << l->text();
             QCOMPARE(card->sbCancel->text(), QStringLiteral("Закрыть окно"));
             QCOMPARE(card->sbIncome->text(), QStringLiteral("Оприходовать"));
-            QCOMPARE(card->SpeedButton1->toolTip(), QStringLiteral("Переключить"));
+            QCOMPARE(card->sbSwitch->toolTip(), QStringLiteral("Переключить"));
             QCOMPARE(card->sbPrice2List->toolTip(), QStringLiteral("Поместить ценник в список для печати"));
             QCOMPARE(card->sbPrice2ListDel->toolTip(), QStringLiteral("Удалить из списка печати ценников"));
             QCOMPARE(card->gbIncome->title(), QStringLiteral("Оформить Приход"));
@@ -149,7 +149,7 @@ private slots:
         bool add = false, remove = false;
         runCard(prompt, goods, [&](TFormGoods *card) {
             shown << card->edNamed->text() << card->cbProducer->currentText() << card->edN1->text()
-                  << card->edN2->text() << card->edN3->text() << card->edPrice->text() << card->edPr->text();
+                  << card->edN2->text() << card->edN3->text() << card->edPrice->text() << card->edIncomePrice->text();
             shownSupplier = TFormGoods::selectedId(card->cbMakers);
             add = card->sbPrice2List->isEnabled();
             remove = card->sbPrice2ListDel->isEnabled();
@@ -264,7 +264,7 @@ private slots:
         ScriptedPrompt prompt;
         start(engine);
         runCard(prompt, Alpha, [&](TFormGoods *card) {
-            card->SpeedButton1->click();
+            card->sbSwitch->click();
             QCOMPARE(card->goodsId, 0);
             QCOMPARE(card->rememberedGoodsId, int(Alpha));
             QCOMPARE(card->windowTitle(), QStringLiteral("Товар - добавление товара"));
@@ -272,13 +272,13 @@ private slots:
             QVERIFY(!card->sbPrice2List->isEnabled());
             QCOMPARE(card->edNamed->text(), QStringLiteral("Alpha filter"));
 
-            card->SpeedButton1->click();
+            card->sbSwitch->click();
             QCOMPARE(card->goodsId, int(Alpha));
             QCOMPARE(card->windowTitle(), QStringLiteral("Товар - изменение товара"));
             QCOMPARE(card->sbYes->text(), QStringLiteral("Изменить"));
             QVERIFY(card->sbPrice2List->isEnabled());
 
-            card->SpeedButton1->click();
+            card->sbSwitch->click();
             card->sbYes->click(); // a copy
             QCOMPARE(card->goodsId, 6);
         });
@@ -299,7 +299,7 @@ private slots:
         start(QStringLiteral("sqlite"));
         runCard(prompt, 0, [&](TFormGoods *card) {
             const QString caption = card->windowTitle();
-            card->SpeedButton1->click();
+            card->sbSwitch->click();
             QCOMPARE(card->goodsId, 0);
             QCOMPARE(card->windowTitle(), caption);
         });
@@ -337,7 +337,7 @@ private slots:
         TFormGoods card;
         QVERIFY(!card.sbIncome->isEnabled());
         card.edQuantity->setText(quantity);
-        card.edPr->setText(price);
+        card.edIncomePrice->setText(price);
         QCOMPARE(card.sbIncome->isEnabled(), enabled);
         SessionState.ConnectionString.clear();
     }
@@ -350,7 +350,7 @@ private slots:
         runCard(prompt, 0, [&](TFormGoods *card) {
             fill(card, QStringLiteral("Not saved"), Bosch, QStringLiteral("10"));
             card->edQuantity->setText(QStringLiteral("5"));
-            card->edPr->setText(QStringLiteral("8"));
+            card->edIncomePrice->setText(QStringLiteral("8"));
             QVERIFY(card->sbIncome->isEnabled());
             DbTrace::setListener([&](const QString &sql) { statements << sql; });
             card->sbIncome->click();
@@ -379,7 +379,7 @@ private slots:
         QStringList statements;
         runCard(prompt, Alpha, [&](TFormGoods *card) {
             card->edQuantity->setText(QStringLiteral("5"));
-            card->edPr->setText(QStringLiteral("12,50"));
+            card->edIncomePrice->setText(QStringLiteral("12,50"));
             card->DateTimePicker->setDate(QDate(2024, 3, 1));
             TFormGoods::selectId(card->cbMakers, supplier);
             DbTrace::setListener([&](const QString &sql) { statements << sql; });
@@ -410,7 +410,7 @@ private slots:
         start(QStringLiteral("sqlite"));
         runCard(prompt, Alpha, [&](TFormGoods *card) {
             card->edQuantity->setText(QStringLiteral("5"));
-            card->edPr->setText(QStringLiteral("12.50"));
+            card->edIncomePrice->setText(QStringLiteral("12.50"));
             card->sbIncome->click();
         });
         QCOMPARE(prompt.errors(),
@@ -426,7 +426,7 @@ private slots:
         start(QStringLiteral("sqlite"));
         runCard(prompt, Alpha, [&](TFormGoods *card) {
             card->edQuantity->setText(QStringLiteral("2"));
-            card->edPr->setText(QStringLiteral("10"));
+            card->edIncomePrice->setText(QStringLiteral("10"));
             card->sbIncome->click();
             card->sbIncome->click();
             QCOMPARE(card->edQuantity->text(), QStringLiteral("2"));

@@ -1,17 +1,17 @@
 #include "catalogue/goods_card.h"
-#include "controls/preview_panel.h"
+#include "core/app_locale.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
 #include "data/db_command.h"
 #include "data/sql_text.h"
 #include "goods_fixture.h"
+#include "movements/sale_dialog.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "printing/preview_panel.h"
 #include "printing/printer_page.h"
 #include "scripted_prompt.h"
-#include "shell/app_locale.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
 #include "test_env.h"
-#include "movements/sale_dialog.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -143,12 +143,12 @@ private slots:
         }
         // Tool bar order, the search field between the font button and "Искать".
         QStringList bar;
-        for (QAction *a : list->ToolBar1->actions())
+        for (QAction *a : list->toolBar->actions())
             bar << (a->objectName().isEmpty() ? QStringLiteral("edSearch") : a->objectName());
         QCOMPARE(bar, (QStringList{"ListGoods", "AddGoods", "UpdGoods", "DelGoods", "PrintLabel", "doPrint", "GetFont",
                                    "edSearch", "FindIt", "PrintLabelList", "ClearLabelList", "SaveToFile"}));
         QStringList menu;
-        for (QAction *a : list->PopupMenu1->actions())
+        for (QAction *a : list->pmGoods->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(menu, (QStringList{"Получить список", "Продать/Списать", "-", "Добавить", "Изменить", "Удалить", "-",
                                     "Печать ценника"}));
@@ -370,7 +370,7 @@ private slots:
         list->ListView->clearSelection();
         if (rowSelected)
             list->ListView->selectRow(0);
-        emit list->PopupMenu1->aboutToShow();
+        emit list->pmGoods->aboutToShow();
         QCOMPARE(list->pmUpdGoods->isEnabled(), popupChange);
         // A clerk's triggers of the disabled commands open no card.
         trigger(list, "AddGoods");
@@ -520,7 +520,7 @@ private slots:
         prompt.answerDialog([&](QDialog *d) {
             auto *preview = static_cast<TFormIncomePrint *>(d);
             caption = preview->windowTitle();
-            TPreViewPanel *panel = preview->PreViewPanel1;
+            TPreViewPanel *panel = preview->PreviewPanel;
             panel->FitToPage(std::nullopt); // no printer: the portrait page
             panel->setRecorder(&drawn);
             panel->grab();
@@ -531,7 +531,7 @@ private slots:
         trigger(list, "doPrint");
         QCOMPARE(caption, QStringLiteral("Предварительный просмотр печати списка цен на товар"));
         QVERIFY(QFile::exists(pdf));
-        QVERIFY(!TFormIncomePrint::instance()->PreViewPanel1->OnFillEvent); // forgets the list afterwards
+        QVERIFY(!TFormIncomePrint::instance()->PreviewPanel->OnFillEvent); // forgets the list afterwards
 
         QCOMPARE(drawn.at(0).text, QStringLiteral("Список цен"));
         QCOMPARE(drawn.at(0).y, 20);

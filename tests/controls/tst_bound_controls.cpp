@@ -1,10 +1,10 @@
 #include "controls/combo_box_ado.h"
 #include "controls/list_box_ado.h"
+#include "core/command_guard.h"
+#include "core/tarvin_error.h"
 #include "data/db_command.h"
 #include "data/db_error.h"
 #include "scripted_prompt.h"
-#include "shell/command_guard.h"
-#include "shell/tarvin_error.h"
 #include "test_database.h"
 #include "test_env.h"
 

@@ -1,5 +1,5 @@
+#include "controls/data_module.h"
 #include "controls/report_list.h"
-#include "shell/data_module.h"
 #include "test_env.h"
 
 #include <QAbstractItemModelTester>

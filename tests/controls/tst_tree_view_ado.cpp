@@ -1,5 +1,5 @@
 #include "controls/tree_view_ado.h"
-#include "shell/tarvin_error.h"
+#include "core/tarvin_error.h"
 #include "data/db_command.h"
 #include "scripted_prompt.h"
 #include "test_database.h"

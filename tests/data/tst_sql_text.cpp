@@ -1,5 +1,5 @@
+#include "core/app_locale.h"
 #include "data/sql_text.h"
-#include "shell/app_locale.h"
 #include "test_env.h"
 
 #include <QLocale>

@@ -1,10 +1,10 @@
+#include "core/notification_bus.h"
+#include "core/session_state.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
-#include "data/session_state.h"
 #include "data/stock_ops.h"
 #include "scripted_prompt.h"
-#include "shell/notification_bus.h"
 #include "test_databases.h"
 #include "test_env.h"
 

@@ -1,18 +1,18 @@
 #include "controls/combo_box_ado.h"
+#include "controls/data_module.h"
+#include "core/app_locale.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
-#include "data/session_state.h"
 #include "data/sql_text.h"
 #include "movements/sale_dialog.h"
 #include "movements/up_down_arrows.h"
 #include "scripted_prompt.h"
-#include "shell/app_locale.h"
-#include "shell/data_module.h"
 #include "shell/main_window.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
 #include "shell/startup.h"
 #include "test_database.h"
 #include "test_env.h"
@@ -187,7 +187,7 @@ private slots:
         script(prompt, [&](TFormSale *s) {
             caption = s->windowTitle();
             price = s->edPrice->text();
-            maximum = s->UpDown1->maximum();
+            maximum = s->udQuantity->maximum();
             s->edQuantity->setText(QStringLiteral("2"));
             s->btOk->click();
         });
@@ -359,8 +359,8 @@ private slots:
         script(prompt, [&](TFormSale *s) {
             caption = s->windowTitle();
             shownQuantity = s->edQuantity->text();
-            minimum = s->UpDown1->minimum();
-            maximum = s->UpDown1->maximum();
+            minimum = s->udQuantity->minimum();
+            maximum = s->udQuantity->maximum();
             s->edQuantity->setText(quantity);
             s->btOk->click();
         });
@@ -603,7 +603,7 @@ private slots:
                 auto order = [s](int sheet, int quantity) {
                     s->cb_OrderLists->setCurrentIndex(s->cb_OrderLists->IndexOfID(sheet));
                     s->seQOrder->setValue(quantity);
-                    s->SpeedButton1->click();
+                    s->sbAddToOrderList->click();
                 };
                 order(2, 3);
                 order(2, 4);
@@ -636,13 +636,13 @@ private slots:
         script(prompt, [&](TFormSale *s) {
             for (int i = 0; i < s->cb_CheckGoods->count(); ++i)
                 offered << s->cb_CheckGoods->itemText(i);
-            s->SpeedButton3->click(); // nothing selected: nothing happens
+            s->sbAddToReceipt->click(); // nothing selected: nothing happens
             numbers << number("SELECT COUNT(*) FROM [Чек_товар]");
             s->cb_CheckGoods->setCurrentIndex(s->cb_CheckGoods->IndexOfID(receipt));
             s->seQOrder->setValue(5);
-            s->SpeedButton3->click();
+            s->sbAddToReceipt->click();
             numbers << number("SELECT num FROM [Чек_товар]");
-            s->SpeedButton3->click();
+            s->sbAddToReceipt->click();
             numbers << number("SELECT num FROM [Чек_товар]");
         });
         m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
@@ -683,7 +683,7 @@ private slots:
             prompt,
             [&](TFormSale *s) {
                 s->edQuantity->setText(quantity);
-                s->SpeedButton2->click();
+                s->sbAddToBasket->click();
             },
             &stayedOpen);
         m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
@@ -814,9 +814,9 @@ private slots:
         QList<QWidget *> hidden;
         script(prompt, [&](TFormSale *s) {
             QCoreApplication::processEvents();
-            const QList<QWidget *> controls{s->edNamed,         s->edPrice,        s->edQuantity,   s->UpDown1,
+            const QList<QWidget *> controls{s->edNamed,         s->edPrice,        s->edQuantity,   s->udQuantity,
                                             s->DateTimePicker,  s->edQuantity_all, s->btOk,         s->btCancel,
-                                            s->SpeedButton1,    s->SpeedButton2,   s->SpeedButton3, s->sbPrice2List,
+                                            s->sbAddToOrderList,    s->sbAddToBasket,   s->sbAddToReceipt, s->sbPrice2List,
                                             s->sbPrice2ListDel, s->cb_OrderLists,  s->seQOrder,     s->cb_CheckGoods};
             for (QWidget *c : controls)
                 if (!c->isVisible() || c->width() < 10 || c->height() < 10 ||

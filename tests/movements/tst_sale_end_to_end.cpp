@@ -1,7 +1,7 @@
 #include "catalogue/goods_card.h"
+#include "core/notification_codes.h"
 #include "goods_fixture.h"
 #include "movements/sale_dialog.h"
-#include "shell/notification_codes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,7 +42,7 @@ class TestSaleEndToEnd : public QObject
         card->sbYes->click();
         settle();
         card->edQuantity->setText(QStringLiteral("5"));
-        card->edPr->setText(QStringLiteral("800,00"));
+        card->edIncomePrice->setText(QStringLiteral("800,00"));
         TFormGoods::selectId(card->cbMakers, GoodsFixture::Avtodetal);
         card->updateIncomeButton();
         card->sbIncome->click();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/tarvin_error.h"
 #include "printing/tag_data.h"
-#include "shell/tarvin_error.h"
 
 #include <QVariant>
 #include <QVariantMap>

@@ -1,12 +1,12 @@
 // The export of a list to a file, and the folder the save dialog remembers.
+#include "controls/data_module.h"
 #include "controls/report_list.h"
-#include "data/session_state.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
 #include "printing/list_export.h"
 #include "scripted_prompt.h"
-#include "shell/data_module.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
-#include "shell/tarvin_error.h"
 #include "test_env.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Where the draw routine of a printed list puts its texts, read from the recorded TextOutAt calls.
-#include "controls/preview_panel.h"
+#include "controls/data_module.h"
 #include "controls/report_list.h"
 #include "printing/list_page_scheme.h"
+#include "printing/preview_panel.h"
 #include "printing/printer_page.h"
-#include "shell/data_module.h"
 #include "test_env.h"
 
 #include <QPrinter>

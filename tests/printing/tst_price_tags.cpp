@@ -1,14 +1,14 @@
 // Price tags: loading, the layout at each scale, the stored scale, printing page by page.
-#include "data/session_state.h"
+#include "controls/data_module.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
 #include "memory_tag_source.h"
 #include "printing/form_preview_tags.h"
 #include "printing/printer_page.h"
 #include "printing/printing_fonts.h"
 #include "printing/tag_template.h"
 #include "scripted_prompt.h"
-#include "shell/data_module.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(drawn.first().size, frame);
         QCOMPARE(lines, pageLines);
         // The template is back at its base layout after every drawing.
-        QCOMPARE(form.SLabel->ScrollBox1->size(), QSize(187, 136));
+        QCOMPARE(form.SLabel->TagFrame->size(), QSize(187, 136));
         QCOMPARE(form.SLabel->lNamed->geometry(), QRect(3, 59, 170, 37));
         QCOMPARE(form.SLabel->lPrice->font().pointSize(), 14);
 
@@ -169,8 +169,8 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(int, points);
         TSLabel t;
-        ScaleControls(t.ScrollBox1, percent / 100.0, percent / 100.0);
-        auto *l = t.ScrollBox1->findChild<QLabel *>(label);
+        ScaleControls(t.TagFrame, percent / 100.0, percent / 100.0);
+        auto *l = t.TagFrame->findChild<QLabel *>(label);
         QVERIFY(l);
         QCOMPARE(l->geometry(), geometry);
         QCOMPARE(l->font().pointSize(), points);
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(printed.at(9).position, QPoint(217, 624));
         QCOMPARE(printed.at(10).page, 2);
         QCOMPARE(printed.at(10).position, QPoint(20, 40)); // the place of the first tag of a page
-        QCOMPARE(form.SLabel->ScrollBox1->size(), QSize(187, 136));
+        QCOMPARE(form.SLabel->TagFrame->size(), QSize(187, 136));
 
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");

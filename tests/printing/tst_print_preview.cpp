@@ -1,10 +1,10 @@
 // The shared print preview window: the printer cases, and a printed list read back from the PDF.
+#include "controls/data_module.h"
 #include "controls/report_list.h"
-#include "data/session_state.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
 #include "printing/form_income_print.h"
 #include "scripted_prompt.h"
-#include "shell/data_module.h"
-#include "shell/settings_store.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -85,13 +85,13 @@ private slots:
         noPrinter();
         TFormIncomePrint form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Предварительный просмотр печати прихода товара"));
-        QCOMPARE(form.PreViewPanel1->size(), QSize(604, 855));
-        QCOMPARE(form.PreViewPanel1->ScaleX, 1.0);
-        QCOMPARE(form.PreViewPanel1->ScaleY, 1.0);
+        QCOMPARE(form.PreviewPanel->size(), QSize(604, 855));
+        QCOMPARE(form.PreviewPanel->ScaleX, 1.0);
+        QCOMPARE(form.PreviewPanel->ScaleY, 1.0);
         QCOMPARE(PageHeight, DefaultPageHeight);
-        QVERIFY(!form.ToolButton2->isEnabled());
-        QVERIFY(!form.ToolButton3->isEnabled());
-        QVERIFY(form.ToolButton1->isEnabled());
+        QVERIFY(!form.PrintPages->isEnabled());
+        QVERIFY(!form.PrintSeparator->isEnabled());
+        QVERIFY(form.ChoosePrinter->isEnabled());
         QVERIFY(form.SavePdf->isEnabled());
     }
 
@@ -102,18 +102,18 @@ private slots:
         ScriptedPrompt prompt;
         printerToFile(m_dir.filePath(QStringLiteral("landscape.pdf")), QPageLayout::Landscape);
         prompt.answerPrinter(true);
-        form.ToolButton1->trigger();
+        form.ChoosePrinter->trigger();
         QCOMPARE(prompt.shown.last().kind, QStringLiteral("printer"));
-        QCOMPARE(form.PreViewPanel1->size(), QSize(855, 604));
+        QCOMPARE(form.PreviewPanel->size(), QSize(855, 604));
         QCOMPARE(PageHeight, m_dm->printer()->height());
-        QCOMPARE(form.PreViewPanel1->usablePageHeight(), 604.0);
-        QVERIFY(form.ToolButton2->isEnabled());
+        QCOMPARE(form.PreviewPanel->usablePageHeight(), 604.0);
+        QVERIFY(form.PrintPages->isEnabled());
 
         // A cancelled dialog still fits the page to what the printer now says.
         prompt.answerPrinter(false);
         printerToFile(m_dir.filePath(QStringLiteral("portrait.pdf")), QPageLayout::Portrait);
-        form.ToolButton1->trigger();
-        QCOMPARE(form.PreViewPanel1->size(), QSize(604, 855));
+        form.ChoosePrinter->trigger();
+        QCOMPARE(form.PreviewPanel->size(), QSize(604, 855));
     }
 
     void sixtyRowsPrintOnTwoPages_data()
@@ -144,8 +144,8 @@ private slots:
         doc.list = &list;
         form.preparePrintedList(QStringLiteral("Предварительный просмотр печати списка проданного товара"), doc);
         if (viaPrinter) {
-            QVERIFY(form.ToolButton2->isEnabled());
-            form.ToolButton2->trigger();
+            QVERIFY(form.PrintPages->isEnabled());
+            form.PrintPages->trigger();
         } else {
             prompt.answerFile(file);
             form.SavePdf->trigger();
@@ -188,10 +188,10 @@ private slots:
         form.preparePrintedList(QStringLiteral("x"), doc);
         prompt.answerFile(m_dir.filePath(QStringLiteral("keep.pdf")));
         form.SavePdf->trigger();
-        QCOMPARE(form.PreViewPanel1->ScaleX, 1.0);
-        QCOMPARE(form.PreViewPanel1->ScaleY, 1.0);
+        QCOMPARE(form.PreviewPanel->ScaleX, 1.0);
+        QCOMPARE(form.PreviewPanel->ScaleY, 1.0);
         QCOMPARE(PageHeight, DefaultPageHeight);
-        QCOMPARE(form.PreViewPanel1->printTarget(), m_dm->printer());
+        QCOMPARE(form.PreviewPanel->printTarget(), m_dm->printer());
         // The next PDF dialog opens where this one saved.
         prompt.answerFile({});
         form.SavePdf->trigger();
@@ -208,10 +208,10 @@ private slots:
         PrintedList doc;
         doc.list = &list;
         form.preparePrintedList(QStringLiteral("x"), doc);
-        form.ToolButton2->trigger();
+        form.PrintPages->trigger();
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY(prompt.errors().first().contains(QStringLiteral("Принтер не принял задание")));
-        QVERIFY(!form.PreViewPanel1->printing());
+        QVERIFY(!form.PreviewPanel->printing());
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/child_window.h"
+#include "controls/child_window.h"
+#include "core/notification_bus.h"
+#include "core/tarvin_error.h"
 #include "shell/main_window.h"
-#include "shell/notification_bus.h"
-#include "shell/tarvin_error.h"
 
 #include <QCloseEvent>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "data/session_state.h"
+#include "controls/data_module.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "core/session_state.h"
 #include "recording_windows.h"
 #include "scripted_prompt.h"
-#include "shell/data_module.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
 #include "test_env.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/user_prompt.h"
+#include "core/user_prompt.h"
 
 #include <QFont>
 #include <QList>

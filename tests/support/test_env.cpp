@@ -1,7 +1,7 @@
 #include "test_env.h"
 
-#include "shell/app_locale.h"
-#include "shell/pause.h"
+#include "core/app_locale.h"
+#include "core/pause.h"
 
 #include <QLocale>
 

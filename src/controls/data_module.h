@@ -26,8 +26,8 @@ public:
 
     // The printer that the printer set-up dialog configures; the previews print on it.
     QPrinter *printer();
-    // PrinterSetupDialog1: the printer set-up dialog on the shared printer; false when cancelled.
-    bool PrinterSetupDialog1Execute();
+    // The printer set-up dialog on the shared printer; false when cancelled.
+    bool PrinterSetupExecute();
 
     // SD: the folder the save dialog of every list export starts in.
     QString SDInitialDir;

@@ -1,9 +1,9 @@
 #include "preview_panel.h"
 
-#include "printing/printer_page.h"
-#include "printing/printing_fonts.h"
-#include "shell/data_module.h"
-#include "shell/tarvin_error.h"
+#include "controls/data_module.h"
+#include "core/tarvin_error.h"
+#include "printer_page.h"
+#include "printing_fonts.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -14,7 +14,7 @@ int PageHeight = DefaultPageHeight;
 
 TPreViewPanel::TPreViewPanel(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("PreViewPanel1"));
+    setObjectName(QStringLiteral("PreviewPanel"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -1,6 +1,6 @@
 #include "odbc_attribute_block.h"
 
-#include "data/sql_text.h"
+#include "sql_text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
+#include "core/tarvin_error.h"
+#include "data/odbc_attribute_block.h"
+#include "data/odbc_environment.h"
+#include "data/odbc_installer.h"
 #include "data/sql_text.h"
-#include "shell/odbc_attribute_block.h"
-#include "shell/odbc_environment.h"
-#include "shell/odbc_installer.h"
-#include "shell/tarvin_error.h"
 #include "test_env.h"
 
 #include <QDir>

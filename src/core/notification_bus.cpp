@@ -1,7 +1,7 @@
 #include "notification_bus.h"
 
-#include "data/session_state.h"
 #include "notification_codes.h"
+#include "session_state.h"
 
 #include <QCoreApplication>
 

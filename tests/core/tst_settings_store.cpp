@@ -1,7 +1,7 @@
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
 #include "scripted_prompt.h"
-#include "shell/settings_store.h"
-#include "shell/settings_values.h"
-#include "shell/tarvin_error.h"
 #include "test_env.h"
 
 #include <QFile>

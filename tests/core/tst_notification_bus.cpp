@@ -1,7 +1,7 @@
-#include "recording_windows.h"
+#include "../shell/recording_windows.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
 #include "scripted_prompt.h"
-#include "shell/notification_bus.h"
-#include "shell/notification_codes.h"
 #include "test_env.h"
 
 #include <QFrame>

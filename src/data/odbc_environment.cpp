@@ -1,8 +1,8 @@
 #include "odbc_environment.h"
 
+#include "core/tarvin_error.h"
 #include "odbc_attribute_block.h"
 #include "odbc_installer.h"
-#include "tarvin_error.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,7 +1,7 @@
 #include "data_module.h"
 
-#include "data/session_state.h"
-#include "user_prompt.h"
+#include "core/session_state.h"
+#include "core/user_prompt.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -18,7 +18,7 @@ QColor grey() { return QColor(0x55, 0x57, 0x53); }
 
 TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
 {
-    setObjectName(QStringLiteral("DataModule1"));
+    setObjectName(QStringLiteral("dataModule"));
     g_instance = this;
 
     ILMain = ImageList({
@@ -103,6 +103,6 @@ QPrinter *TDataModule1::printer()
     return m_printer.get();
 }
 
-bool TDataModule1::PrinterSetupDialog1Execute() { return UserPrompt::setupPrinter(printer()); }
+bool TDataModule1::PrinterSetupExecute() { return UserPrompt::setupPrinter(printer()); }
 
 std::shared_ptr<DbConnection> TDataModule1::ADOConn() const { return SessionState.CurrentConnection; }

@@ -1,7 +1,7 @@
 #include "child_window.h"
 
-#include "command_guard.h"
-#include "notification_bus.h"
+#include "core/command_guard.h"
+#include "core/notification_bus.h"
 
 #include <QMdiSubWindow>
 
