@@ -136,10 +136,10 @@ void TFormGoods::createControls()
     gbIncome->setPalette(cream);
     edQuantity = edit(gbIncome, "edQuantity");
     edIncomePrice = edit(gbIncome, "edIncomePrice");
-    DateTimePicker = new QDateEdit(gbIncome);
-    DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
-    DateTimePicker->setCalendarPopup(true);
-    DateTimePicker->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
+    dtIncomeDate = new QDateEdit(gbIncome);
+    dtIncomeDate->setObjectName(QStringLiteral("dtIncomeDate"));
+    dtIncomeDate->setCalendarPopup(true);
+    dtIncomeDate->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
     cbMakers = dropDownList(gbIncome, "cbMakers");
     sbIncome = new QPushButton(QStringLiteral("Оприходовать"), gbIncome);
     sbIncome->setObjectName(QStringLiteral("sbIncome"));
@@ -150,7 +150,7 @@ void TFormGoods::createControls()
     auto *income = new QGridLayout(gbIncome);
     addLabelled(income, 0, 0, QStringLiteral("Количество"), edQuantity);
     addLabelled(income, 0, 1, QStringLiteral("Цена (прихода)"), edIncomePrice);
-    addLabelled(income, 0, 2, QStringLiteral("Дата"), DateTimePicker);
+    addLabelled(income, 0, 2, QStringLiteral("Дата"), dtIncomeDate);
     addLabelled(income, 2, 0, QStringLiteral("Поставщик"), cbMakers, 2);
     income->addWidget(sbIncome, 3, 2);
 
@@ -236,7 +236,7 @@ int TFormGoods::showModal()
 
 void TFormGoods::FormShow()
 {
-    DateTimePicker->setDate(QDate::currentDate());
+    dtIncomeDate->setDate(QDate::currentDate());
     sbPrice2List->setEnabled(false);
     sbPrice2ListDel->setEnabled(false);
     if (goodsId > 0)
@@ -403,7 +403,7 @@ void TFormGoods::sbIncomeClick()
         DbTransaction transaction(m_command.connection());
         m_command.setCommandText(
             QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  VALUES ( ") + g +
-            u',' + q + u',' + price + u',' + SqlDate(DateTimePicker->date()) + u',' + supplier + QStringLiteral(");"));
+            u',' + q + u',' + price + u',' + SqlDate(dtIncomeDate->date()) + u',' + supplier + QStringLiteral(");"));
         m_command.execute();
         m_command.setCommandText(QStringLiteral("UPDATE Товар SET  [in] = [in] + ") + q +
                                  QStringLiteral(" ,[remainder] = [remainder] + ") + q + QStringLiteral(" WHERE ID =") +

@@ -35,7 +35,7 @@ public:
     QGroupBox *gbIncome = nullptr; // "Оформить Приход"
     QLineEdit *edQuantity = nullptr;
     QLineEdit *edIncomePrice = nullptr;
-    QDateEdit *DateTimePicker = nullptr;
+    QDateEdit *dtIncomeDate = nullptr;
     QComboBox *cbMakers = nullptr;
     QPushButton *sbIncome = nullptr; // "Оприходовать"
 

@@ -100,13 +100,13 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     udQuantity->setMinimum(1);
     lbQuantity = label(QStringLiteral("Кол-во"), edQuantity);
 
-    DateTimePicker = new QDateEdit(QDate::currentDate(), this);
-    DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
-    DateTimePicker->setCalendarPopup(true);
-    DateTimePicker->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
+    dtSaleDate = new QDateEdit(QDate::currentDate(), this);
+    dtSaleDate->setObjectName(QStringLiteral("dtSaleDate"));
+    dtSaleDate->setCalendarPopup(true);
+    dtSaleDate->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
     // Created before any login, so this is clerk mode; each showing decides again.
-    DateTimePicker->setEnabled(false);
-    lbDate = label(QStringLiteral("Дата"), DateTimePicker);
+    dtSaleDate->setEnabled(false);
+    lbDate = label(QStringLiteral("Дата"), dtSaleDate);
 
     edQuantity_all = new QLineEdit(QStringLiteral("0"), this);
     edQuantity_all->setObjectName(QStringLiteral("edQuantity_all"));
@@ -168,7 +168,7 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     quantity->addWidget(edQuantity);
     quantity->addWidget(udQuantity);
     figures->addLayout(quantity, 1, 1);
-    figures->addWidget(DateTimePicker, 1, 2);
+    figures->addWidget(dtSaleDate, 1, 2);
     figures->addWidget(lbQuantityAll, 2, 0);
     figures->addWidget(edQuantity_all, 3, 0);
     auto *small = new QHBoxLayout();
@@ -303,7 +303,7 @@ void TFormSale::FormShow()
     setWindowTitle(m_baseCaption + QStringLiteral(" (") + QString::number(m_outgoId) + QLatin1Char(')'));
     btOk->setEnabled(true);
     // The date rules do not bind the administrator, so only there the date may be chosen.
-    DateTimePicker->setEnabled(SessionState.IsAdministrator);
+    dtSaleDate->setEnabled(SessionState.IsAdministrator);
     m_oldQuantity = 0;
 
     setPriceTagButtons(false);
@@ -329,14 +329,14 @@ void TFormSale::FormShow()
         } else {
             edPrice->setText(formatMoney(rows().field(0).asMoney()));
         }
-        DateTimePicker->setDate(QDate::currentDate());
+        dtSaleDate->setDate(QDate::currentDate());
         edQuantity->setText(QStringLiteral("1"));
     } else {
         m_oldQuantity = rows().field(0).asInteger();
         edQuantity->setText(QString::number(m_oldQuantity));
         edPrice->setText(formatMoney(rows().field(1).asMoney()));
         const QDate recorded = rows().field(2).asDate();
-        DateTimePicker->setDate(recorded.isValid() ? recorded : QDate::currentDate());
+        dtSaleDate->setDate(recorded.isValid() ? recorded : QDate::currentDate());
     }
     rows().close();
 
@@ -423,7 +423,7 @@ bool TFormSale::dateRulesAllow() const
     const QDate today = QDate::currentDate();
     const int t = DayNumber(today);
     const int l = DayNumber(SessionState.LastSaleDate);
-    const QDate saleDate = DateTimePicker->date();
+    const QDate saleDate = dtSaleDate->date();
     const int d = DayNumber(saleDate);
     QString refusal;
     if (t < l)
@@ -444,7 +444,7 @@ bool TFormSale::sellNew()
     bool announced = false;
     try {
         DbTransaction transaction(saleConnection());
-        announced = SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), DateTimePicker->date());
+        announced = SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), dtSaleDate->date());
         transaction.commit();
     } catch (const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
@@ -479,7 +479,7 @@ TFormSale::Change TFormSale::changeSale()
         DbCommand &c = command();
         c.setCommandText(QStringLiteral("UPDATE [Уход] SET  quantity = ") + CleanInteger(quantityText) +
                          QStringLiteral(",price = ") + CleanPrice(edPrice->text()) + QStringLiteral(",[date] = ") +
-                         SqlDate(DateTimePicker->date()) + QStringLiteral(" WHERE [id]=") + QString::number(m_outgoId) +
+                         SqlDate(dtSaleDate->date()) + QStringLiteral(" WHERE [id]=") + QString::number(m_outgoId) +
                          QLatin1Char(';'));
         c.execute();
         if (delta != 0) {

@@ -56,7 +56,7 @@ public:
     QLineEdit *edQuantity = nullptr;
     UpDownArrows *udQuantity = nullptr;
     QLabel *lbDate = nullptr;
-    QDateEdit *DateTimePicker = nullptr;
+    QDateEdit *dtSaleDate = nullptr;
     QLabel *lbQuantityAll = nullptr;
     QLineEdit *edQuantity_all = nullptr;
     QPushButton *btOk = nullptr;

@@ -106,7 +106,7 @@ private slots:
             QCOMPARE(card->cbProducer->itemText(0), QStringLiteral("Bosch")); // by name
             QCOMPARE(card->cbMakers->count(), 2);
             QCOMPARE(card->cbMakers->itemText(1), QStringLiteral("Запчасть-М"));
-            QCOMPARE(card->DateTimePicker->date(), QDate::currentDate());
+            QCOMPARE(card->dtIncomeDate->date(), QDate::currentDate());
         });
         for (const char *label : {"Наименование товара", "Производитель", "Оригинальный номер детали",
                                   "Альтернативный номер детали", "Номер производителя    (номер детали по FEBI)",
@@ -380,7 +380,7 @@ private slots:
         runCard(prompt, Alpha, [&](TFormGoods *card) {
             card->edQuantity->setText(QStringLiteral("5"));
             card->edIncomePrice->setText(QStringLiteral("12,50"));
-            card->DateTimePicker->setDate(QDate(2024, 3, 1));
+            card->dtIncomeDate->setDate(QDate(2024, 3, 1));
             TFormGoods::selectId(card->cbMakers, supplier);
             DbTrace::setListener([&](const QString &sql) { statements << sql; });
             card->sbIncome->click();

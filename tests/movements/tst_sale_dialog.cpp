@@ -290,8 +290,8 @@ private slots:
         ScriptedPrompt prompt;
         bool pickerEnabled = false;
         script(prompt, [&](TFormSale *s) {
-            pickerEnabled = s->DateTimePicker->isEnabled();
-            s->DateTimePicker->setDate(today.addDays(pickerDays));
+            pickerEnabled = s->dtSaleDate->isEnabled();
+            s->dtSaleDate->setDate(today.addDays(pickerDays));
             s->btOk->click();
         });
         m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
@@ -795,7 +795,7 @@ private slots:
         QCOMPARE(TFormSale::instance(), windows->sale);
         QCOMPARE(windows->sale->parentWidget(), windows->main.get());
         QVERIFY(!windows->sale->isVisible());
-        QVERIFY(!windows->sale->DateTimePicker->isEnabled());
+        QVERIFY(!windows->sale->dtSaleDate->isEnabled());
         windows.reset();
         // The main window took both over for its lifetime.
         MainWindowHandle = &m_main;
@@ -815,7 +815,7 @@ private slots:
         script(prompt, [&](TFormSale *s) {
             QCoreApplication::processEvents();
             const QList<QWidget *> controls{s->edNamed,         s->edPrice,        s->edQuantity,   s->udQuantity,
-                                            s->DateTimePicker,  s->edQuantity_all, s->btOk,         s->btCancel,
+                                            s->dtSaleDate,  s->edQuantity_all, s->btOk,         s->btCancel,
                                             s->sbAddToOrderList,    s->sbAddToBasket,   s->sbAddToReceipt, s->sbPrice2List,
                                             s->sbPrice2ListDel, s->cb_OrderLists,  s->seQOrder,     s->cb_CheckGoods};
             for (QWidget *c : controls)

@@ -55,7 +55,7 @@ class TestSaleEndToEnd : public QObject
         return [quantity, date](QDialog *d) {
             auto *sale = static_cast<TFormSale *>(d);
             sale->edQuantity->setText(QString::number(quantity));
-            sale->DateTimePicker->setDate(date);
+            sale->dtSaleDate->setDate(date);
             sale->btOk->click();
             return sale->result();
         };
