@@ -32,7 +32,8 @@ QStringList currencySigns(const QLocale &locale)
                       QStringLiteral("р"),
                       QStringLiteral("RUB")};
     signs.removeAll(QString());
-    std::stable_sort(signs.begin(), signs.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::stable_sort(signs.begin(), signs.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
     return signs;
 }
 

@@ -67,8 +67,7 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
     return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date);
 }
 
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price,
-               const QDate &date)
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date)
 {
     return sell(command, rows, goodsId, quantity, price.toSqlText(), date);
 }

@@ -24,8 +24,7 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date);
 // The same at an amount already read from its field (checkedPrice).
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price,
-               const QDate &date);
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date);
 
 // The condition a statement that adds quantity to an article's in (and to its remainder) appends
 // to its WHERE: a delivery keeps in within 32 bits, a return (a negative quantity) leaves in - out

@@ -256,7 +256,8 @@ private slots:
     {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
-        const QString wrong = QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.");
+        const QString wrong =
+            QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.");
         const QString large = QStringLiteral("Цена продажи слишком велика: \"%1\". Цена должна быть меньше ") +
                               formatMoney(Money::fromWhole(100'000'000'000)) + u'.';
         auto row = [](const char *name, const QString &price, const QString &message) {
@@ -392,7 +393,8 @@ private slots:
         QTest::newRow("negative quantity") << "-3"
                                            << "12" << true;
         QTest::newRow("price in the currency format") << "1" << formatMoney(Money::fromWhole(150)) << true;
-        QTest::newRow("price of more digits than 32 bits hold") << "1" << "25 000 000,00" << true;
+        QTest::newRow("price of more digits than 32 bits hold") << "1"
+                                                                << "25 000 000,00" << true;
         QTest::newRow("no quantity") << ""
                                      << "12" << false;
         QTest::newRow("quantity 0") << "0"
@@ -546,7 +548,8 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
         QTest::newRow("a point where the locale writes a comma")
-            << "12.50" << "Цена (прихода) задана неверно: \"12.50\". Введите сумму цифрами, например 150,00.";
+            << "12.50"
+            << "Цена (прихода) задана неверно: \"12.50\". Введите сумму цифрами, например 150,00.";
         QTest::newRow("beyond the fixed point") << "100000000000000000000"
                                                 << "Цена (прихода) слишком велика: \"100000000000000000000\". Цена "
                                                    "должна быть меньше " +

@@ -27,7 +27,7 @@ private slots:
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("units");   // the amount read; -1 when refused
+        QTest::addColumn<qint64>("units");    // the amount read; -1 when refused
         QTest::addColumn<QString>("problem"); // "wrong", "negative", "too large"; empty when read
         const QString nb = QString(QChar(0x00A0));
         auto read = [](const char *name, const QLocale &l, const QString &t, qint64 units) {

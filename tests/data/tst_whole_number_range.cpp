@@ -35,19 +35,21 @@ void TestWholeNumberRange::wholeNumbersKeepTo32Bits_data()
             << QVariant() << false << counters << "2147483647|0|2147483647";
         *row("the largest whole number") << int(e) << "UPDATE Товар SET [in] = 2147483647 WHERE ID = 1" << QVariant()
                                          << true << counters << "2147483647|0|2147483647";
-        *row("below the smallest whole number")
-            << int(e) << "UPDATE Товар SET [out] = -2147483648 - 1 WHERE ID = 1" << QVariant() << false << counters
-            << "2147483647|0|2147483647";
-        *row("the smallest whole number") << int(e) << "UPDATE Товар SET [out] = -2147483648 WHERE ID = 1"
-                                          << QVariant() << true << counters << "2147483647|-2147483648|2147483647";
-        *row("a quantity beyond 32 bits") << int(e)
-                                          << "INSERT INTO [Приход] (id_goods, quantity) VALUES (1, 2147483648)"
-                                          << QVariant() << false << "SELECT COUNT(*) FROM [Приход]" << "0";
-        *row("a bound number beyond 32 bits") << int(e) << "INSERT INTO [Корзина] (id_goods, num) VALUES (1, ?)"
-                                              << QVariant(qint64(2147483648)) << false
-                                              << "SELECT COUNT(*) FROM [Корзина]" << "0";
+        *row("below the smallest whole number") << int(e) << "UPDATE Товар SET [out] = -2147483648 - 1 WHERE ID = 1"
+                                                << QVariant() << false << counters << "2147483647|0|2147483647";
+        *row("the smallest whole number") << int(e) << "UPDATE Товар SET [out] = -2147483648 WHERE ID = 1" << QVariant()
+                                          << true << counters << "2147483647|-2147483648|2147483647";
+        *row("a quantity beyond 32 bits")
+            << int(e) << "INSERT INTO [Приход] (id_goods, quantity) VALUES (1, 2147483648)" << QVariant() << false
+            << "SELECT COUNT(*) FROM [Приход]"
+            << "0";
+        *row("a bound number beyond 32 bits")
+            << int(e) << "INSERT INTO [Корзина] (id_goods, num) VALUES (1, ?)" << QVariant(qint64(2147483648)) << false
+            << "SELECT COUNT(*) FROM [Корзина]"
+            << "0";
         *row("a key beyond 32 bits") << int(e) << "INSERT INTO [Страны] (ID, NAMED) VALUES (2147483648, 'Где-то')"
-                                     << QVariant() << false << "SELECT COUNT(*) FROM [Страны]" << "0";
+                                     << QVariant() << false << "SELECT COUNT(*) FROM [Страны]"
+                                     << "0";
     }
 }
 

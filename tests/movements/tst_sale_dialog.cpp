@@ -336,7 +336,8 @@ private slots:
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
             *row("first showing, Enter sells") << e << false << int(Qt::Key_Return) << int(QDialog::Accepted) << 3;
             *row("after \"Отмена\", Enter sells") << e << true << int(Qt::Key_Return) << int(QDialog::Accepted) << 3;
-            *row("after \"Отмена\", keypad Enter sells") << e << true << int(Qt::Key_Enter) << int(QDialog::Accepted) << 3;
+            *row("after \"Отмена\", keypad Enter sells")
+                << e << true << int(Qt::Key_Enter) << int(QDialog::Accepted) << 3;
             *row("after \"Отмена\", Esc cancels") << e << true << int(Qt::Key_Escape) << int(QDialog::Rejected) << 0;
         }
     }
