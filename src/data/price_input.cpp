@@ -141,9 +141,12 @@ PriceReading readPrice(const QString &text, const QString &field)
         return refused(QStringLiteral("%1 не может быть меньше нуля: \"%2\".").arg(field, text));
     bool fits = false;
     const Money amount = Money::fromDecimalText(decimal, &fits);
-    if (!fits || amount >= PriceLimit)
-        return refused(QStringLiteral("%1 слишком велика: \"%2\". Цена должна быть меньше ").arg(field, text) +
-                       PriceLimit.display() + u'.');
+    if (!fits || amount >= PriceLimit) {
+        // "лв." ends the sentence already.
+        const QString limit = PriceLimit.display();
+        return refused(QStringLiteral("%1 слишком велика: \"%2\". Цена должна быть меньше ").arg(field, text) + limit +
+                       (limit.endsWith(u'.') ? QString() : QStringLiteral(".")));
+    }
     return PriceReading{true, amount, QString()};
 }
 

@@ -73,6 +73,7 @@ private slots:
         read("Bulgarian, as the program shows it", bg, formatMoney(Money::fromDecimalText(u"12.5")), 125000);
         read("Bulgarian, sign typed", bg, "12,50 лв.", 125000);
         refused("Bulgarian, a bare point", bg, "12.50", "wrong");
+        refused("Bulgarian, beyond the limit", bg, "100 000 000 000 лв.", "too large");
 
         const QLocale us = american();
         read("American, as the program shows it", us, "$1,234.50", 12345000);
@@ -108,9 +109,13 @@ private slots:
             expected = "Цена задана неверно: \"" + text + "\". Введите сумму цифрами, например 150" + point + "00.";
         else if (problem == QLatin1String("negative"))
             expected = "Цена не может быть меньше нуля: \"" + text + "\".";
-        else
+        else {
+            // One full stop, also after a currency sign that ends with one.
+            const QString nb = QString(QChar(0x00A0));
+            const QString limit = "100" + nb + "000" + nb + "000" + nb + "000,00" + nb;
             expected = "Цена слишком велика: \"" + text + "\". Цена должна быть меньше " +
-                       formatMoney(Money::fromWhole(100'000'000'000)) + ".";
+                       (locale == bulgarian() ? limit + "лв." : limit + "₽.");
+        }
         QCOMPARE(reading.problem, expected);
     }
 
