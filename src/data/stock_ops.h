@@ -4,10 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
-class Money;
-
 class DbCommand;
 class DbRecordSet;
+class Money;
 
 // The stock operations that several windows share. They run on the command and record set the
 // caller lends them and begin no transaction of their own: the caller runs a sale inside a
