@@ -11,6 +11,7 @@
 #include "core/user_prompt.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
+#include "data/price_input.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
 
@@ -39,24 +40,6 @@ QString plainNumber(const Money &amount)
             text.chop(1);
     }
     return text.replace(u'.', appLocale().decimalPoint());
-}
-
-// The price of a field as a statement takes it. A text that gives no number would make the
-// statement fail with the database's own words, and a point typed where the locale writes a comma
-// would be dropped and make 12.50 cost 1250: say plainly what is wrong instead.
-QString checkedPrice(const QString &text, const QString &field)
-{
-    const QLocale locale = appLocale();
-    bool foreignSeparator = false;
-    for (const QChar mark : {QChar(u'.'), QChar(u',')})
-        if (QString(mark) != locale.decimalPoint() && QString(mark) != locale.groupSeparator() && text.contains(mark))
-            foreignSeparator = true;
-    const QString price = CleanPrice(text);
-    if (foreignSeparator || price.isEmpty() || price.count(u'.') > 1 || price == QLatin1String("."))
-        throw TarvinError(
-            QStringLiteral("%1 задана неверно: \"%2\". Введите сумму цифрами, например 150").arg(field, text) +
-            locale.decimalPoint() + QStringLiteral("00."));
-    return price;
 }
 
 QToolButton *smallButton(QWidget *parent, const char *name, const QString &hint, int image)
@@ -282,6 +265,15 @@ void TFormGoods::readArticle()
     m_rows.close();
 }
 
+bool TFormGoods::nameGiven()
+{
+    if (!edNamed->text().trimmed().isEmpty())
+        return true;
+    UserPrompt::information(QStringLiteral("Наименование товара не задано!"));
+    edNamed->setFocus();
+    return false;
+}
+
 bool TFormGoods::producerGiven()
 {
     if (selectedId(cbProducer) >= 0)
@@ -304,9 +296,9 @@ void TFormGoods::sbYesClick()
 
 void TFormGoods::Insert()
 {
-    if (!producerGiven())
+    if (!nameGiven() || !producerGiven())
         return;
-    const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена продажи"));
+    const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена продажи")).toSqlText();
     int newId = 0;
     {
         // The article and its category row go in together: no article is left without a category.
@@ -347,9 +339,9 @@ void TFormGoods::Insert()
 
 void TFormGoods::Update()
 {
-    if (!producerGiven())
+    if (!nameGiven() || !producerGiven())
         return;
-    const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена продажи"));
+    const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена продажи")).toSqlText();
     m_command.setCommandText(QStringLiteral("UPDATE Товар SET Named = ?, id_producer = ") +
                              QString::number(selectedId(cbProducer)) +
                              QStringLiteral(", N1 = ?, N2 = ?, N3 = ?, Price = ") + price +
@@ -386,8 +378,11 @@ void TFormGoods::updateIncomeButton()
 {
     const QString quantity = edQuantity->text();
     const QString price = edIncomePrice->text();
-    sbIncome->setEnabled(!quantity.isEmpty() && CleanInteger(quantity) != QLatin1String("0") && !price.isEmpty() &&
-                         DigitsOnlyNumber(price) != 0);
+    // Any digit other than 0 will do, however many digits follow: an amount too large is refused
+    // with its reason on the press, not by a button that stays grey.
+    const QString digits = DigitsOnly(price);
+    sbIncome->setEnabled(!quantity.isEmpty() && CleanInteger(quantity) != QLatin1String("0") &&
+                         digits.count(u'0') < digits.size());
 }
 
 void TFormGoods::sbIncomeClick()
@@ -396,8 +391,9 @@ void TFormGoods::sbIncomeClick()
         return; // a new article is saved first
     const QString g = QString::number(goodsId);
     const QString supplier = QString::number(selectedId(cbMakers));
-    const QString q = CleanInteger(edQuantity->text());
-    const QString price = checkedPrice(edIncomePrice->text(), QStringLiteral("Цена (прихода)"));
+    const int quantity = CleanInteger(edQuantity->text()).toInt();
+    const QString q = QString::number(quantity);
+    const QString price = checkedPrice(edIncomePrice->text(), QStringLiteral("Цена (прихода)")).toSqlText();
     {
         // The delivery and the counters it raises go in together or not at all.
         DbTransaction transaction(m_command.connection());
@@ -407,8 +403,9 @@ void TFormGoods::sbIncomeClick()
         m_command.execute();
         m_command.setCommandText(QStringLiteral("UPDATE Товар SET  [in] = [in] + ") + q +
                                  QStringLiteral(" ,[remainder] = [remainder] + ") + q + QStringLiteral(" WHERE ID =") +
-                                 g + u';');
-        m_command.execute();
+                                 g + DeliveryGuardSql(quantity) + u';');
+        if (m_command.execute() == 0)
+            throw TarvinError(DeliveryRefusal(m_command, m_rows, goodsId, quantity)); // the income row goes too
         transaction.commit();
     }
     pauseWithEvents(1500);

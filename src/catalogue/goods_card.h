@@ -72,6 +72,7 @@ private:
     void loadLists();
     void fillList(QComboBox *combo, const QString &statement, const QString &nameColumn);
     void readArticle();
+    bool nameGiven();
     bool producerGiven();
     void Insert();
     void Update();

@@ -20,6 +20,21 @@ DbError::DbError(const QString &message, const QString &driverText, const QStrin
 {
 }
 
+DbError::DbError(PlainMessage, const QString &message, const QString &driverText, const QString &statement)
+    : TarvinError(maskSecrets(message)), m_driverText(maskSecrets(driverText)), m_statement(maskSecrets(statement))
+{
+}
+
+DbError DbError::outOfRange(Range range, const QString &driverText, const QString &statement)
+{
+    const QString message =
+        range == Range::WholeNumber
+            ? QStringLiteral("Число вне допустимого диапазона: целые числа в базе данных — от -2 147 483 648 "
+                             "до 2 147 483 647. Запрос не выполнен.")
+            : QStringLiteral("Сумма вне допустимого диапазона базы данных. Запрос не выполнен.");
+    return DbError(PlainMessage{}, message, driverText, statement);
+}
+
 QString maskSecrets(const QString &text)
 {
     // PWD=secret; Password={se;cret}; password=secret (libpq) — the value runs to ';', a blank or the end,

@@ -14,10 +14,21 @@ public:
     // diagnostics, never part of message()).
     explicit DbError(const QString &message, const QString &driverText = {}, const QString &statement = {});
 
+    // A value beyond what its column holds, as either engine reports it (PostgreSQL's SQLSTATE
+    // 22003, SQLite's checks named int32): a plain message instead of the driver's words, which
+    // stay in driverText().
+    enum class Range { WholeNumber, Amount };
+    static DbError outOfRange(Range range, const QString &driverText, const QString &statement);
+
     QString driverText() const { return m_driverText; }
     QString statement() const { return m_statement; }
 
 private:
+    struct PlainMessage
+    {
+    };
+    DbError(PlainMessage, const QString &message, const QString &driverText, const QString &statement);
+
     QString m_driverText;
     QString m_statement;
 };

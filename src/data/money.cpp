@@ -25,8 +25,10 @@ qint64 roundedUnits(bool negative, qint64 whole, qint64 fraction, int fractionDi
 
 int currencyDecimals(const QLocale &locale)
 {
-    // The locale's number of currency digits, read off its format of zero.
-    const QString zero = locale.toCurrencyString(0.0);
+    // The locale's number of currency digits, read off its format of zero without the sign, which
+    // may hold the decimal point itself ("B/.0.00").
+    QString zero = locale.toCurrencyString(0.0);
+    zero.remove(locale.currencySymbol());
     const QChar point = locale.decimalPoint().isEmpty() ? QChar('.') : locale.decimalPoint().at(0);
     const int at = zero.indexOf(point);
     if (at < 0)

@@ -55,6 +55,22 @@ QString qtDriverText(const QSqlError &error)
     return parts.join(QStringLiteral(" — "));
 }
 
+namespace {
+
+DbError statementError(const QSqlError &error, const QString &sql)
+{
+    const QString driverText = qtDriverText(error);
+    // numeric_value_out_of_range: a whole number beyond its integer type, an amount beyond numeric(19,4).
+    if (error.nativeErrorCode() == QLatin1String("22003"))
+        return DbError::outOfRange(driverText.contains(QLatin1String("numeric"), Qt::CaseInsensitive)
+                                       ? DbError::Range::Amount
+                                       : DbError::Range::WholeNumber,
+                                   driverText, sql);
+    return DbError(QStringLiteral("Ошибка базы данных."), driverText, sql);
+}
+
+} // namespace
+
 QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql, const QList<QVariant> &parameters)
     : m_connection(std::move(connection)), m_query(m_connection->database()), m_sql(sql)
 {
@@ -71,7 +87,7 @@ QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql,
         }
     }
     if (!ok)
-        throw DbError(QStringLiteral("Ошибка базы данных."), qtDriverText(m_query.lastError()), sql);
+        throw statementError(m_query.lastError(), sql);
     m_record = m_query.record();
     m_kinds.reserve(m_record.count());
     for (int i = 0; i < m_record.count(); ++i) {
@@ -90,7 +106,7 @@ void QtCursor::next()
     }
     m_atEnd = true;
     if (m_query.lastError().isValid())
-        throw DbError(QStringLiteral("Ошибка базы данных."), qtDriverText(m_query.lastError()), m_sql);
+        throw statementError(m_query.lastError(), m_sql);
 }
 
 QVariant QtCursor::value(int column) const

@@ -33,6 +33,9 @@ ColumnKind kindOfDeclaredType(const char *declared)
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         throw DbError(QStringLiteral("База данных занята другой программой. Повторите действие позже."), text, sql);
+    // The schema's checks that keep whole numbers to 32 bits.
+    if (text.endsWith(QLatin1String("CHECK constraint failed: int32")))
+        throw DbError::outOfRange(DbError::Range::WholeNumber, text, sql);
     throw DbError(QStringLiteral("Ошибка базы данных."), text, sql);
 }
 

@@ -1,5 +1,6 @@
 #include "stock_ops.h"
 
+#include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "core/pause.h"
@@ -7,6 +8,9 @@
 #include "db_command.h"
 #include "db_error.h"
 #include "sql_text.h"
+
+#include <QLocale>
+#include <limits>
 
 int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
 {
@@ -17,8 +21,10 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
     return available;
 }
 
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
-               const QDate &date)
+namespace {
+
+// The sale with the price as the statement writes it.
+bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date)
 {
     const QString g = QString::number(goodsId);
     if (quantity <= 0 || quantity > AvailableQuantity(command, rows, goodsId)) {
@@ -32,8 +38,8 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
 
     const QString q = QString::number(quantity);
     command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") +
-                           g + QLatin1Char(',') + q + QLatin1Char(',') + CleanPrice(priceText) + QLatin1Char(',') +
-                           SqlDate(date) + QStringLiteral(");"));
+                           g + QLatin1Char(',') + q + QLatin1Char(',') + sqlPrice + QLatin1Char(',') + SqlDate(date) +
+                           QStringLiteral(");"));
     command.execute();
     command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") +
                            g + QLatin1Char(';'));
@@ -51,6 +57,50 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
     NotificationBus::post(Notify::LastSaleDate, DayNumber(date));
     processPendingEvents();
     return true;
+}
+
+} // namespace
+
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
+               const QDate &date)
+{
+    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date);
+}
+
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date)
+{
+    return sell(command, rows, goodsId, quantity, price.toSqlText(), date);
+}
+
+QString DeliveryGuardSql(int quantity)
+{
+    // Bounds on the stored value, so that no engine has to compute a sum beyond 32 bits.
+    if (quantity >= 0)
+        return QStringLiteral(" AND [in] <= ") + QString::number(std::numeric_limits<int>::max() - quantity);
+    return QStringLiteral(" AND [in] - [out] >= ") + QString::number(-qint64(quantity));
+}
+
+QString DeliveryRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity)
+{
+    command.setCommandText(QStringLiteral("SELECT [in], [out] FROM Товар WHERE ID=") + QString::number(goodsId));
+    command.open(rows);
+    const bool found = !rows.eof();
+    const qint64 received = found ? rows.field(0).asInteger() : 0;
+    const qint64 onHand = found ? received - rows.field(1).asInteger() : 0;
+    rows.close();
+    const QLocale locale = appLocale();
+    if (!found)
+        return QStringLiteral("Приход не оформлен: товара нет в базе данных. Возможно, его удалили на другом "
+                              "рабочем месте.");
+    if (quantity < 0 && onHand + quantity < 0)
+        return QStringLiteral("Приход не оформлен: на складе %1 шт., возврат %2 шт. сделал бы остаток меньше нуля.")
+            .arg(locale.toString(onHand), locale.toString(-qint64(quantity)));
+    if (quantity >= 0 && received + quantity > std::numeric_limits<int>::max())
+        return QStringLiteral("Приход не оформлен: получено уже %1 шт., с приходом %2 шт. было бы больше %3 — "
+                              "столько база данных не хранит.")
+            .arg(locale.toString(received), locale.toString(quantity),
+                 locale.toString(std::numeric_limits<int>::max()));
+    return QStringLiteral("Приход не оформлен: остаток товара изменился на другом рабочем месте. Повторите приход.");
 }
 
 namespace {

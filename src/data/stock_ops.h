@@ -6,6 +6,7 @@
 
 class DbCommand;
 class DbRecordSet;
+class Money;
 
 // The stock operations that several windows share. They run on the command and record set the
 // caller lends them and begin no transaction of their own: the caller runs a sale inside a
@@ -21,6 +22,15 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
 // events run before, between and after the posts. Throws DbError when a statement fails.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date);
+// The same at an amount already read from its field (checkedPrice).
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date);
+
+// The condition a statement that adds quantity to an article's in (and to its remainder) appends
+// to its WHERE: a delivery keeps in within 32 bits, a return (a negative quantity) leaves in - out
+// at 0 or more. The statement then changes no row instead of going out of range or below zero.
+QString DeliveryGuardSql(int quantity);
+// Why such a statement changed no row, for the message that refuses the delivery. Leaves rows closed.
+QString DeliveryRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity);
 
 // The statements of the price-tag print list; empty when goodsId <= 0 (the caller then runs nothing).
 QString PriceTagAddSql(int goodsId);

@@ -14,6 +14,7 @@
 #include "core/user_prompt.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
+#include "data/price_input.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
 #include "up_down_arrows.h"
@@ -302,8 +303,13 @@ void TFormSale::FormShow()
 {
     setWindowTitle(m_baseCaption + QStringLiteral(" (") + QString::number(m_outgoId) + QLatin1Char(')'));
     btOk->setEnabled(true);
-    // The date rules do not bind the administrator, so only there the date may be chosen.
+    // The date rules do not bind the administrator, so only there the date may be chosen; not a
+    // day after today, for a sale dated tomorrow would lock every clerk out until then.
     dtSaleDate->setEnabled(SessionState.IsAdministrator);
+    if (SessionState.IsAdministrator)
+        dtSaleDate->setMaximumDate(QDate::currentDate());
+    else
+        dtSaleDate->clearMaximumDate();
     m_oldQuantity = 0;
 
     setPriceTagButtons(false);
@@ -347,6 +353,10 @@ void TFormSale::FormShow()
     readSoldTotal();
     selectOrderSheet();
     loadReceipts();
+
+    // Whatever had the focus last time: Enter sells, and a typed number replaces the quantity.
+    edQuantity->setFocus(Qt::OtherFocusReason);
+    edQuantity->selectAll();
 }
 
 int TFormSale::readSoldTotal()
@@ -443,8 +453,9 @@ bool TFormSale::sellNew()
     const int quantity = CleanInteger(edQuantity->text()).toInt();
     bool announced = false;
     try {
+        const Money price = checkedPrice(edPrice->text(), QStringLiteral("Цена"));
         DbTransaction transaction(saleConnection());
-        announced = SellGoods(command(), rows(), m_goodsId, quantity, edPrice->text(), dtSaleDate->date());
+        announced = SellGoods(command(), rows(), m_goodsId, quantity, price, dtSaleDate->date());
         transaction.commit();
     } catch (const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
@@ -475,10 +486,11 @@ TFormSale::Change TFormSale::changeSale()
             UserPrompt::information(QStringLiteral("Заданного количества товара нет в наличаи"));
             return Change::Refused;
         }
+        const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена")).toSqlText();
         DbTransaction transaction(saleConnection());
         DbCommand &c = command();
         c.setCommandText(QStringLiteral("UPDATE [Уход] SET  quantity = ") + CleanInteger(quantityText) +
-                         QStringLiteral(",price = ") + CleanPrice(edPrice->text()) + QStringLiteral(",[date] = ") +
+                         QStringLiteral(",price = ") + price + QStringLiteral(",[date] = ") +
                          SqlDate(dtSaleDate->date()) + QStringLiteral(" WHERE [id]=") + QString::number(m_outgoId) +
                          QLatin1Char(';'));
         c.execute();

@@ -1,5 +1,6 @@
 #include "catalogue/goods_card.h"
 #include "controls/child_window.h"
+#include "core/app_locale.h"
 #include "core/notification_codes.h"
 #include "data/db_command.h"
 #include "data/sql_text.h"
@@ -82,6 +83,7 @@ private slots:
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {
+        setAppLocaleOverride(QLocale(QLocale::Russian, QLocale::Russia));
         DbTrace::setListener({});
         list = nullptr;
         recorder = nullptr;
@@ -200,31 +202,52 @@ private slots:
         QCOMPARE(list->ListView->caption(list->ListView->findRowById(6)), QStringLiteral("Echo gasket, changed"));
     }
 
-    void saveWithoutProducerWritesNothing_data()
+    // A save without a name or without a producer says which is missing and writes nothing.
+    void saveWithoutNameOrProducerWritesNothing_data()
     {
         QTest::addColumn<int>("goods");
-        QTest::newRow("add mode") << 0;
-        QTest::newRow("change mode, producer cleared") << int(Alpha);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("producer");
+        QTest::addColumn<QString>("message");
+        const QString noProducer = QStringLiteral("Производитель не задан!");
+        const QString noName = QStringLiteral("Наименование товара не задано!");
+        QTest::newRow("add mode, no producer") << 0 << "No producer" << false << noProducer;
+        QTest::newRow("change mode, producer cleared") << int(Alpha) << "No producer" << false << noProducer;
+        QTest::newRow("add mode, no name") << 0 << "" << true << noName;
+        QTest::newRow("add mode, a name of blanks") << 0 << "   " << true << noName;
+        QTest::newRow("change mode, name cleared") << int(Alpha) << "" << true << noName;
+        QTest::newRow("neither name nor producer") << 0 << "" << false << noName;
     }
-    void saveWithoutProducerWritesNothing()
+    void saveWithoutNameOrProducerWritesNothing()
     {
         QFETCH(int, goods);
+        QFETCH(QString, name);
+        QFETCH(bool, producer);
+        QFETCH(QString, message);
         ScriptedPrompt prompt;
         start(QStringLiteral("sqlite"));
         QStringList statements;
+        QWidget *focused = nullptr;
         runCard(prompt, goods, [&](TFormGoods *card) {
-            card->edNamed->setText(QStringLiteral("No producer"));
+            card->edNamed->setText(name);
             card->edPrice->setText(QStringLiteral("10"));
-            card->cbProducer->setCurrentIndex(-1);
+            if (producer)
+                TFormGoods::selectId(card->cbProducer, Bosch);
+            else
+                card->cbProducer->setCurrentIndex(-1);
             DbTrace::setListener([&](const QString &sql) { statements << sql; });
             card->sbYes->click();
             DbTrace::setListener({});
             QCOMPARE(card->goodsId, goods);
+            focused = card->focusWidget();
+            QCOMPARE(focused, name.trimmed().isEmpty() ? static_cast<QWidget *>(card->edNamed) : card->cbProducer);
         });
-        QCOMPARE(messageTexts(prompt), QStringList{"Производитель не задан!"});
+        QCOMPARE(messageTexts(prompt), QStringList{message});
         QCOMPARE(prompt.shown.at(1).title, QStringLiteral("Информация"));
         QCOMPARE(statements.filter(QRegularExpression("^(INSERT|UPDATE)")), QStringList());
-        QCOMPARE(p.count("SELECT COUNT(*) FROM Товар WHERE Named = 'No producer'"), 0);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM Товар"), 5);
+        QCOMPARE(value("SELECT Named FROM Товар WHERE ID = 2").toString(), QStringLiteral("Alpha filter"));
+        QCOMPARE(value("SELECT id_producer FROM Товар WHERE ID = 2").toInt(), int(Bosch));
         // The notification goes out all the same.
         QCOMPARE(recorder->received, (QList<QPair<int, int>>{{1324, 2}}));
     }
@@ -232,14 +255,26 @@ private slots:
     void badPriceIsRefusedPlainly_data()
     {
         QTest::addColumn<QString>("price");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("letters") << QStringLiteral("abc");
-        QTest::newRow("two decimal commas") << QStringLiteral("1,2,3");
-        QTest::newRow("a point where the locale writes a comma") << QStringLiteral("12.50");
+        QTest::addColumn<QString>("message");
+        const QString wrong =
+            QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.");
+        const QString large = QStringLiteral("Цена продажи слишком велика: \"%1\". Цена должна быть меньше ") +
+                              formatMoney(Money::fromWhole(100'000'000'000)) + u'.';
+        auto row = [](const char *name, const QString &price, const QString &message) {
+            QTest::newRow(name) << price << message.arg(price);
+        };
+        row("empty", QString(), wrong);
+        row("letters", QStringLiteral("abc"), wrong);
+        row("two decimal commas", QStringLiteral("1,2,3"), wrong);
+        row("a point where the locale writes a comma", QStringLiteral("12.50"), wrong);
+        row("beyond the fixed point", QStringLiteral("100000000000000000000"), large);
+        row("the limit itself", QStringLiteral("100 000 000 000"), large);
+        row("negative", QStringLiteral("-150"), QStringLiteral("Цена продажи не может быть меньше нуля: \"%1\"."));
     }
     void badPriceIsRefusedPlainly()
     {
         QFETCH(QString, price);
+        QFETCH(QString, message);
         ScriptedPrompt prompt;
         start(QStringLiteral("sqlite"));
         int after = -1;
@@ -248,13 +283,56 @@ private slots:
             card->sbYes->click();
             after = card->goodsId;
         });
-        QCOMPARE(prompt.errors().size(), 1);
-        QCOMPARE(
-            prompt.errors().first(),
-            QStringLiteral("Цена продажи задана неверно: \"%1\". Введите сумму цифрами, например 150,00.").arg(price));
+        QCOMPARE(prompt.errors(), QStringList{message});
         QCOMPARE(after, 0);
         QCOMPARE(p.count("SELECT COUNT(*) FROM Товар"), 5);
         QVERIFY(recorder->received.isEmpty());
+    }
+
+    // What the card shows and what a Russian user writes is a price, for the sale and the delivery.
+    void pricesInTheFormatsUsersWrite_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("price");   // typed into both price fields; empty: the card's own texts
+        QTest::addColumn<qint64>("sale");     // the sale price stored
+        QTest::addColumn<qint64>("purchase"); // the delivery's price stored
+        const QLocale ru(QLocale::Russian, QLocale::Russia);
+        const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
+        QTest::newRow("roubles after the number") << ru << "150р." << qint64(1500000) << qint64(1500000);
+        QTest::newRow("grouped, with р.") << ru << "1 234,50 р." << qint64(12345000) << qint64(12345000);
+        QTest::newRow("руб.") << ru << "99,90 руб." << qint64(999000) << qint64(999000);
+        QTest::newRow("the card's own texts") << ru << QString() << qint64(3000000) << qint64(2100000);
+        QTest::newRow("the card's own texts, a currency sign with a point")
+            << bg << QString() << qint64(3000000) << qint64(2100000);
+    }
+    void pricesInTheFormatsUsersWrite()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, price);
+        QFETCH(qint64, sale);
+        QFETCH(qint64, purchase);
+        setAppLocaleOverride(locale);
+        ScriptedPrompt prompt;
+        start(QStringLiteral("sqlite"));
+        QString shownPurchase;
+        runCard(prompt, Bravo, [&](TFormGoods *card) {
+            if (!price.isEmpty()) {
+                card->edPrice->setText(price);
+                card->edIncomePrice->setText(price);
+            }
+            shownPurchase = card->edIncomePrice->text();
+            card->sbYes->click();
+            card->edQuantity->setText(QStringLiteral("1"));
+            QVERIFY(card->sbIncome->isEnabled());
+            card->sbIncome->click();
+        });
+        QCOMPARE(prompt.errors(), QStringList());
+        if (price.isEmpty())
+            QCOMPARE(shownPurchase, formatMoney(Money::fromWhole(210)));
+        QCOMPARE(Money::fromVariant(value("SELECT Price FROM Товар WHERE ID = 1")).units(), sale);
+        QCOMPARE(Money::fromVariant(value("SELECT price FROM [Приход] WHERE id_goods = 1 AND quantity = 1")).units(),
+                 purchase);
+        QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = 1").toInt(), 11);
     }
 
     void switchMakesACopyAndComesBack_data() { TestDatabase::addEngineRows(); }
@@ -315,6 +393,8 @@ private slots:
         QTest::newRow("negative quantity") << "-3"
                                            << "12" << true;
         QTest::newRow("price in the currency format") << "1" << formatMoney(Money::fromWhole(150)) << true;
+        QTest::newRow("price of more digits than 32 bits hold") << "1"
+                                                                << "25 000 000,00" << true;
         QTest::newRow("no quantity") << ""
                                      << "12" << false;
         QTest::newRow("quantity 0") << "0"
@@ -392,7 +472,8 @@ private slots:
             (QStringList{QStringLiteral("INSERT INTO Приход ([id_goods], [quantity], [price], [date], [id_maker])  "
                                         "VALUES ( 2,5,12.50,'2024-03-01',%1);")
                              .arg(supplier),
-                         "UPDATE Товар SET  [in] = [in] + 5 ,[remainder] = [remainder] + 5 WHERE ID =2;"}));
+                         "UPDATE Товар SET  [in] = [in] + 5 ,[remainder] = [remainder] + 5 WHERE ID =2 AND [in] <= "
+                         "2147483642;"}));
         QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = 2").toInt(), 12);
         QCOMPARE(value("SELECT remainder FROM Товар WHERE ID = 2").toInt(), 12);
         QCOMPARE(p.count(QStringLiteral("SELECT COUNT(*) FROM [Приход] WHERE id_goods = 2 AND quantity = 5 AND "
@@ -404,17 +485,88 @@ private slots:
                  QStringLiteral("12"));
     }
 
+    // A delivery may bring the counters up to the largest whole number of the database and a return
+    // down to the stock on hand, no further; a refused one books nothing and says why.
+    void deliveryKeepsTheCountersInRange_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<QStringList>("quantities"); // pressed in this order
+        QTest::addColumn<int>("in");
+        QTest::addColumn<int>("remainder");
+        QTest::addColumn<int>("deliveries");
+        QTest::addColumn<QString>("error"); // of the last press; empty: booked
+        const QString nb = QString(QChar(0x00A0));
+        const QString largest = "2" + nb + "147" + nb + "483" + nb + "647";
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            // Bravo filter: 10 received, 7 sold, 3 on hand, two deliveries.
+            *row("a return down to the stock on hand") << e << int(Bravo) << QStringList{"-3"} << 7 << 0 << 3 << "";
+            *row("a return beyond the stock on hand")
+                << e << int(Bravo) << QStringList{"-4"} << 10 << 3 << 2
+                << QStringLiteral("Приход не оформлен: на складе 3 шт., возврат 4 шт. сделал бы остаток меньше нуля.");
+            // Alpha filter: 7 received, none sold, no deliveries.
+            *row("one delivery of the largest whole number")
+                << e << int(Alpha) << QStringList{"-7", "2147483647"} << 2147483647 << 2147483647 << 2 << "";
+            *row("two deliveries of the largest whole number")
+                << e << int(Alpha) << QStringList{"-7", "2147483647", "2147483647"} << 2147483647 << 2147483647 << 2
+                << "Приход не оформлен: получено уже " + largest + " шт., с приходом " + largest +
+                       " шт. было бы больше " + largest + " — столько база данных не хранит.";
+        }
+    }
+    void deliveryKeepsTheCountersInRange()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, goods);
+        QFETCH(QStringList, quantities);
+        QFETCH(int, in);
+        QFETCH(int, remainder);
+        QFETCH(int, deliveries);
+        QFETCH(QString, error);
+        ScriptedPrompt prompt;
+        start(engine);
+        QStringList errorsBeforeTheLast;
+        runCard(prompt, goods, [&](TFormGoods *card) {
+            card->edIncomePrice->setText(QStringLiteral("10"));
+            for (const QString &quantity : quantities) {
+                errorsBeforeTheLast = prompt.errors();
+                card->edQuantity->setText(quantity);
+                card->sbIncome->click();
+            }
+        });
+        QCOMPARE(errorsBeforeTheLast, QStringList());
+        QCOMPARE(prompt.errors(), error.isEmpty() ? QStringList() : QStringList{error});
+        const QString g = QString::number(goods);
+        QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = " + g).toInt(), in);
+        QCOMPARE(value("SELECT remainder FROM Товар WHERE ID = " + g).toInt(), remainder);
+        QCOMPARE(value("SELECT [in] - [out] FROM Товар WHERE ID = " + g).toInt(), remainder);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Приход] WHERE id_goods = " + g), deliveries);
+    }
+
+    void deliveryWithABadPriceBooksNothing_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a point where the locale writes a comma")
+            << "12.50"
+            << "Цена (прихода) задана неверно: \"12.50\". Введите сумму цифрами, например 150,00.";
+        QTest::newRow("beyond the fixed point") << "100000000000000000000"
+                                                << "Цена (прихода) слишком велика: \"100000000000000000000\". Цена "
+                                                   "должна быть меньше " +
+                                                       formatMoney(Money::fromWhole(100'000'000'000)) + ".";
+    }
     void deliveryWithABadPriceBooksNothing()
     {
+        QFETCH(QString, price);
+        QFETCH(QString, message);
         ScriptedPrompt prompt;
         start(QStringLiteral("sqlite"));
         runCard(prompt, Alpha, [&](TFormGoods *card) {
             card->edQuantity->setText(QStringLiteral("5"));
-            card->edIncomePrice->setText(QStringLiteral("12.50"));
+            card->edIncomePrice->setText(price);
             card->sbIncome->click();
         });
-        QCOMPARE(prompt.errors(),
-                 QStringList{"Цена (прихода) задана неверно: \"12.50\". Введите сумму цифрами, например 150,00."});
+        QCOMPARE(prompt.errors(), QStringList{message});
         QCOMPARE(p.count("SELECT COUNT(*) FROM [Приход] WHERE id_goods = 2"), 0);
         QCOMPARE(value("SELECT [in] FROM Товар WHERE ID = 2").toInt(), 7);
         QVERIFY(recorder->received.isEmpty());

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("russian zero") << ru << qint64(0) << "0,00" + nb + "₽";
         QTest::newRow("american") << us << qint64(12345000) << "$1,234.50";
         QTest::newRow("american negative") << us << qint64(-5000) << "($0.50)";
+        QTest::newRow("a sign that holds the decimal point")
+            << QLocale(QLocale::Spanish, QLocale::Panama) << qint64(12345000) << "B/.1,234.50";
     }
     void displayFollowsTheLocale()
     {

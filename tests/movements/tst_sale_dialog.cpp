@@ -163,6 +163,7 @@ private slots:
 
     void cleanup()
     {
+        setAppLocaleOverride(QLocale(QLocale::Russian, QLocale::Russia));
         m_sale.reset();
         m_rows.reset();
         m_command.reset();
@@ -259,21 +260,23 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("administrator");
-        QTest::addColumn<int>("pickerDays");   // the picker's date, days from today
+        QTest::addColumn<int>("pickerDays");   // the date set in the picker, days from today
         QTest::addColumn<int>("lastSaleDays"); // the last sale date, days from today
         QTest::addColumn<QString>("reason");   // empty: sold
+        QTest::addColumn<int>("soldDays");     // the day of the sale recorded, days from today
         const QString past = QStringLiteral("Вы не можете продать товар датой прошлого периода:");
         const QString future = QStringLiteral("Вы не можете продать товар датой будущего периода:");
         const QString clock = QStringLiteral("Дата последней продажи больше текущей даты:");
         for (const QString &e : TestDatabase::engines()) {
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
-            *row("clerk, today") << e << false << 0 << 0 << QString();
-            *row("clerk, yesterday") << e << false << -1 << -3 << past;
-            *row("clerk, tomorrow") << e << false << 1 << 0 << future;
-            *row("clerk, last sale after today") << e << false << 0 << 1 << clock;
-            *row("clerk, last sale after today wins over a past date") << e << false << -1 << 2 << clock;
-            *row("administrator, yesterday") << e << true << -1 << 0 << QString();
-            *row("administrator, tomorrow, last sale after today") << e << true << 1 << 2 << QString();
+            *row("clerk, today") << e << false << 0 << 0 << QString() << 0;
+            *row("clerk, yesterday") << e << false << -1 << -3 << past << 0;
+            *row("clerk, tomorrow") << e << false << 1 << 0 << future << 0;
+            *row("clerk, last sale after today") << e << false << 0 << 1 << clock << 0;
+            *row("clerk, last sale after today wins over a past date") << e << false << -1 << 2 << clock << 0;
+            *row("administrator, yesterday") << e << true << -1 << 0 << QString() << -1;
+            // A sale dated tomorrow would lock every clerk out: the administrator's picker stops at today.
+            *row("administrator, tomorrow, last sale after today") << e << true << 1 << 2 << QString() << 0;
         }
     }
     void dateRules()
@@ -283,14 +286,17 @@ private slots:
         QFETCH(int, pickerDays);
         QFETCH(int, lastSaleDays);
         QFETCH(QString, reason);
+        QFETCH(int, soldDays);
         open(engine);
         const QDate today = QDate::currentDate();
         SessionState.IsAdministrator = administrator;
         SessionState.LastSaleDate = today.addDays(lastSaleDays);
         ScriptedPrompt prompt;
         bool pickerEnabled = false;
+        QDate latest;
         script(prompt, [&](TFormSale *s) {
             pickerEnabled = s->dtSaleDate->isEnabled();
+            latest = s->dtSaleDate->maximumDate();
             s->dtSaleDate->setDate(today.addDays(pickerDays));
             s->btOk->click();
         });
@@ -298,12 +304,13 @@ private slots:
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         flush();
         QCOMPARE(pickerEnabled, administrator);
+        if (administrator)
+            QCOMPARE(latest, today);
         if (reason.isEmpty()) {
             QCOMPARE(prompt.shown.size(), 1);
             QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход] WHERE quantity = 1").toDate(),
-                     today.addDays(pickerDays));
-            QCOMPARE(m_main.received.last(),
-                     qMakePair(int(Notify::LastSaleDate), DayNumber(today.addDays(pickerDays))));
+                     today.addDays(soldDays));
+            QCOMPARE(m_main.received.last(), qMakePair(int(Notify::LastSaleDate), DayNumber(today.addDays(soldDays))));
         } else {
             const QDate shown = reason.startsWith(QStringLiteral("Дата последней")) ? SessionState.LastSaleDate
                                                                                     : today.addDays(pickerDays);
@@ -314,6 +321,118 @@ private slots:
             QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
             QVERIFY(m_main.received.isEmpty());
         }
+    }
+
+    // Each showing starts on the quantity with its text selected, whatever had the focus the time
+    // before: a typed number replaces it, Enter sells, Esc cancels.
+    void keyboardStartsOnTheQuantity_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("shownBefore"); // a showing that ended with the focus on "Отмена"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("sold");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("first showing, Enter sells") << e << false << int(Qt::Key_Return) << int(QDialog::Accepted) << 3;
+            *row("after \"Отмена\", Enter sells") << e << true << int(Qt::Key_Return) << int(QDialog::Accepted) << 3;
+            *row("after \"Отмена\", keypad Enter sells")
+                << e << true << int(Qt::Key_Enter) << int(QDialog::Accepted) << 3;
+            *row("after \"Отмена\", Esc cancels") << e << true << int(Qt::Key_Escape) << int(QDialog::Rejected) << 0;
+        }
+    }
+    void keyboardStartsOnTheQuantity()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, shownBefore);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        QFETCH(int, sold);
+        open(engine);
+        ScriptedPrompt prompt;
+        if (shownBefore) {
+            script(prompt, [](TFormSale *s) {
+                s->btCancel->setFocus();
+                s->btCancel->click();
+            });
+            m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+            QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
+        }
+        bool active = false;
+        QWidget *focused = nullptr;
+        QString selected, typed;
+        prompt.answerDialog([&](QDialog *d) {
+            auto *sale = static_cast<TFormSale *>(d);
+            sale->setResult(0);
+            sale->show();
+            sale->activateWindow();
+            active = QTest::qWaitForWindowActive(sale);
+            focused = QApplication::focusWidget();
+            selected = sale->edQuantity->selectedText();
+            if (focused) {
+                QTest::keyClicks(focused, QStringLiteral("3"));
+                typed = sale->edQuantity->text();
+                QTest::keyClick(focused, Qt::Key(key));
+            }
+            if (sale->isVisible())
+                sale->done(-1);
+            return sale->result();
+        });
+        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), result);
+        flush();
+        QVERIFY(active);
+        QCOMPARE(focused, static_cast<QWidget *>(m_sale->edQuantity));
+        QCOMPARE(selected, QStringLiteral("1"));
+        QCOMPARE(typed, QStringLiteral("3"));
+        QCOMPARE(number("SELECT COALESCE(SUM(quantity), 0) FROM [Уход]"), sold);
+        QCOMPARE(goodsColumn("out"), sold);
+    }
+
+    // The price the dialog shows is the price recorded, under any locale's currency format, also
+    // where the currency sign holds the decimal point ("B/.150.00").
+    void recordsThePriceItShows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("change"); // a recorded sale changed, else a new sale
+        const QList<QPair<const char *, QLocale>> locales = {
+            {"Russian", QLocale(QLocale::Russian, QLocale::Russia)},
+            {"Bulgarian", QLocale(QLocale::Bulgarian, QLocale::Bulgaria)},
+            {"Danish", QLocale(QLocale::Danish, QLocale::Denmark)},
+            {"American", QLocale(QLocale::English, QLocale::UnitedStates)},
+            {"Panamanian", QLocale(QLocale::Spanish, QLocale::Panama)},
+        };
+        for (const QString &e : TestDatabase::engines())
+            for (const auto &[name, locale] : locales)
+                for (const bool change : {false, true})
+                    QTest::addRow("%s %s, %s", qPrintable(e), name, change ? "change" : "new sale")
+                        << e << locale << change;
+    }
+    void recordsThePriceItShows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QLocale, locale);
+        QFETCH(bool, change);
+        setAppLocaleOverride(locale);
+        open(engine);
+        const int outgo = change ? recordSale(3, QDate::currentDate()) : 0;
+        ScriptedPrompt prompt;
+        QString shown;
+        script(prompt, [&](TFormSale *s) {
+            shown = s->edPrice->text();
+            s->edQuantity->setText(QStringLiteral("2"));
+            s->btOk->click();
+        });
+        if (change)
+            m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        else
+            m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
+        QCOMPARE(prompt.texts().mid(1), QStringList());
+        QCOMPARE(shown, formatMoney(Money::fromWhole(150)));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход] WHERE quantity = 2 AND price = 150"), 1);
+        QCOMPARE(goodsColumn("out"), 2);
     }
 
     void changeOfASale_data()

@@ -5,48 +5,62 @@
 -- four decimals. Dates are 'yyyy-mm-dd' text and date-times 'yyyy-mm-dd hh:mm:ss', which order
 -- correctly as text. SQLite would store any value in any column; the checks make a quantity that is
 -- not a whole number, a price that is not a number or a date that is not a date fail as they would
--- on a typed database, instead of landing in the counters.
+-- on a typed database, instead of landing in the counters. Whole numbers keep to 32 bits, as the
+-- integer of PostgreSQL does; the data layer knows these checks by their name int32.
 
 CREATE TABLE "товар" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
-    "id_producer" INTEGER CHECK (typeof("id_producer") IN ('integer', 'null')),
+    "id_producer" INTEGER CHECK (typeof("id_producer") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_producer" BETWEEN -2147483648 AND 2147483647),
     "n1" TEXT,
     "n2" TEXT,
     "n3" TEXT,
     "price" REAL CHECK (typeof("price") IN ('real', 'null')),
-    "in" INTEGER DEFAULT 0 CHECK (typeof("in") IN ('integer', 'null')),
-    "out" INTEGER DEFAULT 0 CHECK (typeof("out") IN ('integer', 'null')),
+    "in" INTEGER DEFAULT 0 CHECK (typeof("in") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("in" BETWEEN -2147483648 AND 2147483647),
+    "out" INTEGER DEFAULT 0 CHECK (typeof("out") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("out" BETWEEN -2147483648 AND 2147483647),
     "remainder" INTEGER DEFAULT 0 CHECK (typeof("remainder") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("remainder" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "товар_категория_товара" (
-    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
     "id_category" INTEGER CHECK (typeof("id_category") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_category" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "категории товаров" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "pid" INTEGER CHECK (typeof("pid") IN ('integer', 'null')),
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
+    "pid" INTEGER CHECK (typeof("pid") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("pid" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT
 );
 
 CREATE TABLE "производители" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
-    "id_country" INTEGER CHECK (typeof("id_country") IN ('integer', 'null')),
+    "id_country" INTEGER CHECK (typeof("id_country") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_country" BETWEEN -2147483648 AND 2147483647),
     "description" TEXT
 );
 
 CREATE TABLE "страны" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
     "named_short" TEXT,
     "abr" TEXT
 );
 
 CREATE TABLE "поставщики" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
     "turnto" TEXT,
     "position" TEXT,
@@ -55,59 +69,79 @@ CREATE TABLE "поставщики" (
 );
 
 CREATE TABLE "приход" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
-    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("quantity" BETWEEN -2147483648 AND 2147483647),
     "price" REAL CHECK (typeof("price") IN ('real', 'null')),
     "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL)),
-    "id_maker" INTEGER CHECK (typeof("id_maker") IN ('integer', 'null')),
+    "id_maker" INTEGER CHECK (typeof("id_maker") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_maker" BETWEEN -2147483648 AND 2147483647),
     "ord" INTEGER CHECK (typeof("ord") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("ord" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "уход" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
-    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
-    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("quantity" BETWEEN -2147483648 AND 2147483647),
     "price" REAL CHECK (typeof("price") IN ('real', 'null')),
     "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL))
 );
 
 CREATE TABLE "список печати ценников" (
     "id_goods" INTEGER UNIQUE CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "лист заказа" (
-    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
     "date" DATE CHECK ("date" IS NULL OR (typeof("date") = 'text' AND date("date") IS NOT NULL)),
-    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null')),
+    "quantity" INTEGER CHECK (typeof("quantity") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("quantity" BETWEEN -2147483648 AND 2147483647),
     "id_list" INTEGER CHECK (typeof("id_list") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_list" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "список листов заказа" (
-    "id" INTEGER CHECK (typeof("id") IN ('integer', 'null')),
+    "id" INTEGER CHECK (typeof("id") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT
 );
 
 CREATE TABLE "корзина" (
-    "id_goods" INTEGER UNIQUE CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "id_goods" INTEGER UNIQUE CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
     "num" INTEGER CHECK (typeof("num") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("num" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "товарный чек" (
-    "id" INTEGER PRIMARY KEY AUTOINCREMENT,
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
     "date" DATETIME CHECK ("date" IS NULL OR (typeof("date") = 'text' AND datetime("date") IS NOT NULL)),
     "date_payed" DATE CHECK ("date_payed" IS NULL OR (typeof("date_payed") = 'text' AND date("date_payed") IS NOT NULL))
 );
 
 CREATE TABLE "чек_товар" (
-    "id_check" INTEGER CHECK (typeof("id_check") IN ('integer', 'null')),
-    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null')),
+    "id_check" INTEGER CHECK (typeof("id_check") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_check" BETWEEN -2147483648 AND 2147483647),
+    "id_goods" INTEGER CHECK (typeof("id_goods") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("id_goods" BETWEEN -2147483648 AND 2147483647),
     "num" INTEGER CHECK (typeof("num") IN ('integer', 'null'))
+        CONSTRAINT int32 CHECK ("num" BETWEEN -2147483648 AND 2147483647)
 );
 
 CREATE TABLE "владелец" (
-    "id" INTEGER PRIMARY KEY,
+    "id" INTEGER PRIMARY KEY
+        CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT,
     "phone" TEXT
 );
