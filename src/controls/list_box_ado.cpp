@@ -5,6 +5,7 @@
 #include "core/user_prompt.h"
 #include "wait_cursor.h"
 
+#include <QSignalBlocker>
 #include <limits>
 
 namespace {
@@ -15,16 +16,46 @@ constexpr int PauseAfterWriteMs = 1000;
 TListBoxAdo::TListBoxAdo(QWidget *parent) : QListWidget(parent), BoundTable(QStringLiteral("[Список листов заказа]"))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line of text per item: the view need not measure each of many thousands.
+    setUniformItemSizes(true);
+}
+
+TListBoxAdo::~TListBoxAdo()
+{
+    // All at once: items that go one by one with the view each look for their row.
+    clear();
 }
 
 void TListBoxAdo::ReadItems()
 {
-    readRows(
+    QStringList texts;
+    QList<int> ids;
+    const bool read = readRows(
         [this] {
             clear();
             m_maxId = 0;
         },
-        [this](int id, const QString &text) { appendItem(text, id); });
+        [&texts, &ids](int id, const QString &text) {
+            texts.append(text);
+            ids.append(id);
+        });
+    if (read)
+        appendItems(texts, ids);
+}
+
+void TListBoxAdo::appendItems(const QStringList &texts, const QList<int> &ids)
+{
+    // One insertion for the lot instead of one per row, which a list of goods cannot afford.
+    const int first = count();
+    addItems(texts);
+    {
+        // The ID is no text on screen: the view need not hear of it item by item.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < ids.size(); ++i)
+            item(first + i)->setData(IdRole, ids.at(i));
+    }
+    for (int id : ids)
+        m_maxId = qMax(m_maxId, id);
 }
 
 void TListBoxAdo::appendItem(const QString &text, int id)
