@@ -5,12 +5,47 @@
 #include "core/user_prompt.h"
 #include "wait_cursor.h"
 
+#include <QHelpEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <limits>
 
 namespace {
 // Other windows refresh while this one still shows its change.
 constexpr int PauseAfterWriteMs = 1000;
+
+// Every item one line as wide as the list: a name longer than that ends in "…" and shows whole
+// as the item's tool tip, instead of running on under a scroll bar that one item's width sets.
+class OneLineDelegate : public QStyledItemDelegate
+{
+public:
+    explicit OneLineDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(m_list->viewport()->width());
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int room = option.rect.width() - 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+        if (option.fontMetrics.horizontalAdvance(text) > room)
+            QToolTip::showText(event->globalPos(), text, view, option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QListWidget *m_list;
+};
 } // namespace
 
 TListBoxAdo::TListBoxAdo(QWidget *parent) : QListWidget(parent), BoundTable(QStringLiteral("[Список листов заказа]"))
@@ -18,6 +53,10 @@ TListBoxAdo::TListBoxAdo(QWidget *parent) : QListWidget(parent), BoundTable(QStr
     setSelectionMode(QAbstractItemView::SingleSelection);
     // One line of text per item: the view need not measure each of many thousands.
     setUniformItemSizes(true);
+    setItemDelegate(new OneLineDelegate(this));
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
 }
 
 TListBoxAdo::~TListBoxAdo()

@@ -91,7 +91,7 @@ void TFormIncome::createControls()
     lbGoods->setObjectName(QStringLiteral("lbGoods"));
     lbGoods->TableName = QStringLiteral("[Товар]");
     lbGoods->Statement = QStringLiteral("SELECT ID, NAMED FROM [Товар] ORDER BY NAMED;");
-    lbGoods->setMinimumSize(metrics.averageCharWidth() * 44, metrics.height() * 20);
+    lbGoods->setMinimumSize(metrics.averageCharWidth() * 58, metrics.height() * 22);
 
     gbIncome = new QGroupBox(QStringLiteral("Оформить Приход"), this);
     gbIncome->setObjectName(QStringLiteral("gbIncome"));
@@ -221,7 +221,8 @@ void TFormIncome::findGoods(const QString &text, bool findNext)
 
 QString TFormIncome::inputProblem() const
 {
-    const QString quantity = edQuantity->text();
+    // Blanks around a number are no mistake worth a refusal.
+    const QString quantity = edQuantity->text().trimmed();
     if (quantity.isEmpty() || CleanInteger(quantity) == QLatin1String("0"))
         return QStringLiteral("Количество — целое число, не равное нулю (отрицательное — возврат).");
     if (DigitsOnlyNumber(edPr->text()) == 0)
@@ -247,11 +248,12 @@ void TFormIncome::enableModeButton()
 TFormIncome::Values TFormIncome::readValues() const
 {
     Values v;
-    v.quantity = CleanInteger(edQuantity->text()).toInt();
+    v.quantity = CleanInteger(edQuantity->text().trimmed()).toInt();
     v.price = checkedPrice(edPr->text(), PriceField).toSqlText();
     v.date = SqlDate(dtIncomeDate->date());
-    const std::optional<int> ord = wholeNumber(edOrd->text());
-    if (!edOrd->text().trimmed().isEmpty() && !ord)
+    const QString ordText = edOrd->text().trimmed();
+    const std::optional<int> ord = wholeNumber(ordText);
+    if (!ordText.isEmpty() && !ord)
         throw TarvinError(QStringLiteral("Порядковый номер — целое число или пусто. Приход не записан."));
     v.ord = ord.value_or(0);
     v.supplier = cbMakers->SelectedID();

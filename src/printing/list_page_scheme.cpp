@@ -6,6 +6,7 @@
 #include "preview_panel.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -132,17 +133,32 @@ QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &do
     const int room = panel->width() - 2 * 25;
     if (!doc.fitColumnsToPage || total <= room || room <= 0)
         return widths;
-    // Each column keeps its share of the room; what rounding leaves goes to the first shown one.
-    int given = 0;
-    for (int &width : widths) {
-        width = width * room / total;
-        given += width;
+    // The room comes off the widest columns first, down to a common width: they hold the names,
+    // which an ellipsis shortens readably, while quantities, prices and dates stay whole.
+    auto sumAtCap = [&widths](int cap) {
+        int sum = 0;
+        for (int width : widths)
+            sum += qMin(width, cap);
+        return sum;
+    };
+    int low = 0;
+    int high = *std::max_element(widths.cbegin(), widths.cend());
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (sumAtCap(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
     }
-    for (int &width : widths)
-        if (width > 0) {
-            width += room - given;
-            break;
+    int left = room - sumAtCap(low);
+    for (int &width : widths) {
+        const bool capped = width >= low;
+        width = qMin(width, low);
+        if (capped && width > 0 && left > 0) {
+            ++width;
+            --left;
         }
+    }
     return widths;
 }
 

@@ -25,8 +25,8 @@ struct PrintedList
     QDate date;          // receipt layout: the day on the date line; today when not set
     // The price list, the basket and the receipts go on when the printer refuses a new page.
     bool ignoreNewPageErrors = false;
-    // Columns wider together than the page are narrowed in proportion to end at the right margin
-    // (as wide as the left one), and every text is cut at the end of its column.
+    // Columns wider together than the page are narrowed, the widest first, to end at the right
+    // margin (as wide as the left one), and every text is cut at the end of its column.
     bool fitColumnsToPage = false;
     const TReportList *list = nullptr;
 };
