@@ -274,18 +274,14 @@ qint64 DbCommand::lastInsertId() const
         return m_lastInsertId;
     const QString sql = m_connection->engine() == Engine::PostgreSql ? QStringLiteral("SELECT lastval()")
                                                                      : QStringLiteral("SELECT @@IDENTITY");
-    // A failing read must not spoil a sale's transaction: on PostgreSQL it runs in a savepoint.
-    const bool guarded = m_connection->engine() == Engine::PostgreSql && m_connection->inTransaction();
+    // A failing read must not spoil a sale's transaction.
+    StatementSavepoint savepoint(*m_connection);
     QSqlQuery query(m_connection->database());
-    if (guarded)
-        query.exec(QStringLiteral("SAVEPOINT tarvin_last_id"));
     qint64 id = -1;
-    if (query.exec(sql) && query.next())
+    if (query.exec(sql) && query.next()) {
         id = query.value(0).toLongLong();
-    if (guarded) {
-        QSqlQuery undo(m_connection->database());
-        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id")
-                         : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
+        query.finish();
+        savepoint.release();
     }
     return id;
 }

@@ -30,6 +30,8 @@ public:
 
     // A transaction may not nest: beginning one while one is open throws DbError.
     void beginTransaction();
+    // Throws DbError when the database did not make the transaction's work its own, also when it
+    // rolled the transaction back by itself (PostgreSQL answers COMMIT so after a failed statement).
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -45,6 +47,7 @@ public:
     void runScript(const QString &script);
 
 private:
+    friend class StatementSavepoint;
     DbConnection() = default;
     void execNative(const QString &sql);
 
@@ -76,4 +79,27 @@ public:
 private:
     DbConnection &m_connection;
     bool m_done = false;
+};
+
+// Inside a transaction on PostgreSQL one failing statement aborts the whole transaction, and its
+// COMMIT then quietly rolls back. Each statement run while a transaction is open there goes under a
+// savepoint of its own, so a failing one takes back only its own work and the transaction goes on,
+// as it does on SQLite. Elsewhere this does nothing.
+class StatementSavepoint
+{
+public:
+    // Throws DbError when the savepoint cannot be set (the statement could not run either).
+    explicit StatementSavepoint(DbConnection &connection);
+    // Without release(): back to the savepoint, undoing what the statement did.
+    ~StatementSavepoint();
+    StatementSavepoint(const StatementSavepoint &) = delete;
+    StatementSavepoint &operator=(const StatementSavepoint &) = delete;
+
+    bool isSet() const { return m_set; }
+    // The statement succeeded: its work stays in the transaction.
+    void release();
+
+private:
+    DbConnection &m_connection;
+    bool m_set = false;
 };
