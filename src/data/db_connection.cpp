@@ -162,7 +162,7 @@ void DbConnection::beginTransaction()
         if (!db.transaction())
             throw DbError(QStringLiteral("Не удалось начать транзакцию."), qtDriverText(db.lastError()));
     }
-    m_inTransaction = true;
+    setInTransaction(true);
 }
 
 void DbConnection::commit()
@@ -175,7 +175,7 @@ void DbConnection::commit()
     case Engine::Sqlite:
         // SQLite rolls back by itself after some failures (a full disk, for example).
         if (m_sqlite && sqlite3_get_autocommit(m_sqlite)) {
-            m_inTransaction = false;
+            setInTransaction(false);
             throw DbError(notCommitted);
         }
         execNative(QStringLiteral("COMMIT"));
@@ -185,7 +185,7 @@ void DbConnection::commit()
         QSqlDatabase db = database();
         const bool committed = db.commit();
         // Either way the server has ended the transaction.
-        m_inTransaction = false;
+        setInTransaction(false);
         if (!committed)
             throw DbError(notCommitted, qtDriverText(db.lastError()));
         break;
@@ -197,7 +197,7 @@ void DbConnection::commit()
         break;
     }
     }
-    m_inTransaction = false;
+    setInTransaction(false);
 }
 
 void DbConnection::rollback()
@@ -205,7 +205,7 @@ void DbConnection::rollback()
     if (!m_inTransaction)
         return;
     // Whatever happens, the connection is out of the transaction afterwards.
-    m_inTransaction = false;
+    setInTransaction(false);
     if (m_engine == Engine::Sqlite) {
         // SQLite may have rolled back by itself already (for example after a full disk).
         if (m_sqlite && !sqlite3_get_autocommit(m_sqlite))
@@ -215,6 +215,15 @@ void DbConnection::rollback()
     QSqlDatabase db = database();
     if (!db.rollback())
         throw DbError(QStringLiteral("Не удалось отменить транзакцию."), qtDriverText(db.lastError()));
+}
+
+void DbConnection::setInTransaction(bool open)
+{
+    m_inTransaction = open;
+    if (open)
+        m_inputHold.emplace();
+    else
+        m_inputHold.reset();
 }
 
 QString DbConnection::translate(const QString &sql)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/pause.h"
 #include "db_engine.h"
 
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -50,6 +52,7 @@ private:
     friend class StatementSavepoint;
     DbConnection() = default;
     void execNative(const QString &sql);
+    void setInTransaction(bool open);
 
     Engine m_engine = Engine::Odbc;
     QString m_connectionString;
@@ -57,6 +60,8 @@ private:
     QString m_qtName; // the name of the QSqlDatabase connection
     sqlite3 *m_sqlite = nullptr;
     bool m_inTransaction = false;
+    // No click or key may start anything while this connection's transaction is open.
+    std::optional<UserInputHold> m_inputHold;
     QHash<QString, QString> m_translations;
 };
 

@@ -12,6 +12,7 @@
 #include "data/sql_text.h"
 #include "movements/sale_dialog.h"
 #include "movements/up_down_arrows.h"
+#include "queued_input.h"
 #include "scripted_prompt.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -512,6 +514,53 @@ private slots:
         // A sale that did not happen is never shown as one.
         QCOMPARE(stayedOpen, !sold);
         QCOMPARE(prompt.errors().size(), sold ? 0 : 1);
+    }
+
+    // The sale lets pending events run while its transaction is open: the other windows' refreshes
+    // and timers run there, a click or a key of the user waits until the sale is over.
+    void userInputWaitsForTheEndOfTheSale_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("click"); // otherwise a key typed into another window's field
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " click on another window's button")) << e << true;
+            QTest::newRow(qPrintable(e + " key typed into another window's field")) << e << false;
+        }
+    }
+    void userInputWaitsForTheEndOfTheSale()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, click);
+        open(engine);
+        QWidget other;
+        auto *button = new QPushButton(QStringLiteral("Продать ещё"), &other);
+        auto *field = new QLineEdit(&other);
+        field->move(0, 40);
+        other.resize(200, 80);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QList<bool> inputDuringTransaction;
+        connect(button, &QPushButton::clicked,
+                [&] { inputDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+        connect(field, &QLineEdit::textEdited,
+                [&] { inputDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+        QList<bool> timerDuringTransaction;
+        m_main.handler = [&](int code) {
+            if (code != Notify::GoodsChanged)
+                return;
+            QTimer::singleShot(0, [&] { timerDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+            if (click)
+                QueuedInput::click(button);
+            else
+                QueuedInput::keyPress(field, Qt::Key_5, "5");
+        };
+        ScriptedPrompt prompt;
+        QCOMPARE(sell(prompt, QStringLiteral("2")), int(QDialog::Accepted));
+        flush();
+        QCOMPARE(inputDuringTransaction, QList<bool>{false});
+        QCOMPARE(timerDuringTransaction, QList<bool>{true});
+        QCOMPARE(m_main.codes(), (QList<int>{Notify::GoodsChanged, Notify::RecalcLastSaleDate, Notify::LastSaleDate}));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 1);
     }
 
     void failedChangeIsRolledBackAndShown_data() { TestDatabase::addEngineRows(); }
