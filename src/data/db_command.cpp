@@ -6,6 +6,7 @@
 #include "qt_cursor.h"
 #include "row_cursor.h"
 #include "sqlite_statement.h"
+#include "typed_text.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -233,6 +234,9 @@ void DbCommand::setCommandText(const QString &sql)
 
 void DbCommand::addParameter(const QVariant &value)
 {
+    // Every text a user typed reaches a statement here.
+    if (value.typeId() == QMetaType::QString)
+        checkTypedText(value.toString());
     m_parameters.append(value);
 }
 
