@@ -186,9 +186,14 @@ void DbConnection::commit()
         const bool committed = db.commit();
         // Either way the server has ended the transaction.
         setInTransaction(false);
-        if (!committed)
-            throw DbError(notCommitted, qtDriverText(db.lastError()));
-        break;
+        if (committed)
+            break;
+        // A ROLLBACK for an answer carries no text of the server's own (the driver leaves an empty "()").
+        const QSqlError error = db.lastError();
+        QString serverText = error.databaseText().trimmed();
+        if (serverText.endsWith(QLatin1String("()")))
+            serverText.chop(2);
+        throw DbError(notCommitted, serverText.trimmed().isEmpty() ? QString() : qtDriverText(error));
     }
     case Engine::Odbc: {
         QSqlDatabase db = database();

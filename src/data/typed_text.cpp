@@ -9,22 +9,14 @@ bool isRefused(QChar c)
     return c.category() == QChar::Other_Control;
 }
 
-// The text as the message shows it: each control character as its picture (␀ for NUL), and no
-// longer than a message line.
+// The text as the message shows it: each control character as the replacement mark (fonts have
+// no picture of NUL), and no longer than a message line.
 QString shown(const QString &text)
 {
     constexpr int MaxShown = 60;
     QString out;
-    for (QChar c : text.left(MaxShown)) {
-        if (c.unicode() < 0x20)
-            out += QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7f)
-            out += QChar(0x2421);
-        else if (isRefused(c))
-            out += QChar(0xfffd);
-        else
-            out += c;
-    }
+    for (QChar c : text.left(MaxShown))
+        out += isRefused(c) ? QChar(QChar::ReplacementCharacter) : c;
     if (text.size() > MaxShown)
         out += u'…';
     return out;
@@ -32,16 +24,12 @@ QString shown(const QString &text)
 
 QString refusal(const QString &text)
 {
-    ushort code = 0;
-    for (QChar c : text) {
-        if (isRefused(c)) {
-            code = c.unicode();
-            break;
-        }
-    }
-    return QStringLiteral("В тексте «") + shown(text) + QStringLiteral("» есть управляющий символ с кодом ") +
-           QString::number(code) +
-           QStringLiteral(": в названии или номере ему не место. Уберите его из текста и повторите.");
+    qsizetype at = 0;
+    while (at < text.size() - 1 && !isRefused(text.at(at)))
+        ++at;
+    return QStringLiteral("В тексте «") + shown(text) + QStringLiteral("» знак № ") + QString::number(at + 1) +
+           QStringLiteral(" — управляющий символ (код ") + QString::number(text.at(at).unicode()) +
+           QStringLiteral("): в названии или номере ему не место. Уберите его и повторите.");
 }
 
 } // namespace

@@ -508,8 +508,8 @@ private slots:
             kept = edit->text();
         });
         QCOMPARE(prompt.errors(),
-                 QStringList{QStringLiteral("В тексте «LX␀1566» есть управляющий символ с кодом 0: в названии или "
-                                            "номере ему не место. Уберите его из текста и повторите.")});
+                 QStringList{QStringLiteral("В тексте «LX�1566» знак № 3 — управляющий символ (код 0): в названии "
+                                            "или номере ему не место. Уберите его и повторите.")});
         QCOMPARE(kept, typed);
         QCOMPARE(p.count("SELECT COUNT(*) FROM Товар"), 5);
         QCOMPARE(p.count("SELECT COUNT(*) FROM Товар WHERE Named = 'Alpha filter' AND N2 = 'X-3'"), 1);

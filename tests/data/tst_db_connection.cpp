@@ -422,8 +422,8 @@ void TestDbConnection::commitOfATransactionTheDatabaseEndedFails()
         transaction.commit();
         QFAIL("the commit reported success");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("ничего из сделанного в ней не записано")),
-                 qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из "
+                                             "сделанного в ней не записано."));
     }
     QVERIFY(!c.inTransaction());
     DbRecordSet rows;
