@@ -11,8 +11,8 @@ RUN_PACKAGES=(
   libgl1-mesa-dev libsqlite3-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   tango-icon-theme fonts-dejavu-core qt6-translations-l10n
 )
-# And what the tests need besides.
-TEST_PACKAGES=(postgresql poppler-utils python3 locales)
+# And what the tests need besides (the private headers: input queued as the window system queues it).
+TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

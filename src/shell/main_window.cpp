@@ -5,6 +5,7 @@
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
+#include "core/pause.h"
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/user_prompt.h"
@@ -505,7 +506,7 @@ void TFMainPro::ACloseAllWindowsExecute()
         try {
             QMdiSubWindow *first = childWindows().first();
             first->close();
-            QCoreApplication::processEvents();
+            processPendingEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             // A window that refused to close is a failure like an error in its handler.
             failed = int(childWindows().size()) == noted;

@@ -5,6 +5,7 @@
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
 #include "core/command_guard.h"
+#include "core/session_state.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/sale_dialog.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QTranslator>
 
 namespace {
@@ -67,6 +69,10 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
 int runTarvin(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The session's connection lives in a static; closing it needs Qt SQL's registry of
+    // connections, which does not outlive the application. After the windows (they hold it
+    // too), before the application.
+    const auto releaseSession = qScopeGuard([] { SessionState = SessionStateData(); });
     prepareApplication();
     auto windows = createProgramWindows();
     windows->main->show();
