@@ -137,7 +137,8 @@ void TFormCountry::connectCommands()
         {AddCountry, &TFormCountry::AddCountryExecute},       {UpdCountry, &TFormCountry::UpdCountryExecute},
     };
     for (const auto &[command, handler] : commands)
-        connect(command, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(command, &QAction::triggered, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     connect(edProducer, &QLineEdit::textChanged, this, &TFormCountry::updateCommands);
     connect(edCountry, &QLineEdit::textChanged, this, &TFormCountry::updateCommands);
     connect(LVProducer, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
@@ -230,8 +231,8 @@ void TFormCountry::ListProducersExecute()
     try {
         for (; !m_rows.eof(); m_rows.next()) {
             const int id = m_rows.field(3).asInteger();
-            LVProducer->appendRow(m_rows.field(0).asString(),
-                                  {m_rows.field(1).asString(), m_rows.field(2).asString()}, id);
+            LVProducer->appendRow(m_rows.field(0).asString(), {m_rows.field(1).asString(), m_rows.field(2).asString()},
+                                  id);
             countries.insert(id, m_rows.field(4).asInteger());
         }
     } catch (...) {
@@ -276,7 +277,10 @@ void TFormCountry::ListCountryExecute()
     cbCountry->setCurrentIndex(-1);
 }
 
-void TFormCountry::LVProducerClick(int row) { LastClickedProducerID = LVProducer->rowId(row); }
+void TFormCountry::LVProducerClick(int row)
+{
+    LastClickedProducerID = LVProducer->rowId(row);
+}
 
 void TFormCountry::LVProducerDblClick(int row)
 {
@@ -327,8 +331,9 @@ void TFormCountry::AddProducerExecute()
 {
     if (edProducer->text().trimmed().isEmpty() || !producerAcceptable(0) || !countryChosen(cbCountry))
         return;
-    m_command.setCommandText(QStringLiteral("INSERT INTO [Производители] (NAMED, ID_COUNTRY, DESCRIPTION) VALUES (?, ") +
-                             QString::number(cbCountry->currentData().toInt()) + QStringLiteral(", ?);"));
+    m_command.setCommandText(
+        QStringLiteral("INSERT INTO [Производители] (NAMED, ID_COUNTRY, DESCRIPTION) VALUES (?, ") +
+        QString::number(cbCountry->currentData().toInt()) + QStringLiteral(", ?);"));
     m_command.addParameter(edProducer->text().trimmed());
     m_command.addParameter(edComment->text().trimmed());
     m_command.execute();

@@ -46,7 +46,10 @@ TReportList *list(QWidget *parent, const char *name)
     return l;
 }
 
-int chars(const QWidget *widget, int n) { return widget->fontMetrics().averageCharWidth() * n; }
+int chars(const QWidget *widget, int n)
+{
+    return widget->fontMetrics().averageCharWidth() * n;
+}
 
 int rowNamed(const TReportList *list, const QString &name, int exceptId)
 {

@@ -118,7 +118,10 @@ QWidget *TFormMakers::createFields()
     return pane;
 }
 
-QList<QLineEdit *> TFormMakers::fields() const { return {edNamed, edTurnto, edPosition, edPhone, edFax}; }
+QList<QLineEdit *> TFormMakers::fields() const
+{
+    return {edNamed, edTurnto, edPosition, edPhone, edFax};
+}
 
 void TFormMakers::connectCommands()
 {
@@ -198,12 +201,11 @@ void TFormMakers::ListMakersExecute()
     LVMaker->beginFill();
     try {
         for (; !m_rows.eof(); m_rows.next())
-            LVMaker->appendRow(m_rows.field(QStringLiteral("NAMED")).asString(),
-                               {m_rows.field(QStringLiteral("TURNTO")).asString(),
-                                m_rows.field(QStringLiteral("POSITION")).asString(),
-                                m_rows.field(QStringLiteral("PHONE")).asString(),
-                                m_rows.field(QStringLiteral("FAX")).asString()},
-                               m_rows.field(QStringLiteral("ID")).asInteger());
+            LVMaker->appendRow(
+                m_rows.field(QStringLiteral("NAMED")).asString(),
+                {m_rows.field(QStringLiteral("TURNTO")).asString(), m_rows.field(QStringLiteral("POSITION")).asString(),
+                 m_rows.field(QStringLiteral("PHONE")).asString(), m_rows.field(QStringLiteral("FAX")).asString()},
+                m_rows.field(QStringLiteral("ID")).asInteger());
     } catch (...) {
         LVMaker->cancelFill();
         m_rows.close();
@@ -218,7 +220,10 @@ void TFormMakers::ListMakersExecute()
     }
 }
 
-void TFormMakers::LVMakerClick(int row) { LastClickedMakerID = LVMaker->rowId(row); }
+void TFormMakers::LVMakerClick(int row)
+{
+    LastClickedMakerID = LVMaker->rowId(row);
+}
 
 void TFormMakers::LVMakerDblClick(int row)
 {

@@ -9,7 +9,10 @@ namespace {
 UrlOpener g_opener;
 }
 
-void setUrlOpener(UrlOpener opener) { g_opener = std::move(opener); }
+void setUrlOpener(UrlOpener opener)
+{
+    g_opener = std::move(opener);
+}
 
 QUrl shellOpenUrl(const QString &target)
 {

@@ -40,9 +40,15 @@ QString ReadVersionString(const QString &fileName, const QString &key)
 
 namespace {
 
-// This program's table. Kept by the linker although nothing refers to it: it is read from the file.
+// This program's table, a path and its value to a line. Kept by the linker although nothing refers
+// to it: it is read from the file.
+// clang-format off
 [[gnu::used, gnu::section(TARVIN_VERSION_SECTION)]] const char versionData[] =
-    "VS_VERSION_INFO\0" "VarFileInfo\\Translation\0" "0x0419 0x04E3\0" TARVIN_VERSION_STRINGS "\0";
+    "VS_VERSION_INFO\0"
+    "VarFileInfo\\Translation\0" "0x0419 0x04E3\0"
+    TARVIN_VERSION_STRINGS
+    "\0";
+// clang-format on
 
 // The value of path in a table; names compare without regard to letter case, as on Windows.
 QString valueOf(const QByteArray &table, const QString &path)

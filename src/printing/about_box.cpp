@@ -163,8 +163,17 @@ int TFormAbout::showModal()
     return UserPrompt::runDialog(this);
 }
 
-void TFormAbout::FormShow() { VersionInfo->setText(programFileVersion()); }
+void TFormAbout::FormShow()
+{
+    VersionInfo->setText(programFileVersion());
+}
 
-void TFormAbout::lbMailLinkClick() { ShellOpen(QStringLiteral("mailto:") + supportEmail()); }
+void TFormAbout::lbMailLinkClick()
+{
+    ShellOpen(QStringLiteral("mailto:") + supportEmail());
+}
 
-void TFormAbout::lbSiteLinkClick() { ShellOpen(webSite()); }
+void TFormAbout::lbSiteLinkClick()
+{
+    ShellOpen(webSite());
+}

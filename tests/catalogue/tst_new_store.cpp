@@ -132,10 +132,11 @@ private slots:
         QVERIFY(article > 0);
         QCOMPARE(value(QStringLiteral("SELECT id_producer FROM Товар WHERE ID = %1").arg(article)).toInt(), producer);
         QCOMPARE(value(QStringLiteral("SELECT remainder FROM Товар WHERE ID = %1").arg(article)).toInt(), 5);
-        QCOMPARE(value(QStringLiteral("SELECT id_maker FROM Приход WHERE id_goods = %1").arg(article)).toInt(), supplier);
-        QCOMPARE(p.count(QStringLiteral("SELECT COUNT(*) FROM Товар_категория_товара WHERE id_category = %1")
-                             .arg(category)),
-                 1);
+        QCOMPARE(value(QStringLiteral("SELECT id_maker FROM Приход WHERE id_goods = %1").arg(article)).toInt(),
+                 supplier);
+        QCOMPARE(
+            p.count(QStringLiteral("SELECT COUNT(*) FROM Товар_категория_товара WHERE id_category = %1").arg(category)),
+            1);
         QCOMPARE(rowIds(list->ListView), QList<int>{article});
     }
 

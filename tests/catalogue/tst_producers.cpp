@@ -81,7 +81,8 @@ private slots:
         QStringList labels;
         for (const QLabel *l : win->findChildren<QLabel *>())
             labels << l->text();
-        for (const char *label : {"Производитель", "Страна", "Комментарий", "Наим. страны", "Наим. краткое", "Аббевиатура"})
+        for (const char *label :
+             {"Производитель", "Страна", "Комментарий", "Наим. страны", "Наим. краткое", "Аббевиатура"})
             QVERIFY2(labels.contains(QString::fromUtf8(label)), label);
         QCOMPARE(shownRows(win->LVProducer),
                  (QStringList{"Bosch | Германия | ", "Febi | Германия | ", "Mann | Германия | "}));
@@ -101,12 +102,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored"); // empty: nothing added
         for (const QString &e : TestDatabase::engines()) {
-            auto row = [&e](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e; };
-            row("new name, stored without its blanks") << "  Denso  " << true << "" << "Denso";
-            row("a quote and an ampersand") << "Д'Артаньян & Ко" << true << "" << "Д'Артаньян & Ко";
-            row("differs only by letter case") << "bosch" << true << "" << "bosch";
-            row("differs only by blanks") << " Bosch " << true << "Производитель \" Bosch \" уже существует!" << "";
-            row("no country chosen") << "Denso" << false << "Страна не задана!" << "";
+            auto row = [&e](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e;
+            };
+            row("new name, stored without its blanks") << "  Denso  " << true << ""
+                                                       << "Denso";
+            row("a quote and an ampersand") << "Д'Артаньян & Ко" << true << ""
+                                            << "Д'Артаньян & Ко";
+            row("differs only by letter case") << "bosch" << true << ""
+                                               << "bosch";
+            row("differs only by blanks") << " Bosch " << true << "Производитель \" Bosch \" уже существует!"
+                                          << "";
+            row("no country chosen") << "Denso" << false << "Страна не задана!"
+                                     << "";
         }
     }
     void addProducer()
@@ -183,12 +191,21 @@ private slots:
         QTest::addColumn<QString>("stored"); // Mann's name afterwards
         QTest::addColumn<int>("country");    // and its country
         for (const QString &e : TestDatabase::engines()) {
-            auto row = [&e](const char *name) -> QTestData & { return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e; };
-            row("new name and country, stored without blanks") << " Mann-Filter " << "" << "Mann-Filter" << 2;
-            row("its own name kept") << "Mann" << "" << "Mann" << 2;
-            row("another producer's name") << "Bosch" << "Производитель \"Bosch\" уже существует!" << "Mann" << 1;
-            row("another's name but for blanks") << "Febi  " << "Производитель \"Febi  \" уже существует!" << "Mann"
-                                                 << 1;
+            auto row = [&e](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e;
+            };
+            row("new name and country, stored without blanks") << " Mann-Filter "
+                                                               << ""
+                                                               << "Mann-Filter" << 2;
+            row("its own name kept") << "Mann"
+                                     << ""
+                                     << "Mann" << 2;
+            row("another producer's name") << "Bosch"
+                                           << "Производитель \"Bosch\" уже существует!"
+                                           << "Mann" << 1;
+            row("another's name but for blanks") << "Febi  "
+                                                 << "Производитель \"Febi  \" уже существует!"
+                                                 << "Mann" << 1;
         }
     }
     void changeProducer()
@@ -212,7 +229,8 @@ private slots:
         QCOMPARE(producerName(Mann), stored);
         QCOMPARE(producerCountry(Mann), country);
         if (message.isEmpty()) {
-            QCOMPARE(value("SELECT DESCRIPTION FROM [Производители] WHERE ID = 2").toString(), QStringLiteral("фильтры"));
+            QCOMPARE(value("SELECT DESCRIPTION FROM [Производители] WHERE ID = 2").toString(),
+                     QStringLiteral("фильтры"));
             QVERIFY(shownRows(win->LVProducer).contains(stored + QStringLiteral(" | Япония | фильтры")));
         }
         QCOMPARE(p.count("SELECT COUNT(*) FROM [Производители]"), 3);
@@ -260,8 +278,8 @@ private slots:
         ScriptedPrompt prompt;
         start(engine, {"INSERT INTO [Производители] (ID, NAMED, ID_COUNTRY) VALUES (4, 'Lost Co', 99)",
                        "INSERT INTO [Производители] (ID, NAMED) VALUES (5, 'Nowhere Co')"});
-        QCOMPARE(shownRows(win->LVProducer), (QStringList{"Bosch | Германия | ", "Febi | Германия | ",
-                                                          "Lost Co |  | ", "Mann | Германия | ", "Nowhere Co |  | "}));
+        QCOMPARE(shownRows(win->LVProducer), (QStringList{"Bosch | Германия | ", "Febi | Германия | ", "Lost Co |  | ",
+                                                          "Mann | Германия | ", "Nowhere Co |  | "}));
         chooseText(win->cbCountry, QStringLiteral("Германия"));
         loadProducer(QStringLiteral("Lost Co"));
         // No country to show: none is selected, rather than the one chosen before.

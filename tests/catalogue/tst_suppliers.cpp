@@ -47,8 +47,9 @@ class TestSuppliers : public QObject
     {
         DbCommand command(p.cs);
         DbRecordSet rows;
-        command.setCommandText(QStringLiteral("SELECT NAMED, TURNTO, POSITION, PHONE, FAX FROM [Поставщики] WHERE ID = ") +
-                               QString::number(id));
+        command.setCommandText(
+            QStringLiteral("SELECT NAMED, TURNTO, POSITION, PHONE, FAX FROM [Поставщики] WHERE ID = ") +
+            QString::number(id));
         command.open(rows);
         QStringList texts;
         for (int i = 0; !rows.eof() && i < 5; ++i)
@@ -90,11 +91,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " new name")) << e << " Авто-Плюс " << "";
-            QTest::newRow(qPrintable(e + " differs only by letter case")) << e << "АВТОДЕТАЛЬ" << "";
-            QTest::newRow(qPrintable(e + " a quote in the name")) << e << "ООО \"Ключ\"" << "";
-            QTest::newRow(qPrintable(e + " differs only by blanks"))
-                << e << "  Автодеталь" << "Поставщик \"  Автодеталь\" уже существует!";
+            QTest::newRow(qPrintable(e + " new name")) << e << " Авто-Плюс "
+                                                       << "";
+            QTest::newRow(qPrintable(e + " differs only by letter case")) << e << "АВТОДЕТАЛЬ"
+                                                                          << "";
+            QTest::newRow(qPrintable(e + " a quote in the name")) << e << "ООО \"Ключ\""
+                                                                  << "";
+            QTest::newRow(qPrintable(e + " differs only by blanks")) << e << "  Автодеталь"
+                                                                     << "Поставщик \"  Автодеталь\" уже существует!";
         }
     }
     void addSupplier()
@@ -127,11 +131,15 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedName");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " renamed, stored without blanks")) << e << " Запчасть-Москва " << ""
+            QTest::newRow(qPrintable(e + " renamed, stored without blanks")) << e << " Запчасть-Москва "
+                                                                             << ""
                                                                              << "Запчасть-Москва";
-            QTest::newRow(qPrintable(e + " its own name kept")) << e << "Запчасть-М" << "" << "Запчасть-М";
-            QTest::newRow(qPrintable(e + " another supplier's name"))
-                << e << "Автодеталь " << "Поставщик \"Автодеталь \" уже существует!" << "Запчасть-М";
+            QTest::newRow(qPrintable(e + " its own name kept")) << e << "Запчасть-М"
+                                                                << ""
+                                                                << "Запчасть-М";
+            QTest::newRow(qPrintable(e + " another supplier's name")) << e << "Автодеталь "
+                                                                      << "Поставщик \"Автодеталь \" уже существует!"
+                                                                      << "Запчасть-М";
         }
     }
     void changeSupplier()

@@ -20,22 +20,34 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString self = QCoreApplication::applicationFilePath();
         const QString program = QStringLiteral(TARVIN_PROGRAM);
-        QTest::newRow("the program's file version") << program << "FileVersion" << "1.2.2.132";
-        QTest::newRow("the program's product version") << program << "ProductVersion" << "1.2.2.0";
-        QTest::newRow("the program's name") << program << "ProductName" << "Тарвин";
-        QTest::newRow("any file built with the core library") << self << "FileVersion" << "1.2.2.132";
-        QTest::newRow("the key in other letter case") << program << "fileversion" << "1.2.2.132";
-        QTest::newRow("a key the table lacks") << program << "Comments" << "";
-        QTest::newRow("a path, not a key") << program << "FileVersion\\x" << "";
-        QTest::newRow("texts of another language only")
-            << QStringLiteral(FIXTURE_OTHER_LANGUAGE) << "FileVersion" << "";
+        QTest::newRow("the program's file version") << program << "FileVersion"
+                                                    << "1.2.2.132";
+        QTest::newRow("the program's product version") << program << "ProductVersion"
+                                                       << "1.2.2.0";
+        QTest::newRow("the program's name") << program << "ProductName"
+                                            << "Тарвин";
+        QTest::newRow("any file built with the core library") << self << "FileVersion"
+                                                              << "1.2.2.132";
+        QTest::newRow("the key in other letter case") << program << "fileversion"
+                                                      << "1.2.2.132";
+        QTest::newRow("a key the table lacks") << program << "Comments"
+                                               << "";
+        QTest::newRow("a path, not a key") << program << "FileVersion\\x"
+                                           << "";
+        QTest::newRow("texts of another language only") << QStringLiteral(FIXTURE_OTHER_LANGUAGE) << "FileVersion"
+                                                        << "";
         QTest::newRow("Russian table without the file version")
-            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "FileVersion" << "";
+            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "FileVersion"
+            << "";
         QTest::newRow("Russian table, the key it has")
-            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "ProductVersion" << "9.9.9.0";
-        QTest::newRow("a file without version data") << QStringLiteral(FIXTURE_NO_VERSION_DATA) << "FileVersion" << "";
-        QTest::newRow("a text file") << testEnvironment().path("notes.txt") << "FileVersion" << "";
-        QTest::newRow("no such file") << testEnvironment().path("missing") << "FileVersion" << "";
+            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "ProductVersion"
+            << "9.9.9.0";
+        QTest::newRow("a file without version data") << QStringLiteral(FIXTURE_NO_VERSION_DATA) << "FileVersion"
+                                                     << "";
+        QTest::newRow("a text file") << testEnvironment().path("notes.txt") << "FileVersion"
+                                     << "";
+        QTest::newRow("no such file") << testEnvironment().path("missing") << "FileVersion"
+                                      << "";
     }
     void readVersionString()
     {
@@ -45,7 +57,9 @@ private slots:
         {
             QFile text(testEnvironment().path("notes.txt"));
             QVERIFY(text.open(QIODevice::WriteOnly));
-            text.write("StringFileInfo\\041904E3\\FileVersion\0" "1.0\0", 40);
+            text.write("StringFileInfo\\041904E3\\FileVersion\0"
+                       "1.0\0",
+                       40);
         }
         QCOMPARE(ReadVersionString(file, key), expected);
     }

@@ -75,9 +75,9 @@ private slots:
             QVERIFY(about->imgPicture->rect().contains(about->lbName->geometry()));
             QVERIFY(about->lbName->geometry().bottom() > 154 / 2);
         });
-        QCOMPARE(texts, (QStringList{"О программе", "версия :", "1.2.2.132", "Тарвин", "Тарвин", "www site :",
-                                     TFormAbout::webSite(), "Сайт производителя", "e-mail :",
-                                     TFormAbout::supportEmail(), "Написать письмо", "Закрыть"}));
+        QCOMPARE(texts, (QStringList{"О программе", "версия :", "1.2.2.132", "Тарвин", "Тарвин",
+                                     "www site :", TFormAbout::webSite(), "Сайт производителя",
+                                     "e-mail :", TFormAbout::supportEmail(), "Написать письмо", "Закрыть"}));
         QCOMPARE(shadowOffset, QPoint(2, -1));
         QCOMPARE(namePixels, 17);
         QVERIFY(opened.isEmpty());
@@ -123,7 +123,7 @@ private slots:
         showAbout(prompt, [](TFormAbout *about) { QTest::mouseClick(about->lbSiteLink, Qt::LeftButton); });
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.shown[1].text, (QStringLiteral("Не удалось открыть https://kelmar.example/tarvin/: в "
-                                                            "системе не задана программа, которая его открывает.")));
+                                                       "системе не задана программа, которая его открывает.")));
     }
 
     void escapeAndCloseEndTheBox_data()

@@ -1,2 +1,5 @@
 // A file with code and data but no version data.
-int fixtureWithoutVersionData(int n) { return n * 2; }
+int fixtureWithoutVersionData(int n)
+{
+    return n * 2;
+}
