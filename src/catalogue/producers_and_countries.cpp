@@ -17,7 +17,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ReferenceList;
@@ -64,7 +63,7 @@ TFormCountry::TFormCountry(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
-    resize(chars(this, 112), fontMetrics().height() * 28);
+    resize(chars(this, 140), fontMetrics().height() * 34);
     m_splitter->setSizes({width() / 2, width() / 2});
 
     connectCommands();
@@ -87,8 +86,8 @@ QWidget *TFormCountry::createProducerPane()
     LVProducer = list(pane, "LVProducer");
     LVProducer->setColumns({
         {QStringLiteral("Производитель"), Qt::AlignLeft, chars(this, 20), 0},
-        {QStringLiteral("Страна"), Qt::AlignLeft, chars(this, 12), 0},
-        {QStringLiteral("Комментарий"), Qt::AlignLeft, chars(this, 14), 0},
+        {QStringLiteral("Страна"), Qt::AlignLeft, chars(this, 19), 0},
+        {QStringLiteral("Комментарий"), Qt::AlignLeft, chars(this, 20), 0},
     });
 
     auto *fields = new QFormLayout;
@@ -96,7 +95,7 @@ QWidget *TFormCountry::createProducerPane()
     fields->addRow(QStringLiteral("Страна"), cbCountry);
     fields->addRow(QStringLiteral("Комментарий"), edComment);
     auto *layout = new QVBoxLayout(pane);
-    layout->addWidget(actionBar(pane, "ToolBarProducers", {ListProducers, AddProducer, UpdProducer}));
+    layout->addLayout(actionRow(pane, {ListProducers, AddProducer, UpdProducer}));
     layout->addLayout(fields);
     layout->addWidget(LVProducer, 1);
     return pane;
@@ -113,8 +112,8 @@ QWidget *TFormCountry::createCountryPane()
     edAbbr = edit(pane, "edAbbr");
     LVCountry = list(pane, "LVCountry");
     LVCountry->setColumns({
-        {QStringLiteral("Наименование"), Qt::AlignLeft, chars(this, 20), 0},
-        {QStringLiteral("Краткое"), Qt::AlignLeft, chars(this, 12), 0},
+        {QStringLiteral("Наименование"), Qt::AlignLeft, chars(this, 32), 0},
+        {QStringLiteral("Краткое"), Qt::AlignLeft, chars(this, 19), 0},
         {QStringLiteral("Аббр"), Qt::AlignLeft, chars(this, 6), 0},
     });
 
@@ -123,7 +122,7 @@ QWidget *TFormCountry::createCountryPane()
     fields->addRow(QStringLiteral("Наим. краткое"), edCountryShort);
     fields->addRow(QStringLiteral("Аббевиатура"), edAbbr);
     auto *layout = new QVBoxLayout(pane);
-    layout->addWidget(actionBar(pane, "ToolBarCountries", {ListCountry, AddCountry, UpdCountry}));
+    layout->addLayout(actionRow(pane, {ListCountry, AddCountry, UpdCountry}));
     layout->addLayout(fields);
     layout->addWidget(LVCountry, 1);
     return pane;

@@ -4,9 +4,11 @@
 #include "controls/report_list.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace ReferenceList {
 
@@ -28,6 +30,21 @@ QToolBar *actionBar(QWidget *parent, const char *name, const QList<QAction *> &a
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addActions(actions);
     return bar;
+}
+
+QHBoxLayout *actionRow(QWidget *parent, const QList<QAction *> &actions)
+{
+    auto *row = new QHBoxLayout;
+    for (QAction *a : actions) {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("bt") + a->objectName());
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return row;
 }
 
 QLineEdit *edit(QWidget *parent, const char *name)

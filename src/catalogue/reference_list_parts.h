@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QObject;
 class QToolBar;
@@ -16,6 +17,8 @@ namespace ReferenceList {
 QAction *action(QObject *owner, const char *name, const QString &caption, int image);
 // A tool bar of action buttons that show their caption beside the image.
 QToolBar *actionBar(QWidget *parent, const char *name, const QList<QAction *> &actions);
+// The same buttons in a row of a layout, which keeps them all in sight however narrow the pane.
+QHBoxLayout *actionRow(QWidget *parent, const QList<QAction *> &actions);
 QLineEdit *edit(QWidget *parent, const char *name);
 // A list view in report style for one table: whole rows, one selected, read-only.
 TReportList *list(QWidget *parent, const char *name);

@@ -51,11 +51,11 @@ TFormMakers::TFormMakers(QWidget *parent) : QWidget(parent, Qt::Window)
 
     LVMaker = list(this, "LVMaker");
     LVMaker->setColumns({
-        {QStringLiteral("Название"), Qt::AlignLeft, chars(this, 17), 0},
-        {QStringLiteral("Обратиться к"), Qt::AlignLeft, chars(this, 14), 0},
-        {QStringLiteral("Должность"), Qt::AlignLeft, chars(this, 12), 0},
-        {QStringLiteral("Тел"), Qt::AlignLeft, chars(this, 10), 0},
-        {QStringLiteral("Факс"), Qt::AlignLeft, chars(this, 10), 0},
+        {QStringLiteral("Название"), Qt::AlignLeft, chars(this, 26), 0},
+        {QStringLiteral("Обратиться к"), Qt::AlignLeft, chars(this, 24), 0},
+        {QStringLiteral("Должность"), Qt::AlignLeft, chars(this, 20), 0},
+        {QStringLiteral("Тел"), Qt::AlignLeft, chars(this, 21), 0},
+        {QStringLiteral("Факс"), Qt::AlignLeft, chars(this, 21), 0},
     });
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -69,8 +69,8 @@ TFormMakers::TFormMakers(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(actionBar(this, "ToolBarMakers", {ListMakers, AddMakers, UpdMakers}));
     layout->addWidget(m_splitter, 1);
-    const int listWidth = chars(this, 52);
-    resize(listWidth + chars(this, 48), fontMetrics().height() * 26);
+    const int listWidth = chars(this, 116);
+    resize(listWidth + chars(this, 50), fontMetrics().height() * 30);
     m_splitter->setSizes({listWidth, width() - listWidth});
 
     connectCommands();

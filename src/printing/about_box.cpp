@@ -166,6 +166,7 @@ int TFormAbout::showModal()
 void TFormAbout::FormShow()
 {
     VersionInfo->setText(programFileVersion());
+    btClose->setFocus();
 }
 
 void TFormAbout::lbMailLinkClick()
