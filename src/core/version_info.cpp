@@ -30,8 +30,11 @@ QString ReadVersionString(const QString &fileName, const QString &key)
     UINT length = 0;
     if (!VerQueryValueW(buffer.data(), query.c_str(), &value, &length) || !value)
         return {};
-    const QString text = QString::fromWCharArray(static_cast<const wchar_t *>(value), int(length));
-    return text.left(text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0)));
+    QString text = QString::fromWCharArray(static_cast<const wchar_t *>(value), qsizetype(length));
+    const qsizetype end = text.indexOf(QChar(u'\0'));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
 }
 
 #else

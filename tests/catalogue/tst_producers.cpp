@@ -102,19 +102,17 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored"); // empty: nothing added
         for (const QString &e : TestDatabase::engines()) {
-            auto row = [&e](const char *name) -> QTestData & {
-                return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e;
+            auto row = [&e](const char *name, const char *typed, bool country, const char *message,
+                            const char *stored) {
+                QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(typed) << country << QString::fromUtf8(message)
+                    << QString::fromUtf8(stored);
             };
-            row("new name, stored without its blanks") << "  Denso  " << true << ""
-                                                       << "Denso";
-            row("a quote and an ampersand") << "Д'Артаньян & Ко" << true << ""
-                                            << "Д'Артаньян & Ко";
-            row("differs only by letter case") << "bosch" << true << ""
-                                               << "bosch";
-            row("differs only by blanks") << " Bosch " << true << "Производитель \" Bosch \" уже существует!"
-                                          << "";
-            row("no country chosen") << "Denso" << false << "Страна не задана!"
-                                     << "";
+            row("new name, stored without its blanks", "  Denso  ", true, "", "Denso");
+            row("a quote and an ampersand", "Д'Артаньян & Ко", true, "", "Д'Артаньян & Ко");
+            row("differs only by letter case", "bosch", true, "", "bosch");
+            row("differs only by blanks", " Bosch ", true, "Производитель \" Bosch \" уже существует!", "");
+            row("no country chosen", "Denso", false, "Страна не задана!", "");
         }
     }
     void addProducer()
@@ -191,21 +189,15 @@ private slots:
         QTest::addColumn<QString>("stored"); // Mann's name afterwards
         QTest::addColumn<int>("country");    // and its country
         for (const QString &e : TestDatabase::engines()) {
-            auto row = [&e](const char *name) -> QTestData & {
-                return QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name))) << e;
+            auto row = [&e](const char *name, const char *typed, const char *message, const char *stored, int country) {
+                QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(typed) << QString::fromUtf8(message) << QString::fromUtf8(stored)
+                    << country;
             };
-            row("new name and country, stored without blanks") << " Mann-Filter "
-                                                               << ""
-                                                               << "Mann-Filter" << 2;
-            row("its own name kept") << "Mann"
-                                     << ""
-                                     << "Mann" << 2;
-            row("another producer's name") << "Bosch"
-                                           << "Производитель \"Bosch\" уже существует!"
-                                           << "Mann" << 1;
-            row("another's name but for blanks") << "Febi  "
-                                                 << "Производитель \"Febi  \" уже существует!"
-                                                 << "Mann" << 1;
+            row("new name and country, stored without blanks", " Mann-Filter ", "", "Mann-Filter", 2);
+            row("its own name kept", "Mann", "", "Mann", 2);
+            row("another producer's name", "Bosch", "Производитель \"Bosch\" уже существует!", "Mann", 1);
+            row("another's name but for blanks", "Febi  ", "Производитель \"Febi  \" уже существует!", "Mann", 1);
         }
     }
     void changeProducer()

@@ -91,14 +91,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " new name")) << e << " Авто-Плюс "
-                                                       << "";
-            QTest::newRow(qPrintable(e + " differs only by letter case")) << e << "АВТОДЕТАЛЬ"
-                                                                          << "";
-            QTest::newRow(qPrintable(e + " a quote in the name")) << e << "ООО \"Ключ\""
-                                                                  << "";
-            QTest::newRow(qPrintable(e + " differs only by blanks")) << e << "  Автодеталь"
-                                                                     << "Поставщик \"  Автодеталь\" уже существует!";
+            auto row = [&e](const char *name, const char *typed, const char *message) {
+                QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(typed) << QString::fromUtf8(message);
+            };
+            row("new name", " Авто-Плюс ", "");
+            row("differs only by letter case", "АВТОДЕТАЛЬ", "");
+            row("a quote in the name", "ООО \"Ключ\"", "");
+            row("differs only by blanks", "  Автодеталь", "Поставщик \"  Автодеталь\" уже существует!");
         }
     }
     void addSupplier()
@@ -131,15 +131,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedName");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " renamed, stored without blanks")) << e << " Запчасть-Москва "
-                                                                             << ""
-                                                                             << "Запчасть-Москва";
-            QTest::newRow(qPrintable(e + " its own name kept")) << e << "Запчасть-М"
-                                                                << ""
-                                                                << "Запчасть-М";
-            QTest::newRow(qPrintable(e + " another supplier's name")) << e << "Автодеталь "
-                                                                      << "Поставщик \"Автодеталь \" уже существует!"
-                                                                      << "Запчасть-М";
+            auto row = [&e](const char *name, const char *typed, const char *message, const char *stored) {
+                QTest::newRow(qPrintable(e + u' ' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(typed) << QString::fromUtf8(message) << QString::fromUtf8(stored);
+            };
+            row("renamed, stored without blanks", " Запчасть-Москва ", "", "Запчасть-Москва");
+            row("its own name kept", "Запчасть-М", "", "Запчасть-М");
+            row("another supplier's name", "Автодеталь ", "Поставщик \"Автодеталь \" уже существует!", "Запчасть-М");
         }
     }
     void changeSupplier()

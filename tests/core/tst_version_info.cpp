@@ -20,34 +20,24 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString self = QCoreApplication::applicationFilePath();
         const QString program = QStringLiteral(TARVIN_PROGRAM);
-        QTest::newRow("the program's file version") << program << "FileVersion"
-                                                    << "1.2.2.132";
-        QTest::newRow("the program's product version") << program << "ProductVersion"
-                                                       << "1.2.2.0";
-        QTest::newRow("the program's name") << program << "ProductName"
-                                            << "Тарвин";
-        QTest::newRow("any file built with the core library") << self << "FileVersion"
-                                                              << "1.2.2.132";
-        QTest::newRow("the key in other letter case") << program << "fileversion"
-                                                      << "1.2.2.132";
-        QTest::newRow("a key the table lacks") << program << "Comments"
-                                               << "";
-        QTest::newRow("a path, not a key") << program << "FileVersion\\x"
-                                           << "";
-        QTest::newRow("texts of another language only") << QStringLiteral(FIXTURE_OTHER_LANGUAGE) << "FileVersion"
-                                                        << "";
-        QTest::newRow("Russian table without the file version")
-            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "FileVersion"
-            << "";
-        QTest::newRow("Russian table, the key it has")
-            << QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION) << "ProductVersion"
-            << "9.9.9.0";
-        QTest::newRow("a file without version data") << QStringLiteral(FIXTURE_NO_VERSION_DATA) << "FileVersion"
-                                                     << "";
-        QTest::newRow("a text file") << testEnvironment().path("notes.txt") << "FileVersion"
-                                     << "";
-        QTest::newRow("no such file") << testEnvironment().path("missing") << "FileVersion"
-                                      << "";
+        auto row = [](const char *name, const QString &file, const char *key, const char *expected) {
+            QTest::newRow(name) << file << QString::fromUtf8(key) << QString::fromUtf8(expected);
+        };
+        row("the program's file version", program, "FileVersion", "1.2.2.132");
+        row("the program's product version", program, "ProductVersion", "1.2.2.0");
+        row("the program's name", program, "ProductName", "Тарвин");
+        row("any file built with the core library", self, "FileVersion", "1.2.2.132");
+        row("the key in other letter case", program, "fileversion", "1.2.2.132");
+        row("a key the table lacks", program, "Comments", "");
+        row("a path, not a key", program, "FileVersion\\x", "");
+#ifndef Q_OS_WIN // the fixtures carry their data as an ELF section
+        row("texts of another language only", QStringLiteral(FIXTURE_OTHER_LANGUAGE), "FileVersion", "");
+        row("Russian table without the file version", QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION), "FileVersion", "");
+        row("Russian table, the key it has", QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION), "ProductVersion", "9.9.9.0");
+        row("a file without version data", QStringLiteral(FIXTURE_NO_VERSION_DATA), "FileVersion", "");
+#endif
+        row("a text file", testEnvironment().path("notes.txt"), "FileVersion", "");
+        row("no such file", testEnvironment().path("missing"), "FileVersion", "");
     }
     void readVersionString()
     {
@@ -75,6 +65,9 @@ private slots:
     }
     void damagedProgramFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the fixtures carry their data as an ELF section");
+#endif
         QFETCH(int, offset);
         QFETCH(int, length);
         QFile source(QStringLiteral(FIXTURE_WITHOUT_FILE_VERSION));
