@@ -228,9 +228,10 @@ void TFMainPro::createMenus()
     about->setObjectName(QStringLiteral("MenuAbout"));
     about->addAction(QStringLiteral("Тарвин"));
     about->addSeparator();
-    QAction *author = about->addAction(QStringLiteral("Об авторе..."));
-    author->setObjectName(QStringLiteral("AboutAuthor"));
-    connect(author, &QAction::triggered, this, [] {
+    AboutAuthor = about->addAction(QStringLiteral("Об авторе..."));
+    AboutAuthor->setObjectName(QStringLiteral("AboutAuthor"));
+    // Until the about box takes the command over.
+    connect(AboutAuthor, &QAction::triggered, this, [] {
         UserPrompt::message(QStringLiteral("О программе"),
                             QStringLiteral("Тарвин — учёт товара и продажи в магазине запчастей."));
     });

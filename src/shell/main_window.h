@@ -47,6 +47,8 @@ public:
     QAction *EditListOfList = nullptr;
     QAction *NewCheck = nullptr;
     QAction *ListCheck = nullptr;
+    // "Об авторе..." of the menu "О программе".
+    QAction *AboutAuthor = nullptr;
 
     // Left, top, width and height kept while full-screen mode is on.
     QRect SavedBounds;

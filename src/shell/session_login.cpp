@@ -53,6 +53,7 @@ void SessionLogin::ALoginExecute()
 
     // 4-5
     m_main->CloseChildWindows();
+    emit sessionClosing();
     const QString dsn = m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
     WriteSettingString(settings, Settings::Key, Settings::DSN, true, dsn);
     WriteSettingString(settings, Settings::Key, Settings::DataBase, true, m_dialog->edPath->text());

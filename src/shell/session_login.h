@@ -31,6 +31,11 @@ public:
 
     static QDate noSaleDate() { return QDate(1960, 3, 12); }
 
+signals:
+    // A login was confirmed and the child windows are closing: the windows that live for the whole
+    // run forget the session they showed.
+    void sessionClosing();
+
 private:
     void readOwner();
 

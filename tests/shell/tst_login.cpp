@@ -111,6 +111,22 @@ private slots:
     }
     void cleanup() { w.reset(); }
 
+    // The run's windows besides the frame, in the order start-up makes them, all hidden until used.
+    void startupCreatesTheRunWindowsInOrder()
+    {
+        const QStringList order{"TFLogin",     "TFTuning",  "TFormAbout",   "TFormCountry",
+                                "TFormMakers", "TFormSale", "TFormPreView", "TFormIncomePrint"};
+        QStringList created;
+        for (const QObject *child : w->main->children()) {
+            const QString name = QString::fromLatin1(child->metaObject()->className());
+            if (order.contains(name)) {
+                created << name;
+                QVERIFY2(!static_cast<const QWidget *>(child)->isVisible(), qPrintable(name));
+            }
+        }
+        QCOMPARE(created, order);
+    }
+
     void firstPasswordTypedTwiceMakesAnAdministrator()
     {
         login(typedString(QStringLiteral("секрет"), QStringLiteral("секрет")));
