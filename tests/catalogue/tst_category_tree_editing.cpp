@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -210,6 +211,20 @@ private slots:
         QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::TreeTableName, true),
                  QStringLiteral("[Категории товаров]"));
         QVERIFY(w->tuning->isVisible());
+    }
+
+    void settingsDialogSaysWhenTheStoreCannotBeRead()
+    {
+        QTemporaryDir folder; // where the settings file should be
+        SettingsStore unreadable(folder.path());
+        SettingsStore *own = SessionState.Settings;
+        SessionState.Settings = &unreadable;
+        ScriptedPrompt prompt;
+        w->tuning->show();
+        SessionState.Settings = own;
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY2(prompt.errors()[0].contains(QStringLiteral("Не удалось прочитать настройку \"TreeTableName\"")),
+                 qPrintable(prompt.errors()[0]));
     }
 
     void listOfGoodsOpensOneWindowAndSetsTheCategory()
