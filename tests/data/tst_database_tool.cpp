@@ -25,6 +25,7 @@ private slots:
     void saysWhyItFailed();
     void demoCatalogueAgreesWithItself_data();
     void demoCatalogueAgreesWithItself();
+    void registersTheDataSource_data();
     void registersTheDataSource();
     void createsAPostgresDatabaseOnTheServer();
 
@@ -184,20 +185,28 @@ void TestDatabaseTool::demoCatalogueAgreesWithItself()
     }
 }
 
+void TestDatabaseTool::registersTheDataSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short Cyrillic name") << QStringLiteral("Тарвин демо");
+    // 32 characters are 61 bytes in UTF-8: the limit counts characters.
+    QTest::newRow("32 characters, Cyrillic") << QStringLiteral("Демонстрационная база Автозапчас");
+}
+
 void TestDatabaseTool::registersTheDataSource()
 {
+    QFETCH(QString, name);
     OdbcSandbox odbc; // the tool inherits the sandbox's ODBCINI and ODBCSYSINI
     if (!odbc.hasSqliteDriver())
         QSKIP("the SQLite ODBC driver is not installed");
     const QString file = newFile();
-    const Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo"), QStringLiteral("--register-dsn"),
-                           QStringLiteral("Тарвин демо")});
+    const Result r =
+        tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo"), QStringLiteral("--register-dsn"), name});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(dataSourceDriver(QStringLiteral("Тарвин демо")), QStringLiteral("SQLite3"));
-    auto connection =
-        DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=Тарвин демо"));
+    QCOMPARE(dataSourceDriver(name), QStringLiteral("SQLite3"));
+    auto connection = DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=") + name);
     QCOMPARE(int(connection->engine()), int(Engine::Sqlite));
-    checkDemo(QStringLiteral("DSN=Тарвин демо"));
+    checkDemo(QStringLiteral("DSN=") + name);
 }
 
 void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
