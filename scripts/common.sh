@@ -12,7 +12,8 @@ RUN_PACKAGES=(
   tango-icon-theme fonts-dejavu-core qt6-translations-l10n
 )
 # And what the tests need besides.
-TEST_PACKAGES=(postgresql poppler-utils python3 locales)
+# xvfb and xdotool: one suite reads the window names a real X server was given.
+TEST_PACKAGES=(postgresql poppler-utils python3 locales xvfb xdotool)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

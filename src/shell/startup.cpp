@@ -25,8 +25,8 @@ WidgetPromptBackend g_prompt;
 
 void prepareApplication()
 {
+    // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
     // A bare X server has no theme of its own; the scripts install Tango.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
