@@ -28,6 +28,7 @@ QAction *treeAction(QObject *owner, const char *name, const QString &caption, in
     auto *a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(caption);
+    a->setStatusTip(caption);
     if (image >= 0 && TDataModule1::instance())
         a->setIcon(TDataModule1::instance()->IL_Tree.icon(image));
     a->setEnabled(false);

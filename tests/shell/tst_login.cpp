@@ -122,8 +122,10 @@ private slots:
         // The next login with it is an administrator again; any other, or none, a clerk.
         login(typedString(QStringLiteral("секрет")));
         QVERIFY(SessionState.IsAdministrator);
+        QCOMPARE(w->main->statusPanel(0)->text(), QStringLiteral("Администратор"));
         login(typedString(QStringLiteral("другой")));
         QVERIFY(!SessionState.IsAdministrator);
+        QCOMPARE(w->main->statusPanel(0)->text(), QStringLiteral("Продавец")); // a wrong password shows
         QVERIFY(!adminCommandsEnabled());
         QVERIFY(w->main->ListSale->isEnabled());
         QVERIFY(SessionState.PasswordHash.isEmpty());
