@@ -288,15 +288,56 @@ private slots:
     void collapsedAndExpandedLayout()
     {
         TFLogin *d = w->login;
+        const auto top = [d](QWidget *c) { return c->mapTo(d, QPoint(0, 0)).y(); };
+        d->show();
         d->cbNew->setChecked(false);
         d->cbNewClick();
-        QCOMPARE(d->height(), 170);
-        QCOMPARE(d->btOk->y(), 116);
+        // Collapsed: the new data source's part and the connection string out of view, the buttons
+        // beside the check box under the access group, the dialog no higher than its content.
         QVERIFY(!d->gbNew->isEnabled());
+        QVERIFY(!d->gbNew->isVisible());
+        QVERIFY(!d->edConnectionString->isVisible());
+        QCOMPARE(top(d->btOk), top(d->btCancel));
+        QVERIFY(top(d->btOk) >= d->gbAccess->geometry().bottom());
+        QVERIFY(d->height() < d->ExpandedHeight);
+        QVERIFY(d->rect().contains(QRect(d->btCancel->mapTo(d, QPoint(0, 0)), d->btCancel->size())));
         d->cbNew->setChecked(true);
         QCOMPARE(d->height(), d->ExpandedHeight);
-        QCOMPARE(d->btCancel->y(), d->ExpandedButtonTop);
+        QCOMPARE(top(d->btCancel), d->ExpandedButtonTop);
+        QVERIFY(top(d->btOk) > d->edConnectionString->geometry().bottom());
         QVERIFY(d->edPath->isEnabled());
+    }
+
+    void acceptNeedsADataSource_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("newSource");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("preset data source listed") << QStringLiteral("ТарвинТест") << false << true;
+        QTest::newRow("preset data source gone") << QStringLiteral("Удалённый") << false << false;
+        QTest::newRow("none chosen, a new one to create") << QStringLiteral("Удалённый") << true << true;
+    }
+    void acceptNeedsADataSource()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, newSource);
+        QFETCH(bool, enabled);
+        TExtProperties p;
+        p.DSN = QStringLiteral("ТарвинТест");
+        p.DBQ = m_file;
+        p.DefaultDir = QFileInfo(m_file).absolutePath() + u'/';
+        QVERIFY(CreateDataSource(p));
+        TFLogin *d = w->login;
+        d->Environment = w->session->ODBCEnv();
+        d->PresetDSN = preset;
+        d->cbNew->setChecked(newSource);
+        d->FormShow();
+        QCOMPARE(d->btOk->isEnabled(), enabled);
+        // Choosing one in the list enables it.
+        d->cbNew->setChecked(false);
+        d->cbDSN->setCurrentIndex(d->cbDSN->findText(p.DSN));
+        QVERIFY(d->btOk->isEnabled());
+        QVERIFY(RemoveDataSource(p.DSN));
     }
 };
 
