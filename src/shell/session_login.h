@@ -32,6 +32,8 @@ public:
     static QDate noSaleDate() { return QDate(1960, 3, 12); }
 
 private:
+    // Searches ignore letter case; a database that folds only Latin letters would miss Russian words.
+    void warnIfRussianLettersNotFolded();
     void readOwner();
 
     TFMainPro *m_main;

@@ -1,3 +1,4 @@
+#include "data/case_folding.h"
 #include "data/connection_string.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
@@ -28,6 +29,8 @@ private slots:
     void registersTheDataSource_data();
     void registersTheDataSource();
     void createsAPostgresDatabaseOnTheServer();
+    void refusesADatabaseThatCannotFoldRussianLetters_data();
+    void refusesADatabaseThatCannotFoldRussianLetters();
 
 private:
     struct Result
@@ -220,6 +223,12 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     Result r = tool({QStringLiteral("--postgres"), cs.toString()});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(!r.out.contains(cs.value(QStringLiteral("PWD"))));
+    // Made with a UTF-8 character type: a search finds "Фильтр" by "ФИЛЬТР".
+    {
+        auto made = DbConnection::open(withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name));
+        QVERIFY(foldsRussianLetters(made));
+        QVERIFY2(characterType(made).contains(QStringLiteral("utf"), Qt::CaseInsensitive), qPrintable(characterType(made)));
+    }
     r = tool({QStringLiteral("--postgres"), cs.toString()});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
@@ -227,6 +236,39 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     DbConnection::open(testServerMaintenance())
         ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+}
+
+void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::newRow("an empty database") << false;
+    QTest::newRow("with --force") << true;
+}
+
+void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters()
+{
+    QFETCH(bool, force);
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    const QString name = QStringLiteral("tarvin_c_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    auto maintenance = DbConnection::open(testServerMaintenance());
+    // Made by hand with the character type C, as a server set up with that locale makes every database.
+    maintenance->runScript(
+        QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;").arg(name));
+    const QString cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name);
+    QStringList arguments{QStringLiteral("--postgres"), cs, QStringLiteral("--demo")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = tool(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("типом символов «C»")) && r.err.contains(QStringLiteral("UTF-8")) &&
+                 r.err.contains(name),
+             qPrintable(r.err));
+    {
+        auto refused = DbConnection::open(cs);
+        QCOMPARE(existingTables(*refused), QStringList()); // nothing was made in it
+    }
+    maintenance->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseTool)

@@ -7,6 +7,7 @@
 #include "core/settings_store.h"
 #include "core/settings_values.h"
 #include "data/db_connection.h"
+#include "data/schema.h"
 #include "data/odbc_environment.h"
 #include "scripted_prompt.h"
 #include "shell/login_dialog.h"
@@ -14,6 +15,7 @@
 #include "shell/session_login.h"
 #include "shell/startup.h"
 #include "test_database.h"
+#include "test_databases.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 // The login on a real database: through a data source of a temporary ODBC set-up and through a
@@ -220,6 +223,55 @@ private slots:
         // The windows still work on the database they showed: the session's string and connection stay.
         QCOMPARE(SessionState.ConnectionString, connectionString);
         QCOMPARE(SessionState.CurrentConnection, connection);
+    }
+
+    void warnsWhenTheDatabaseCannotFoldRussianLetters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("characterType"); // PostgreSQL: the database's LC_CTYPE, empty for the server's
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << QString() << false;
+        QTest::newRow("postgresql, UTF-8") << QStringLiteral("postgresql") << QString() << false;
+        QTest::newRow("postgresql, character type C") << QStringLiteral("postgresql") << QStringLiteral("C") << true;
+    }
+    void warnsWhenTheDatabaseCannotFoldRussianLetters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, characterType);
+        QFETCH(bool, warned);
+        if (engine == QLatin1String("postgresql") && !engineAvailable(Engine::PostgreSql))
+            QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+        QString cs = engine == QLatin1String("sqlite") ? m_cs : TestDatabase::create(engine);
+        QString made; // a database of the test's own, dropped at the end
+        if (!characterType.isEmpty()) {
+            made = QStringLiteral("tarvin_ctype_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            DbConnection::open(testServerMaintenance())
+                ->runScript(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE '%2' LC_CTYPE '%2' "
+                                           "TEMPLATE template0;")
+                                .arg(made, characterType));
+            cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), made);
+            createSchema(*DbConnection::open(cs));
+        }
+        ScriptedPrompt prompt;
+        login(Typed{{}, {}, {}, cs}, &prompt);
+        const QStringList warnings = prompt.texts().filter(QStringLiteral("не приводит русские буквы к одному регистру"));
+        QCOMPARE(warnings.size(), warned ? 1 : 0);
+        for (const ScriptedPrompt::Shown &box : prompt.shown) {
+            if (!warnings.contains(box.text))
+                continue;
+            QVERIFY(box.text.contains(QStringLiteral("тип символов «C»")));
+            QCOMPARE(box.title, QStringLiteral("Предупреждение"));
+            QCOMPARE(int(box.icon), int(UserPrompt::Icon::Warning));
+        }
+        // The login goes on all the same.
+        QCOMPARE(SessionState.ConnectionString, cs);
+        QVERIFY(w->main->ListSale->isEnabled());
+        if (!made.isEmpty()) {
+            w.reset();
+            SessionState = SessionStateData();
+            DbConnection::open(testServerMaintenance())
+                ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(made));
+        }
     }
 
     void cancelledDialogChangesNothing()
