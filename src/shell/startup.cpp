@@ -4,6 +4,7 @@
 #include "catalogue/goods_list.h"
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
+#include "controls/icon_theme.h"
 #include "core/command_guard.h"
 #include "login_dialog.h"
 #include "main_window.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -28,10 +28,8 @@ void prepareApplication()
     // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
-    // A bare X server has no theme of its own; the scripts install Tango.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Tango"));
-    QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    // Before any window takes its pictures (the data module sets it again for the tests' windows).
+    useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too, whatever the system's language.
     static QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
