@@ -103,6 +103,9 @@ void TestDatabaseTool::saysWhyItFailed_data()
         << QStringList{"--sqlite", "/nonexistent/folder/shop.db"} << 1 << "Папка /nonexistent/folder не существует";
     QTest::newRow("data source for a server database")
         << QStringList{"--postgres", "Server=x", "--register-dsn", "A"} << 2 << "только для файла SQLite";
+    QTest::newRow("data source name the installer refuses, before any file is made")
+        << QStringList{"--sqlite", "/nonexistent/folder/shop.db", "--register-dsn", "Лесная, 5"} << 2
+        << "Недопустимое имя источника данных: \"Лесная, 5\"";
     QTest::newRow("server that is not there, password kept secret")
         << QStringList{"--postgres", "Server=127.0.0.1;Port=1;Database=shop;UID=clerk;PWD=Секрет1"} << 1
         << "Не удалось подключиться";
