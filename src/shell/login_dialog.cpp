@@ -67,8 +67,8 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     cbDSN->setObjectName(QStringLiteral("cbDSN"));
     // A data source name has up to 32 characters; the list shows them whole.
     cbDSN->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cbDSN->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    widthForCharacters(cbDSN, 16);
+    cbDSN->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    cbDSN->setMinimumContentsLength(16);
     access->addWidget(new QLabel(QStringLiteral("Имя (login)"), gbAccess), 0, 0);
     access->addWidget(edLogin, 0, 1);
     access->addWidget(new QLabel(QStringLiteral("Пароль"), gbAccess), 1, 0);

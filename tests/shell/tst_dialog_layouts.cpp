@@ -13,6 +13,7 @@
 #include "test_env.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QtTest>
 
 // Every window the user fills or reads (the price tag is a page, laid out as printed), shown at its own size with the default font: each caption
@@ -52,6 +53,9 @@ private slots:
         QWidget *shown = nullptr;
         if (window.startsWith(QStringLiteral("login"))) {
             w->login->cbNew->setChecked(window.endsWith(QStringLiteral("expanded")));
+            // The longest name a data source may have, chosen in the list.
+            w->login->cbDSN->addItem(QStringLiteral("Автозапчасти на Лесной улице д 5"));
+            w->login->cbDSN->setCurrentIndex(0);
             shown = w->login;
         } else if (window == QStringLiteral("tuning")) {
             shown = w->tuning;

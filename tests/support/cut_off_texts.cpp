@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QWidget>
@@ -42,6 +45,20 @@ QStringList cutOffTexts(QWidget *window)
         const bool scrolled = area && area->viewport() == parent;
         if (parent && !scrolled && !parent->rect().contains(w->geometry()))
             faults << describe(w, text, QStringLiteral("reaches past the edge of %1").arg(parent->objectName()));
+        // A drop-down list shows its chosen entry in its field.
+        if (const auto *combo = qobject_cast<const QComboBox *>(w); combo && !combo->currentText().isEmpty()) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            if (field.width() < needed)
+                faults << describe(w, combo->currentText(),
+                                   QStringLiteral("%1 of %2 wide shown").arg(QString::number(field.width()),
+                                                                             QString::number(needed)));
+        }
         if (text.isEmpty())
             continue;
         const auto *label = qobject_cast<const QLabel *>(w);
