@@ -162,7 +162,7 @@ void CategoryTreeEditing::DeleteNodeExecute()
     const int articles = articlesUnderCategory(m_command, *TreeView, id);
     if (articles > 0) {
         UserPrompt::information(QStringLiteral("Узел ") + node + QStringLiteral(" (ID=") + QString::number(id) +
-                                QStringLiteral(") не удалён: в нём и в его подкатегориях товаров: ") +
+                                QStringLiteral(") не удалён.\nВ нём и в его подкатегориях товаров: ") +
                                 QString::number(articles) +
                                 QStringLiteral(".\nПеренесите товары в другие категории (перетащите их из списка "
                                                "товаров на узел дерева), затем удалите узел."));

@@ -143,6 +143,7 @@ private slots:
         WidgetPromptBackend boxes;
         UserPrompt::setBackend(&boxes);
         QString shown;
+        bool wideEnough = false;
         // The box runs its own loop; it is read and closed from inside that loop.
         QTimer::singleShot(0, this, [&] {
             QWidget *box = QApplication::activeModalWidget();
@@ -150,11 +151,16 @@ private slots:
                 return;
             if (QTest::qWaitForWindowExposed(box))
                 shown = shownName(box, QStringLiteral("Информация"));
+            // Wide enough that the window manager need not cut the caption short.
+            QFont bold = box->font();
+            bold.setBold(true);
+            wideEnough = box->width() >= QFontMetrics(bold).horizontalAdvance(shown) + CaptionFrameAllowance;
             box->close();
         });
         UserPrompt::information(QStringLiteral("Удалять нечего"));
         UserPrompt::setBackend(nullptr);
         QCOMPARE(shown, QStringLiteral("Информация"));
+        QVERIFY(wideEnough);
     }
 };
 
