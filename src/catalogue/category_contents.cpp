@@ -42,9 +42,10 @@ int articlesUnderCategory(DbCommand &command, const TTreeViewADO &tree, int cate
         all += below;
         level = below;
     }
-    command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар, Товар_категория_товара WHERE Товар.ID = "
-                                          "Товар_категория_товара.id_goods AND Товар_категория_товара.id_category in (") +
-                           joined(all) + QStringLiteral(");"));
+    command.setCommandText(
+        QStringLiteral("SELECT count(*) FROM Товар, Товар_категория_товара WHERE Товар.ID = "
+                       "Товар_категория_товара.id_goods AND Товар_категория_товара.id_category in (") +
+        joined(all) + QStringLiteral(");"));
     command.open(rows);
     const int count = rows.eof() ? 0 : rows.field(0).asInteger();
     rows.close();

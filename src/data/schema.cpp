@@ -155,13 +155,16 @@ QString utf8CharacterType(DbConnection &maintenance)
         const QString t = type.toLower();
         return t.endsWith(QLatin1String(".utf8")) || t.endsWith(QLatin1String(".utf-8"));
     };
-    const QString own = firstValue(maintenance, QStringLiteral("SELECT datctype FROM pg_database WHERE datname = 'template0'"));
+    const QString own =
+        firstValue(maintenance, QStringLiteral("SELECT datctype FROM pg_database WHERE datname = 'template0'"));
     if (utf8(own))
         return own;
-    return firstValue(maintenance, QStringLiteral(
-        "SELECT collctype FROM pg_collation WHERE collprovider = 'c' AND collencoding IN (-1, 6) "
-        "AND (lower(collctype) LIKE '%.utf8' OR lower(collctype) LIKE '%.utf-8') "
-        "ORDER BY lower(collctype) LIKE 'ru\\_ru%' DESC, lower(collctype) LIKE 'c.%' DESC, collctype LIMIT 1"));
+    return firstValue(
+        maintenance,
+        QStringLiteral(
+            "SELECT collctype FROM pg_collation WHERE collprovider = 'c' AND collencoding IN (-1, 6) "
+            "AND (lower(collctype) LIKE '%.utf8' OR lower(collctype) LIKE '%.utf-8') "
+            "ORDER BY lower(collctype) LIKE 'ru\\_ru%' DESC, lower(collctype) LIKE 'c.%' DESC, collctype LIMIT 1"));
 }
 
 bool postgresDatabaseExists(DbConnection &maintenance, const QString &name)
@@ -203,9 +206,9 @@ void createPostgresDatabase(const QString &connectionString, bool overwrite)
                                          "база данных не приводит русские буквы к одному регистру и поиск не находит "
                                          "товары. Установите на сервере локаль ru_RU.UTF-8 (или C.UTF-8) и запустите "
                                          "эту команду снова."));
-        maintenance->runScript(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(target.database) +
-                               QStringLiteral(" ENCODING 'UTF8' LC_COLLATE %1 LC_CTYPE %1 TEMPLATE template0;")
-                                   .arg(quotedLiteral(type)));
+        maintenance->runScript(
+            QStringLiteral("CREATE DATABASE ") + quotedIdentifier(target.database) +
+            QStringLiteral(" ENCODING 'UTF8' LC_COLLATE %1 LC_CTYPE %1 TEMPLATE template0;").arg(quotedLiteral(type)));
         maintenance.reset();
         connection = DbConnection::open(connectionString);
     }

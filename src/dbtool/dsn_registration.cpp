@@ -33,5 +33,6 @@ void registerSqliteDataSource(const QString &name, const QString &databaseFile)
     const QByteArray block = OdbcAttributeBlock(
         {"DSN=" + name.toUtf8(), "Database=" + file, QByteArrayLiteral("Description=") + QString("Тарвин").toUtf8()});
     if (!OdbcConfigDataSource(OdbcRequest::AddDataSource, OdbcDriverName, block))
-        throw DbError(QStringLiteral("Не удалось зарегистрировать источник данных \"%1\".").arg(name), installerError());
+        throw DbError(QStringLiteral("Не удалось зарегистрировать источник данных \"%1\".").arg(name),
+                      installerError());
 }

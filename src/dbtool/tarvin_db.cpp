@@ -52,7 +52,8 @@ int run(const QCommandLineParser &args)
         return Usage;
     }
     // A name the installer would refuse is refused before the database is made.
-    if (args.isSet(QStringLiteral("register-dsn")) && !IsValidDataSourceName(args.value(QStringLiteral("register-dsn")))) {
+    if (args.isSet(QStringLiteral("register-dsn")) &&
+        !IsValidDataSourceName(args.value(QStringLiteral("register-dsn")))) {
         err() << "Недопустимое имя источника данных: \"" << args.value(QStringLiteral("register-dsn"))
               << "\". Имя — от 1 до 32 знаков, без знаков []{}(),;?*=!@\\.\n";
         return Usage;

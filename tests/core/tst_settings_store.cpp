@@ -140,7 +140,8 @@ private slots:
             ReadSettingString(&store, Settings::Key, Settings::DSN, true);
             QFAIL("the read should have failed");
         } catch (const TarvinError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Не удалось прочитать настройку \"DSN\"")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Не удалось прочитать настройку \"DSN\"")),
+                     qPrintable(e.message()));
             QVERIFY(e.message().contains(m_path));
         }
         // Integer reads never fail visibly.

@@ -230,7 +230,8 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     {
         auto made = DbConnection::open(withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name));
         QVERIFY(foldsRussianLetters(made));
-        QVERIFY2(characterType(made).contains(QStringLiteral("utf"), Qt::CaseInsensitive), qPrintable(characterType(made)));
+        QVERIFY2(characterType(made).contains(QStringLiteral("utf"), Qt::CaseInsensitive),
+                 qPrintable(characterType(made)));
     }
     r = tool({QStringLiteral("--postgres"), cs.toString()});
     QCOMPARE(r.exitCode, 1);
@@ -257,7 +258,8 @@ void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters()
     auto maintenance = DbConnection::open(testServerMaintenance());
     // Made by hand with the character type C, as a server set up with that locale makes every database.
     maintenance->runScript(
-        QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;").arg(name));
+        QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;")
+            .arg(name));
     const QString cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name);
     QStringList arguments{QStringLiteral("--postgres"), cs, QStringLiteral("--demo")};
     if (force)

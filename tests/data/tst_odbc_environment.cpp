@@ -229,8 +229,7 @@ void TestOdbcEnvironment::namesAreCutOnlyBetweenCharacters_data()
     const QByteArray shop = QStringLiteral("Запчасти").toUtf8();
     QTest::newRow("whole name") << shop << QStringLiteral("Запчасти");
     QTest::newRow("last letter cut in its middle") << shop.left(shop.size() - 1) << QStringLiteral("Запчаст");
-    QTest::newRow("three bytes of a four-byte character")
-        << QByteArray("Parts\xF0\x9F\x94") << QStringLiteral("Parts");
+    QTest::newRow("three bytes of a four-byte character") << QByteArray("Parts\xF0\x9F\x94") << QStringLiteral("Parts");
     QTest::newRow("four-byte character whole") << QByteArray("Parts\xF0\x9F\x94\xA7") << QStringLiteral("Parts🔧");
     QTest::newRow("33 letters keep 32") << QString(33, QChar(u'Ж')).toUtf8() << QString(32, QChar(u'Ж'));
     QTest::newRow("empty") << QByteArray() << QString();

@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QtTest>
 
-// Every window the user fills or reads (the price tag is a page, laid out as printed), shown at its own size with the default font: each caption
-// is whole and nothing reaches past an edge.
+// Every window the user fills or reads (the price tag is a page, laid out as printed), shown at its own size with the
+// default font: each caption is whole and nothing reaches past an edge.
 class TestDialogLayouts : public QObject
 {
     Q_OBJECT

@@ -7,8 +7,8 @@
 #include "core/settings_store.h"
 #include "core/settings_values.h"
 #include "data/db_connection.h"
-#include "data/schema.h"
 #include "data/odbc_environment.h"
+#include "data/schema.h"
 #include "scripted_prompt.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -254,7 +254,8 @@ private slots:
         }
         ScriptedPrompt prompt;
         login(Typed{{}, {}, {}, cs}, &prompt);
-        const QStringList warnings = prompt.texts().filter(QStringLiteral("не приводит русские буквы к одному регистру"));
+        const QStringList warnings =
+            prompt.texts().filter(QStringLiteral("не приводит русские буквы к одному регистру"));
         QCOMPARE(warnings.size(), warned ? 1 : 0);
         for (const ScriptedPrompt::Shown &box : prompt.shown) {
             if (!warnings.contains(box.text))

@@ -3,18 +3,19 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 namespace {
 
 QString describe(const QWidget *w, const QString &text, const QString &fault)
 {
-    return QStringLiteral("%1 \"%2\": %3").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
-                                              text, fault);
+    return QStringLiteral("%1 \"%2\": %3")
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), text,
+             fault);
 }
 
 QString captionOf(const QWidget *w)
@@ -55,9 +56,9 @@ QStringList cutOffTexts(QWidget *window)
                 combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
             const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
             if (field.width() < needed)
-                faults << describe(w, combo->currentText(),
-                                   QStringLiteral("%1 of %2 wide shown").arg(QString::number(field.width()),
-                                                                             QString::number(needed)));
+                faults << describe(
+                    w, combo->currentText(),
+                    QStringLiteral("%1 of %2 wide shown").arg(QString::number(field.width()), QString::number(needed)));
         }
         if (text.isEmpty())
             continue;
@@ -67,9 +68,10 @@ QStringList cutOffTexts(QWidget *window)
         // A label or a button in a layout never gets less than its text needs; fixed geometry can.
         const QSize needed = qobject_cast<const QGroupBox *>(w) ? w->minimumSizeHint() : w->sizeHint();
         if (w->width() < needed.width() || w->height() < needed.height())
-            faults << describe(w, text, QStringLiteral("%1×%2 of %3×%4 shown")
-                                            .arg(QString::number(w->width()), QString::number(w->height()),
-                                                 QString::number(needed.width()), QString::number(needed.height())));
+            faults << describe(w, text,
+                               QStringLiteral("%1×%2 of %3×%4 shown")
+                                   .arg(QString::number(w->width()), QString::number(w->height()),
+                                        QString::number(needed.width()), QString::number(needed.height())));
     }
     return faults;
 }
