@@ -26,7 +26,7 @@ QLineEdit *edit(const char *name, QWidget *parent, const QString &text = {})
     return e;
 }
 
-// Room for a few characters more than the text holds, so a short number still has a usable box.
+// Wide enough for that many characters of the dialog's font (a file path is long).
 void widthForCharacters(QWidget *w, int characters)
 {
     w->setMinimumWidth(w->fontMetrics().averageCharWidth() * characters + 12);
