@@ -7,6 +7,7 @@
 
 namespace {
 std::optional<double> g_scale;
+int g_inputHolds = 0;
 
 double scaleFromEnvironment()
 {
@@ -14,7 +15,23 @@ double scaleFromEnvironment()
     const double factor = qEnvironmentVariable("TARVIN_PAUSE_SCALE").toDouble(&ok);
     return ok && factor >= 0 ? factor : 1.0;
 }
+
+// The one place that decides which pending events may run now.
+QEventLoop::ProcessEventsFlags pendingEvents()
+{
+    return g_inputHolds > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
 } // namespace
+
+UserInputHold::UserInputHold()
+{
+    ++g_inputHolds;
+}
+
+UserInputHold::~UserInputHold()
+{
+    --g_inputHolds;
+}
 
 void setPauseScale(double factor) { g_scale = factor < 0 ? 0 : factor; }
 
@@ -28,7 +45,7 @@ double pauseScale()
 void processPendingEvents()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(pendingEvents());
 }
 
 void pauseWithEvents(int ms)
@@ -40,7 +57,7 @@ void pauseWithEvents(int ms)
     QDeadlineTimer deadline(scaled);
     while (!deadline.hasExpired()) {
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+            QCoreApplication::processEvents(pendingEvents(), int(qMax<qint64>(1, deadline.remainingTime())));
         QThread::msleep(5);
     }
     processPendingEvents();

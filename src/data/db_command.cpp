@@ -6,6 +6,7 @@
 #include "qt_cursor.h"
 #include "row_cursor.h"
 #include "sqlite_statement.h"
+#include "typed_text.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -233,6 +234,9 @@ void DbCommand::setCommandText(const QString &sql)
 
 void DbCommand::addParameter(const QVariant &value)
 {
+    // Every text a user typed reaches a statement here.
+    if (value.typeId() == QMetaType::QString)
+        checkTypedText(value.toString());
     m_parameters.append(value);
 }
 
@@ -274,18 +278,14 @@ qint64 DbCommand::lastInsertId() const
         return m_lastInsertId;
     const QString sql = m_connection->engine() == Engine::PostgreSql ? QStringLiteral("SELECT lastval()")
                                                                      : QStringLiteral("SELECT @@IDENTITY");
-    // A failing read must not spoil a sale's transaction: on PostgreSQL it runs in a savepoint.
-    const bool guarded = m_connection->engine() == Engine::PostgreSql && m_connection->inTransaction();
+    // A failing read must not spoil a sale's transaction.
+    StatementSavepoint savepoint(*m_connection);
     QSqlQuery query(m_connection->database());
-    if (guarded)
-        query.exec(QStringLiteral("SAVEPOINT tarvin_last_id"));
     qint64 id = -1;
-    if (query.exec(sql) && query.next())
+    if (query.exec(sql) && query.next()) {
         id = query.value(0).toLongLong();
-    if (guarded) {
-        QSqlQuery undo(m_connection->database());
-        undo.exec(id < 0 ? QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_last_id")
-                         : QStringLiteral("RELEASE SAVEPOINT tarvin_last_id"));
+        query.finish();
+        savepoint.release();
     }
     return id;
 }

@@ -88,7 +88,8 @@ public:
     // Setting a new text forgets the parameters of the previous one.
     void setCommandText(const QString &sqlInTheProgramsDialect);
     QString commandText() const { return m_text; }
-    // Binds the next '?' of the text, in order.
+    // Binds the next '?' of the text, in order. A text with a control character (NUL and the like;
+    // tabs and line breaks pass) throws TypedTextError.
     void addParameter(const QVariant &value);
     void clearParameters() { m_parameters.clear(); }
 

@@ -153,37 +153,56 @@ void DbConnection::beginTransaction()
 {
     if (m_inTransaction)
         throw DbError(QStringLiteral("Транзакция уже начата: вложенные транзакции не поддерживаются."));
-    switch (m_engine) {
-    case Engine::Sqlite:
+    if (m_engine == Engine::Sqlite) {
         // IMMEDIATE takes the write lock now, so a second program waits here (busy timeout)
         // instead of failing in the middle of a sale.
         execNative(QStringLiteral("BEGIN IMMEDIATE"));
-        break;
-    case Engine::PostgreSql:
-        execNative(QStringLiteral("BEGIN"));
-        break;
-    case Engine::Odbc: {
+    } else {
         QSqlDatabase db = database();
         if (!db.transaction())
             throw DbError(QStringLiteral("Не удалось начать транзакцию."), qtDriverText(db.lastError()));
-        break;
     }
-    }
-    m_inTransaction = true;
+    setInTransaction(true);
 }
 
 void DbConnection::commit()
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
-    if (m_engine == Engine::Odbc) {
+    const QString notCommitted =
+        QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из сделанного в ней не записано.");
+    switch (m_engine) {
+    case Engine::Sqlite:
+        // SQLite rolls back by itself after some failures (a full disk, for example).
+        if (m_sqlite && sqlite3_get_autocommit(m_sqlite)) {
+            setInTransaction(false);
+            throw DbError(notCommitted);
+        }
+        execNative(QStringLiteral("COMMIT"));
+        break;
+    case Engine::PostgreSql: {
+        // Qt's driver tells a COMMIT that the server answered with ROLLBACK from a real one.
+        QSqlDatabase db = database();
+        const bool committed = db.commit();
+        // Either way the server has ended the transaction.
+        setInTransaction(false);
+        if (committed)
+            break;
+        // A ROLLBACK for an answer carries no text of the server's own (the driver leaves an empty "()").
+        const QSqlError error = db.lastError();
+        QString serverText = error.databaseText().trimmed();
+        if (serverText.endsWith(QLatin1String("()")))
+            serverText.chop(2);
+        throw DbError(notCommitted, serverText.trimmed().isEmpty() ? QString() : qtDriverText(error));
+    }
+    case Engine::Odbc: {
         QSqlDatabase db = database();
         if (!db.commit())
             throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), qtDriverText(db.lastError()));
-    } else {
-        execNative(QStringLiteral("COMMIT"));
+        break;
     }
-    m_inTransaction = false;
+    }
+    setInTransaction(false);
 }
 
 void DbConnection::rollback()
@@ -191,16 +210,25 @@ void DbConnection::rollback()
     if (!m_inTransaction)
         return;
     // Whatever happens, the connection is out of the transaction afterwards.
-    m_inTransaction = false;
-    if (m_engine == Engine::Odbc) {
-        QSqlDatabase db = database();
-        if (!db.rollback())
-            throw DbError(QStringLiteral("Не удалось отменить транзакцию."), qtDriverText(db.lastError()));
-    } else if (m_engine == Engine::Sqlite && m_sqlite && sqlite3_get_autocommit(m_sqlite)) {
-        // SQLite already rolled back by itself (for example after a full disk).
-    } else {
-        execNative(QStringLiteral("ROLLBACK"));
+    setInTransaction(false);
+    if (m_engine == Engine::Sqlite) {
+        // SQLite may have rolled back by itself already (for example after a full disk).
+        if (m_sqlite && !sqlite3_get_autocommit(m_sqlite))
+            execNative(QStringLiteral("ROLLBACK"));
+        return;
     }
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        throw DbError(QStringLiteral("Не удалось отменить транзакцию."), qtDriverText(db.lastError()));
+}
+
+void DbConnection::setInTransaction(bool open)
+{
+    m_inTransaction = open;
+    if (open)
+        m_inputHold.emplace();
+    else
+        m_inputHold.reset();
 }
 
 QString DbConnection::translate(const QString &sql)
@@ -262,4 +290,32 @@ void DbTransaction::commit()
 {
     m_connection.commit();
     m_done = true;
+}
+
+StatementSavepoint::StatementSavepoint(DbConnection &connection) : m_connection(connection)
+{
+    if (m_connection.engine() != Engine::PostgreSql || !m_connection.inTransaction())
+        return;
+    m_connection.execNative(QStringLiteral("SAVEPOINT tarvin_statement"));
+    m_set = true;
+}
+
+StatementSavepoint::~StatementSavepoint()
+{
+    if (!m_set)
+        return;
+    try {
+        m_connection.execNative(QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_statement"));
+        m_connection.execNative(QStringLiteral("RELEASE SAVEPOINT tarvin_statement"));
+    } catch (...) {
+        // A destructor must not throw; a connection that cannot even do this fails its commit.
+    }
+}
+
+void StatementSavepoint::release()
+{
+    if (!m_set)
+        return;
+    m_connection.execNative(QStringLiteral("RELEASE SAVEPOINT tarvin_statement"));
+    m_set = false;
 }

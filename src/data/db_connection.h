@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/pause.h"
 #include "db_engine.h"
 
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -30,6 +32,8 @@ public:
 
     // A transaction may not nest: beginning one while one is open throws DbError.
     void beginTransaction();
+    // Throws DbError when the database did not make the transaction's work its own, also when it
+    // rolled the transaction back by itself (PostgreSQL answers COMMIT so after a failed statement).
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -45,8 +49,10 @@ public:
     void runScript(const QString &script);
 
 private:
+    friend class StatementSavepoint;
     DbConnection() = default;
     void execNative(const QString &sql);
+    void setInTransaction(bool open);
 
     Engine m_engine = Engine::Odbc;
     QString m_connectionString;
@@ -54,6 +60,8 @@ private:
     QString m_qtName; // the name of the QSqlDatabase connection
     sqlite3 *m_sqlite = nullptr;
     bool m_inTransaction = false;
+    // No click or key may start anything while this connection's transaction is open.
+    std::optional<UserInputHold> m_inputHold;
     QHash<QString, QString> m_translations;
 };
 
@@ -76,4 +84,27 @@ public:
 private:
     DbConnection &m_connection;
     bool m_done = false;
+};
+
+// Inside a transaction on PostgreSQL one failing statement aborts the whole transaction, and its
+// COMMIT then quietly rolls back. Each statement run while a transaction is open there goes under a
+// savepoint of its own, so a failing one takes back only its own work and the transaction goes on,
+// as it does on SQLite. Elsewhere this does nothing.
+class StatementSavepoint
+{
+public:
+    // Throws DbError when the savepoint cannot be set (the statement could not run either).
+    explicit StatementSavepoint(DbConnection &connection);
+    // Without release(): back to the savepoint, undoing what the statement did.
+    ~StatementSavepoint();
+    StatementSavepoint(const StatementSavepoint &) = delete;
+    StatementSavepoint &operator=(const StatementSavepoint &) = delete;
+
+    bool isSet() const { return m_set; }
+    // The statement succeeded: its work stays in the transaction.
+    void release();
+
+private:
+    DbConnection &m_connection;
+    bool m_set = false;
 };

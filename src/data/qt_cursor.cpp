@@ -74,7 +74,10 @@ DbError statementError(const QSqlError &error, const QString &sql)
 QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql, const QList<QVariant> &parameters)
     : m_connection(std::move(connection)), m_query(m_connection->database()), m_sql(sql)
 {
-    m_query.setForwardOnly(true);
+    StatementSavepoint savepoint(*m_connection);
+    // Under a savepoint the rows are read at once: releasing it is a statement of its own, and
+    // the driver drops the rows of a forward-only query that are still on their way.
+    m_query.setForwardOnly(!savepoint.isSet());
     bool ok = false;
     if (parameters.isEmpty()) {
         ok = m_query.exec(sql);
@@ -88,6 +91,7 @@ QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql,
     }
     if (!ok)
         throw statementError(m_query.lastError(), sql);
+    savepoint.release();
     m_record = m_query.record();
     m_kinds.reserve(m_record.count());
     for (int i = 0; i < m_record.count(); ++i) {

@@ -47,6 +47,8 @@ public:
     QAction *EditListOfList = nullptr;
     QAction *NewCheck = nullptr;
     QAction *ListCheck = nullptr;
+    // "Об авторе..." of the menu "О программе".
+    QAction *AboutAuthor = nullptr;
 
     // Left, top, width and height kept while full-screen mode is on.
     QRect SavedBounds;
@@ -58,6 +60,8 @@ public:
     QVBoxLayout *treePaneLayout() const { return m_treeLayout; }
     QFrame *logoPanel() const { return m_logo; }
     QLabel *statusPanel(int index) const;
+    // The first status panel: a command's hint while there is one, otherwise the session's mode.
+    void showHint(const QString &hint);
 
     QWidget *frameWidget() override { return this; }
     QMdiSubWindow *addChildWindow(ChildWindow *window) override;
@@ -118,6 +122,8 @@ private:
     QList<QAction *> m_windowMenuFixed;
     QActionGroup *m_windowList = nullptr;
     bool m_fullScreen = false;
+    QString m_modeText;
+    QString m_hint;
 };
 
 // The main window object, once created.

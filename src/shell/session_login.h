@@ -31,7 +31,14 @@ public:
 
     static QDate noSaleDate() { return QDate(1960, 3, 12); }
 
+signals:
+    // A login was confirmed and the child windows are closing: the windows that live for the whole
+    // run forget the session they showed.
+    void sessionClosing();
+
 private:
+    // Searches ignore letter case; a database that folds only Latin letters would miss Russian words.
+    void warnIfRussianLettersNotFolded();
     void readOwner();
 
     TFMainPro *m_main;

@@ -2,13 +2,19 @@
 
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
+#include "catalogue/producers_and_countries.h"
+#include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
+#include "controls/icon_theme.h"
 #include "core/command_guard.h"
+#include "core/session_state.h"
+#include "core/version_info.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
+#include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "session_login.h"
@@ -16,9 +22,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
+#include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 WidgetPromptBackend g_prompt;
@@ -26,13 +35,11 @@ WidgetPromptBackend g_prompt;
 
 void prepareApplication()
 {
+    // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
-    // A bare X server has no theme of its own; the scripts install Tango.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Tango"));
-    QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    // Before any window takes its pictures (the data module sets it again for the tests' windows).
+    useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too, whatever the system's language.
     static QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -48,6 +55,9 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     TFMainPro *main = w->main.get();
     w->login = new TFLogin(main);
     w->tuning = new TFTuning(main);
+    w->about = new TFormAbout(main);
+    w->country = new TFormCountry(main);
+    w->makers = new TFormMakers(main);
     w->tree = new CategoryTreeEditing(main, TreePane{main->leftPane(), main->treePaneLayout(), main->treeToolBar()}, w->tuning);
     w->tree->createGoodsListWindow = [] { return new TFormGoodsList(); };
     w->session = new SessionLogin(main, w->login, w->tree);
@@ -63,12 +73,31 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->IncomeList, [main] { TFormIncomeList::openIn(*main); });
     QObject::connect(main->ALogin, &QAction::triggered, session,
                      [session] { runGuarded([session] { session->ALoginExecute(); }); });
+
+    TFormAbout *about = w->about;
+    TFormCountry *country = w->country;
+    TFormMakers *makers = w->makers;
+    main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
+    main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
+    main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    // They are no child windows: a new login would otherwise leave them open on the old database.
+    QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
+    QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);
     return w;
 }
 
 int runTarvin(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        QCoreApplication app(argc, argv);
+        std::puts(programFileVersion().toLocal8Bit().constData());
+        return 0;
+    }
     QApplication app(argc, argv);
+    // The session's connection lives in a static; closing it needs Qt SQL's registry of
+    // connections, which does not outlive the application. After the windows (they hold it
+    // too), before the application.
+    const auto releaseSession = qScopeGuard([] { SessionState = SessionStateData(); });
     prepareApplication();
     auto windows = createProgramWindows();
     windows->main->show();

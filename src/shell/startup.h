@@ -5,7 +5,10 @@
 class CategoryTreeEditing;
 class SessionLogin;
 class TFLogin;
+class TFormAbout;
+class TFormCountry;
 class TFormIncomePrint;
+class TFormMakers;
 class TFormPreView;
 class TFormSale;
 class TFMainPro;
@@ -18,6 +21,9 @@ struct ProgramWindows
     std::unique_ptr<TFMainPro> main;
     TFLogin *login = nullptr;
     TFTuning *tuning = nullptr;
+    TFormAbout *about = nullptr;
+    TFormCountry *country = nullptr;
+    TFormMakers *makers = nullptr;
     CategoryTreeEditing *tree = nullptr;
     SessionLogin *session = nullptr;
     TFormPreView *tagPreview = nullptr;
@@ -30,5 +36,5 @@ std::unique_ptr<ProgramWindows> createProgramWindows();
 void prepareApplication();
 
 // The whole run: process-wide objects, the application, the windows, the message loop
-// until the main window closes.
+// until the main window closes. "--version" prints the program file's version and ends.
 int runTarvin(int argc, char **argv);

@@ -632,6 +632,42 @@ private slots:
         QCOMPARE(messageTexts(prompt).filter(QStringLiteral("Уже в списке!")), QStringList());
         QCOMPARE(prompt.errors().size(), 1);
     }
+
+    // A NUL pasted into a field: said plainly on every engine, the card keeps what was typed.
+    void controlCharacterInAFieldIsRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<QString>("field");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " name of a new article")) << e << 0 << "edNamed";
+            QTest::newRow(qPrintable(e + " part number of an article changed")) << e << int(Alpha) << "edN2";
+        }
+    }
+    void controlCharacterInAFieldIsRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, goods);
+        QFETCH(QString, field);
+        ScriptedPrompt prompt;
+        start(engine);
+        const QString typed = QStringLiteral("LX") + QChar(0) + QStringLiteral("1566");
+        QString kept;
+        runCard(prompt, goods, [&](TFormGoods *card) {
+            fill(card, QStringLiteral("Фильтр салона"), Mann, QStringLiteral("410,00"));
+            auto *edit = card->findChild<QLineEdit *>(field);
+            edit->setText(typed);
+            card->sbYes->click();
+            kept = edit->text();
+        });
+        QCOMPARE(prompt.errors(),
+                 QStringList{QStringLiteral("В тексте «LX�1566» знак № 3 — управляющий символ (код 0): в названии "
+                                            "или номере ему не место. Уберите его и повторите.")});
+        QCOMPARE(kept, typed);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM Товар"), 5);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM Товар WHERE Named = 'Alpha filter' AND N2 = 'X-3'"), 1);
+        QVERIFY(recorder->received.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestGoodsCard)

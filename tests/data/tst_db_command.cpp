@@ -1,6 +1,7 @@
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
+#include "data/typed_text.h"
 #include "test_databases.h"
 #include "test_env.h"
 
@@ -38,6 +39,8 @@ private slots:
     void searchFindsBackslashesAndOtherCase_data() { enginesData(); }
     void searchFindsBackslashesAndOtherCase();
     void reopeningClosesThePreviousRows();
+    void controlCharactersInTypedTextAreRefused_data();
+    void controlCharactersInTypedTextAreRefused();
 
 private:
     static void enginesData() { addEngineColumnRows(); }
@@ -367,6 +370,58 @@ void TestDbCommand::reopeningClosesThePreviousRows()
     command.setCommandText(QStringLiteral("UPDATE [Корзина] SET num = 2"));
     QCOMPARE(command.execute(), 1);
     QCOMPARE(rows.field(0).asInteger(), 1);
+}
+
+void TestDbCommand::controlCharactersInTypedTextAreRefused_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("code");
+    const QString nul(QChar(0));
+    const QList<std::tuple<const char *, QString, QString, int, int>> texts = {
+        {"NUL inside a name", "Фильтр" + nul + "W 712", "Фильтр�W 712", 7, 0},
+        {"NUL at the end of a part number", "N-300" + nul, "N-300�", 6, 0},
+        {"NUL alone", nul, "�", 1, 0},
+        {"bell", QStringLiteral("N-\a300"), "N-�300", 3, 7},
+        {"escape", QStringLiteral("\x1b[0mN-300"), "�[0mN-300", 1, 27},
+        {"delete", QStringLiteral("N-300\x7f"), "N-300�", 6, 127},
+        {"next line of the second control block", QStringLiteral("N-300") + QChar(0x85), "N-300�", 6, 133},
+    };
+    for (Engine e : {Engine::Sqlite, Engine::PostgreSql})
+        for (const auto &[name, text, shown, position, code] : texts)
+            QTest::addRow("%s: %s", qPrintable(engineName(e)), name) << int(e) << text << shown << position << code;
+}
+
+void TestDbCommand::controlCharactersInTypedTextAreRefused()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, position);
+    QFETCH(int, code);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    try {
+        command.setCommandText(QStringLiteral("INSERT INTO [Товар] (Named, N1) VALUES (?, ?)"));
+        command.addParameter(QStringLiteral("Фильтр"));
+        command.addParameter(text);
+        command.execute();
+        QFAIL("the text was taken");
+    } catch (const TypedTextError &e) {
+        QCOMPARE(e.message(), QStringLiteral("В тексте «") + shown + QStringLiteral("» знак № ") +
+                                  QString::number(position) + QStringLiteral(" — управляющий символ (код ") +
+                                  QString::number(code) +
+                                  QStringLiteral("): в названии или номере ему не место. Уберите его и повторите."));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("the database refused it with its own text: ") + e.message()));
+    }
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDbCommand)

@@ -43,6 +43,10 @@ private slots:
     void transactionsDoNotNest();
     void failedStatementCarriesTheDriverText_data() { enginesData(); }
     void failedStatementCarriesTheDriverText();
+    void failingStatementInsideATransactionFailsAlone_data();
+    void failingStatementInsideATransactionFailsAlone();
+    void commitOfATransactionTheDatabaseEndedFails_data() { enginesData(); }
+    void commitOfATransactionTheDatabaseEndedFails();
 
     void sqliteIsSharedAndDurable();
     void secondProgramReadsWhileASaleIsOpen();
@@ -337,6 +341,95 @@ void TestDbConnection::failedStatementCarriesTheDriverText()
         QVERIFY2(e.message().contains(QStringLiteral("нет таблицы")), qPrintable(e.message()));
         QVERIFY(e.message().startsWith(QStringLiteral("Ошибка базы данных")));
     }
+}
+
+void TestDbConnection::failingStatementInsideATransactionFailsAlone_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("parameter");
+    QTest::addColumn<bool>("hasRows");
+    for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s: read of a table that does not exist", n.constData())
+            << int(e) << "SELECT nothing FROM [Нет таблицы]" << QVariant() << true;
+        QTest::addRow("%s: second put of an article on the price-tag list", n.constData())
+            << int(e) << "INSERT INTO [Список печати ценников] (id_goods) VALUES (7)" << QVariant() << false;
+        QTest::addRow("%s: update of a column that does not exist", n.constData())
+            << int(e) << "UPDATE [Товар] SET [out] = [out] + 1 WHERE no_such_column = 1" << QVariant() << false;
+        QTest::addRow("%s: words bound for a number", n.constData())
+            << int(e) << "INSERT INTO [Корзина] (id_goods, num) VALUES (8, ?)" << QVariant(QStringLiteral("пять"))
+            << false;
+    }
+}
+
+void TestDbConnection::failingStatementInsideATransactionFailsAlone()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, statement);
+    QFETCH(QVariant, parameter);
+    QFETCH(bool, hasRows);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand sale(db.connectionString());
+    DbCommand otherWindow(db.connectionString());
+    auto write = [&](const QString &sql) {
+        sale.setCommandText(sql);
+        sale.execute();
+    };
+    write(QStringLiteral("INSERT INTO [Список печати ценников] (id_goods) VALUES (7)"));
+    try {
+        DbTransaction transaction(sale.connection());
+        write(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"));
+        otherWindow.setCommandText(statement);
+        if (parameter.isValid())
+            otherWindow.addParameter(parameter);
+        DbRecordSet rows;
+        QVERIFY_THROWS_EXCEPTION(DbError, hasRows ? otherWindow.open(rows) : void(otherWindow.execute()));
+        // The transaction goes on: later statements run, and the commit keeps everything.
+        write(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (2, 1)"));
+        transaction.commit();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("the transaction did not go on: ") + e.message()));
+    }
+    auto second = DbConnection::open(db.connectionString());
+    DbCommand reader(second);
+    DbRecordSet rows;
+    reader.setCommandText(QStringLiteral("SELECT id_goods FROM [Корзина] ORDER BY id_goods"));
+    reader.open(rows);
+    QList<int> basket;
+    for (; !rows.eof(); rows.next())
+        basket << rows.field(0).asInteger();
+    QCOMPARE(basket, QList<int>({1, 2}));
+}
+
+void TestDbConnection::commitOfATransactionTheDatabaseEndedFails()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    DbConnection &c = command.connection();
+    DbTransaction transaction(c);
+    command.setCommandText(QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"));
+    command.execute();
+    // Past the data layer: PostgreSQL aborts the transaction at a failing statement; SQLite is
+    // simply told to roll back, as it does by itself after a full disk.
+    QSqlQuery native(c.database());
+    native.exec(Engine(engine) == Engine::PostgreSql ? QStringLiteral("SELECT no_such_column FROM \"товар\"")
+                                                     : QStringLiteral("ROLLBACK"));
+    try {
+        transaction.commit();
+        QFAIL("the commit reported success");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из "
+                                             "сделанного в ней не записано."));
+    }
+    QVERIFY(!c.inTransaction());
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM [Корзина]"));
+    command.open(rows);
+    QCOMPARE(rows.field(0).asInteger(), 0);
 }
 
 void TestDbConnection::sqliteIsSharedAndDurable()

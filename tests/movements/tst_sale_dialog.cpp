@@ -8,9 +8,11 @@
 #include "core/settings_values.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
+#include "data/db_error.h"
 #include "data/sql_text.h"
 #include "movements/sale_dialog.h"
 #include "movements/up_down_arrows.h"
+#include "queued_input.h"
 #include "scripted_prompt.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -32,6 +36,8 @@ class NotificationRecorder : public QObject
 {
 public:
     QList<QPair<int, int>> received;
+    // What the other windows do when the notification reaches them, if anything.
+    std::function<void(int code)> handler;
     QList<int> codes() const
     {
         QList<int> out;
@@ -46,6 +52,8 @@ protected:
         if (e->type() == BroadcastEvent::EventType) {
             const auto *b = static_cast<BroadcastEvent *>(e);
             received.append({b->code, b->argument});
+            if (handler)
+                handler(b->code);
             return true;
         }
         return QObject::event(e);
@@ -159,6 +167,7 @@ private slots:
         CurrentCategoryName.clear();
         WriteSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true, 0);
         m_main.received.clear();
+        m_main.handler = nullptr;
     }
 
     void cleanup()
@@ -574,6 +583,103 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
         QCOMPARE(goodsColumn("out"), 0);
         QVERIFY(m_main.received.isEmpty());
+    }
+
+    // Other windows' handlers run inside the sale, on the session's connection.
+    void saleWithAFailureOfAnotherWindowInside_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("pastTheDataLayer"); // the failure ends the transaction on the server
+        QTest::addColumn<bool>("sold");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("another window's statement fails") << e << false << true;
+            *row("the database ended the transaction") << e << true << false;
+        }
+    }
+    void saleWithAFailureOfAnotherWindowInside()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, pastTheDataLayer);
+        QFETCH(bool, sold);
+        open(engine);
+        DbCommand otherWindow(m_cs);
+        m_main.handler = [&](int code) {
+            if (code != Notify::GoodsChanged)
+                return;
+            if (pastTheDataLayer) {
+                QSqlQuery native(SessionState.CurrentConnection->database());
+                native.exec(engine == QLatin1String("postgresql") ? QStringLiteral("SELECT nothing FROM \"нет\"")
+                                                                  : QStringLiteral("ROLLBACK"));
+                return;
+            }
+            // A list whose statement the database refuses; its own window reports it.
+            try {
+                DbRecordSet rows;
+                otherWindow.setCommandText(QStringLiteral("SELECT nothing FROM [Нет таблицы]"));
+                otherWindow.open(rows);
+            } catch (const DbError &) {
+            }
+        };
+        ScriptedPrompt prompt;
+        bool stayedOpen = false;
+        QCOMPARE(sell(prompt, QStringLiteral("2"), &stayedOpen),
+                 sold ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        flush();
+        QVERIFY(!SessionState.CurrentConnection->inTransaction());
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), sold ? 1 : 0);
+        QCOMPARE(goodsColumn("out"), sold ? 2 : 0);
+        QCOMPARE(goodsColumn("remainder"), sold ? 3 : 5);
+        // A sale that did not happen is never shown as one.
+        QCOMPARE(stayedOpen, !sold);
+        QCOMPARE(prompt.errors().size(), sold ? 0 : 1);
+    }
+
+    // The sale lets pending events run while its transaction is open: the other windows' refreshes
+    // and timers run there, a click or a key of the user waits until the sale is over.
+    void userInputWaitsForTheEndOfTheSale_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("click"); // otherwise a key typed into another window's field
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " click on another window's button")) << e << true;
+            QTest::newRow(qPrintable(e + " key typed into another window's field")) << e << false;
+        }
+    }
+    void userInputWaitsForTheEndOfTheSale()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, click);
+        open(engine);
+        QWidget other;
+        auto *button = new QPushButton(QStringLiteral("Продать ещё"), &other);
+        auto *field = new QLineEdit(&other);
+        field->move(0, 40);
+        other.resize(200, 80);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QList<bool> inputDuringTransaction;
+        connect(button, &QPushButton::clicked,
+                [&] { inputDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+        connect(field, &QLineEdit::textEdited,
+                [&] { inputDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+        QList<bool> timerDuringTransaction;
+        m_main.handler = [&](int code) {
+            if (code != Notify::GoodsChanged)
+                return;
+            QTimer::singleShot(0, [&] { timerDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
+            if (click)
+                QueuedInput::click(button);
+            else
+                QueuedInput::keyPress(field, Qt::Key_5, "5");
+        };
+        ScriptedPrompt prompt;
+        QCOMPARE(sell(prompt, QStringLiteral("2")), int(QDialog::Accepted));
+        flush();
+        QCOMPARE(inputDuringTransaction, QList<bool>{false});
+        QCOMPARE(timerDuringTransaction, QList<bool>{true});
+        QCOMPARE(m_main.codes(), (QList<int>{Notify::GoodsChanged, Notify::RecalcLastSaleDate, Notify::LastSaleDate}));
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 1);
     }
 
     void failedChangeIsRolledBackAndShown_data() { TestDatabase::addEngineRows(); }

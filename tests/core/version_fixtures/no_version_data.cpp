@@ -1,0 +1,5 @@
+// A file with code and data but no version data.
+int fixtureWithoutVersionData(int n)
+{
+    return n * 2;
+}
