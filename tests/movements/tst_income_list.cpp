@@ -211,12 +211,15 @@ private slots:
         QVERIFY(list);
         chooseSupplier(list, ZapchastM);
         trigger(list, "ListIncome");
-        // A supplier added elsewhere sorts before it: the index moves, the choice does not.
-        TestDatabase::exec(p.cs, {"INSERT INTO [Поставщики] (NAMED) VALUES ('Авто-Альянс')"});
+        // A supplier added elsewhere sorts before it: the index moves, the choice does not. The
+        // activation lists again, with the same filter and order, and finds a delivery booked meanwhile.
+        TestDatabase::exec(p.cs, {"INSERT INTO [Поставщики] (NAMED) VALUES ('Авто-Альянс')",
+                                  "INSERT INTO [Приход] (id_goods, quantity, price, [date], id_maker) "
+                                  "VALUES (4, 1, 480.00, '2024-02-01', 2)"});
         activateElsewhereAndBack(list);
         QCOMPARE(list->cbMakers->count(), 4);
         QCOMPARE(list->cbMakers->SelectedID(), int(ZapchastM));
-        QCOMPARE(rowIds(list->ListView), QList<int>{2});
+        QCOMPARE(rowIds(list->ListView), (QList<int>{6, 2}));
         // A supplier that is gone leaves the filter on every supplier.
         TestDatabase::exec(p.cs, {"DELETE FROM [Поставщики] WHERE ID = 2"});
         trigger(list, "RefreshMakers");
