@@ -155,8 +155,7 @@ void CategoryTreeEditing::DeleteNodeExecute()
         return;
     }
     const int id = TTreeViewADO::nodeData(selected);
-    const QString question =
-        QStringLiteral("Удалить узел \"%1\"? (ID=%2)").arg(selected->text(0)).arg(id);
+    const QString question = QStringLiteral("Удалить узел \"%1\"? (ID=%2)").arg(selected->text(0), QString::number(id));
     if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::Ok | UserPrompt::No, UserPrompt::No) ==
         UserPrompt::Ok)
         TreeView->DeleteByID(id);

@@ -351,7 +351,8 @@ void TFormGoodsList::DelGoodsExecute()
     // Copies: the rows leave the list as they are deleted.
     const DraggedRows rows = ListView->selectedDragRows();
     for (const DraggedRow &row : rows) {
-        const QString question = QStringLiteral("Удалить деталь \"%1\"? (ID=%2)").arg(row.text).arg(row.id);
+        const QString question =
+            QStringLiteral("Удалить деталь \"%1\"? (ID=%2)").arg(row.text, QString::number(row.id));
         if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::No | UserPrompt::Ok, UserPrompt::No) !=
             UserPrompt::Ok)
             continue;
@@ -382,8 +383,7 @@ void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
         if (stays) {
             UserPrompt::information(
                 QStringLiteral("Деталь \"%1\" (ID=%2) не удалена: по товару есть приход или продажи.")
-                    .arg(name)
-                    .arg(goodsId));
+                    .arg(name, QString::number(goodsId)));
             return;
         }
     }

@@ -188,6 +188,34 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров]"), left);
     }
 
+    // The question shows the category's name as it was typed, whatever placeholders it holds.
+    void deleteQuestionShowsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("first and second placeholder") << e << QStringLiteral("Скидка %1 и %2");
+            *row("second placeholder alone") << e << QStringLiteral("Распродажа %2");
+            *row("placeholders in reverse") << e << QStringLiteral("%2%1");
+            *row("a plain name") << e << QStringLiteral("Двигатель");
+        }
+    }
+    void deleteQuestionShowsTheNameAsTyped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        m_cs = TestDatabase::create(engine);
+        TestDatabase::exec(m_cs,
+                           {QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, '%1')").arg(name)});
+        editing()->setConnectionString(m_cs);
+        tree()->LoadRootLevel();
+        ScriptedPrompt prompt;
+        select(1);
+        editing()->DeleteNodeExecute();
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Удалить узел \"") + name + QStringLiteral("\"? (ID=1)")});
+    }
+
     void deleteWithoutSelection()
     {
         ScriptedPrompt prompt;

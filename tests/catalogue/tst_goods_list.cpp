@@ -431,6 +431,39 @@ private slots:
         }
     }
 
+    // The question and the refusal show the name as it was typed, whatever placeholders it holds.
+    void deleteMessagesShowTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("first and second placeholder") << e << QStringLiteral("Скидка %1 и %2");
+            *row("second placeholder alone") << e << QStringLiteral("Набор %2 шт.");
+            *row("placeholders in reverse") << e << QStringLiteral("%2%1");
+            *row("a per cent sign") << e << QStringLiteral("Присадка 100% синтетика");
+            *row("a plain name") << e << QStringLiteral("Фильтр масляный");
+        }
+    }
+    void deleteMessagesShowTheNameAsTyped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        ScriptedPrompt prompt;
+        p.start(engine, true);
+        // Bravo has deliveries: it is asked about, then kept with a refusal.
+        TestDatabase::exec(p.cs, {QStringLiteral("UPDATE Товар SET Named = '%1' WHERE ID = 1").arg(name)});
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(list->ListView->findRowById(Bravo));
+        prompt.answer(UserPrompt::Ok);
+        trigger(list, "DelGoods");
+        settle();
+        QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("Удалить деталь \"") + name + QStringLiteral("\"? (ID=1)"),
+                                              QStringLiteral("Деталь \"") + name +
+                                                  QStringLiteral("\" (ID=1) не удалена: по товару есть приход или "
+                                                                 "продажи.")}));
+    }
+
     void deleteOfSeveralAsksForEach()
     {
         ScriptedPrompt prompt;
