@@ -125,7 +125,7 @@ QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &do
         return widths;
     int total = 0;
     for (int c = 0; c < doc.list->columnCount(); ++c) {
-        const int width = doc.list->columnWidth(c);
+        const int width = doc.list->printWidth(c);
         widths.append(width <= HiddenColumnWidth ? 0 : width);
         total += widths.last();
     }

@@ -272,6 +272,47 @@ private slots:
         QVERIFY(editing()->ListOfGoods->isEnabled());
     }
 
+    // The keyboard alone reaches the node's commands: the node with the focus mark (as the tree
+    // gives it when it takes the focus, not selected yet) is the one they act on.
+    void keysOnANode_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("menu"); // false: the goods list opens
+        QTest::newRow("menu key opens the pop-up menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F10 opens the pop-up menu") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Enter opens the goods list") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("keypad Enter opens the goods list") << int(Qt::Key_Enter) << int(Qt::NoModifier) << false;
+    }
+    void keysOnANode()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, menu);
+        FakeGoodsList *created = nullptr;
+        editing()->createGoodsListWindow = [&] { return created = new FakeGoodsList(); };
+        w->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->main.get()));
+        tree()->setFocus();
+        tree()->clearSelection();
+        tree()->selectionModel()->setCurrentIndex(tree()->indexFromItem(tree()->FindNodeByID(3)),
+                                                  QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(tree()->selectedNode(), tree()->FindNodeByID(3));
+        if (menu) {
+            QTRY_VERIFY(editing()->pmTree->isVisible());
+            QVERIFY(editing()->ListOfGoods->isEnabled());
+            const QRect node = tree()->visualItemRect(tree()->FindNodeByID(3));
+            QVERIFY(editing()->pmTree->geometry().top() >= tree()->viewport()->mapToGlobal(node.topLeft()).y());
+            editing()->pmTree->close();
+            QVERIFY(!created);
+        } else {
+            QVERIFY(!editing()->pmTree->isVisible());
+            QVERIFY(created);
+            QCOMPARE(created->shown, QList<int>{3});
+        }
+    }
+
     void fiveGoodsDroppedMoveInOneStatement()
     {
         TestDatabase::exec(m_cs, {"INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (10, 1)",

@@ -1,4 +1,5 @@
 #include "catalogue/goods_card.h"
+#include "catalogue/tuning.h"
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -8,6 +9,7 @@
 #include "movements/sale_dialog.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "printing/list_export.h"
 #include "printing/preview_panel.h"
 #include "printing/printer_page.h"
 #include "scripted_prompt.h"
@@ -19,8 +21,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QToolBar>
 #include <QtTest>
 
@@ -49,6 +53,18 @@ class TestGoodsList : public QObject
         for (int c = 0; c < list->columnCount(); ++c)
             cells << list->cellText(row, c);
         return cells;
+    }
+    static void expectSortMark(const TReportList *list, int column, bool ascending)
+    {
+        QCOMPARE(list->sortMarkColumn(), column);
+        QCOMPARE(list->header()->sortIndicatorSection(), column);
+        QCOMPARE(list->header()->sortIndicatorOrder(), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    // The main window active, as when the user works in it.
+    void activateMainWindow()
+    {
+        p.w->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w->main.get()));
     }
     static QStringList allCells(const TReportList *list)
     {
@@ -97,11 +113,13 @@ private slots:
         const QStringList captions{"Наименование",    "Производитель", "№ детали",      "Альт. №",
                                    "№ производителя", "Цена продажи",  "Остаток товара"};
         const QList<int> tags{1, 8, 2, 3, 4, 5, 6};
+        // The widths as given, for the small font; on screen they follow the font in use.
         const QList<int> widths{232, 93, 84, 65, 65, 84, 46};
         for (int c = 0; c < view->columnCount(); ++c) {
             QCOMPARE(view->column(c).caption, captions.at(c));
             QCOMPARE(view->column(c).tag, tags.at(c));
-            QCOMPARE(view->column(c).width, widths.at(c));
+            QCOMPARE(view->reportModel()->column(c).width, widths.at(c));
+            QVERIFY(view->columnWidth(c) >= view->fittedWidth(c));
         }
 
         // Another category: the same window, now with the other caption and goods.
@@ -185,13 +203,232 @@ private slots:
         p.start(engine, true);
         TFormGoodsList *list = p.openCategory(Filters);
         QVERIFY(QTest::qWaitForWindowExposed(list));
+        expectSortMark(list->ListView, 0, true);
+        bool ascending = section > 0; // another column starts ascending, the same one reverses
         for (const QList<int> &expected : {first, second}) {
             if (section < 0)
                 trigger(list, "ListGoods");
             else
                 clickHeader(list->ListView, section);
             QCOMPARE(rowIds(list->ListView), expected);
+            expectSortMark(list->ListView, qMax(section, 0), ascending);
+            ascending = !ascending;
         }
+    }
+
+    // Only the user's own listing changes the order: whatever relists the window, and however
+    // often, keeps the column and the direction on show.
+    void aRefreshKeepsTheOrderOnShow_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("times");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("a card saved") << e << "1324" << 1;
+            *row("two cards saved") << e << "1324" << 2;
+            *row("goods moved") << e << "1326" << 1;
+            *row("three sales") << e << "sale" << 3;
+            *row("four sales") << e << "sale" << 4;
+            *row("the price-tag list cleared") << e << "clear" << 1;
+            *row("the category opened again from the tree") << e << "tree" << 1;
+            *row("the category opened twice from the tree") << e << "tree" << 2;
+        }
+    }
+    void aRefreshKeepsTheOrderOnShow()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, trigger);
+        QFETCH(int, times);
+        ScriptedPrompt prompt;
+        p.start(engine, true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        clickHeader(list->ListView, TFormGoodsList::ColPrice);
+        clickHeader(list->ListView, TFormGoodsList::ColPrice); // by price, descending
+        const QList<int> shown{Bravo, Alpha, Charlie};
+        QCOMPARE(rowIds(list->ListView), shown);
+        for (int i = 0; i < times; ++i) {
+            if (trigger == QLatin1String("sale")) {
+                QVERIFY(p.count("SELECT COUNT(*) FROM Товар WHERE ID = 1") == 1);
+                TestDatabase::exec(p.cs,
+                                   {"UPDATE Товар SET [out] = [out] + 1, remainder = remainder - 1 WHERE ID = 1"});
+                NotificationBus::post(Notify::GoodsChanged, Bravo);
+                NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+            } else if (trigger == QLatin1String("clear")) {
+                ::trigger(list, "ClearLabelList");
+            } else if (trigger == QLatin1String("tree")) {
+                QCOMPARE(p.openCategory(Filters), list);
+            } else {
+                NotificationBus::post(trigger.toInt(), 1);
+            }
+            settle();
+        }
+        QCOMPARE(rowIds(list->ListView), shown);
+        expectSortMark(list->ListView, TFormGoodsList::ColPrice, false);
+        // The user's own listing still reverses the order on show.
+        ::trigger(list, "ListGoods");
+        QCOMPARE(rowIds(list->ListView), (QList<int>{Charlie, Alpha, Bravo}));
+        expectSortMark(list->ListView, TFormGoodsList::ColPrice, true);
+    }
+
+    // At the default font no price, part number or caption is cut; the name takes the free width.
+    void columnsShowTheirContentWhole_data() { TestDatabase::addEngineRows(); }
+    void columnsShowTheirContentWhole()
+    {
+        QFETCH(QString, engine);
+        p.start(engine, true);
+        TestDatabase::exec(p.cs, {"UPDATE Товар SET Price = 10300, N1 = '0986-452-041', N2 = 'W 719/30', "
+                                  "N3 = '1 457 429', remainder = 1250 WHERE ID = 1"});
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        TReportList *view = list->ListView;
+        const int row = view->findRowById(Bravo);
+        QCOMPARE(view->cellText(row, TFormGoodsList::ColPrice), formatMoney(Money::fromUnits(103000000)));
+        const QFontMetrics metrics(view->font());
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int c = TFormGoodsList::ColProducer; c < view->columnCount(); ++c) {
+            const QString text = view->cellText(row, c);
+            QVERIFY2(metrics.horizontalAdvance(text) + margins <= view->columnWidth(c),
+                     qPrintable(QStringLiteral("%1 in %2").arg(text, QString::number(view->columnWidth(c)))));
+        }
+        for (int c = 0; c < view->columnCount(); ++c)
+            QVERIFY2(view->columnWidth(c) >= view->fittedWidth(c), qPrintable(view->column(c).caption));
+        int total = 0;
+        for (int c = 0; c < view->columnCount(); ++c)
+            total += view->columnWidth(c);
+        QVERIFY(total >= view->viewport()->width());
+        QCOMPARE(view->stretchColumn(), int(TFormGoodsList::ColNamed));
+    }
+
+    // The list opened from the tree with the keyboard takes the keys: Enter on a row sells it.
+    void keyboardOpensTheListAndSellsFromIt()
+    {
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        activateMainWindow();
+        TTreeViewADO *tree = p.w->tree->TreeView;
+        tree->setFocus();
+        tree->setCurrentItem(tree->FindNodeByID(Filters));
+        QTest::keyClick(tree, Qt::Key_Return);
+        auto *list = qobject_cast<TFormGoodsList *>(p.w->main->GoodsListWindow.data());
+        QVERIFY(list);
+        QCOMPARE(list->category(), int(Filters));
+        QTRY_VERIFY(list->ListView->hasFocus());
+
+        QString name;
+        prompt.answerDialog([&](QDialog *d) {
+            if (auto *sale = qobject_cast<TFormSale *>(d))
+                name = sale->edNamed->text();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(list->ListView, Qt::Key_Down);
+        QTest::keyClick(list->ListView, Qt::Key_Down);
+        const int row = list->ListView->currentIndex().row();
+        QVERIFY(row >= 0);
+        QTest::keyClick(list->ListView, Qt::Key_Return);
+        QCOMPARE(name, list->ListView->caption(row));
+    }
+
+    // Windows that are not dialogs open centred on the main window, not at a corner of the screen.
+    void windowsOpenCentredOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("price-tag preview") << "tags";
+        QTest::newRow("tree settings") << "tuning";
+    }
+    void windowsOpenCentredOnTheMainWindow()
+    {
+        QFETCH(QString, window);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        // Off the screen's corner, and small enough that a centred window fits on the screen.
+        p.w->main->setGeometry(40, 30, 720, 560);
+        settle();
+        QWidget *opened = nullptr;
+        if (window == QLatin1String("tags")) {
+            TFormGoodsList *list = p.openCategory(Filters);
+            list->ListView->selectRow(0);
+            trigger(list, "PrintLabel");
+            opened = TFormPreView::instance();
+        } else {
+            p.w->tree->TreeTuning->trigger();
+            opened = p.w->tuning;
+        }
+        QVERIFY(opened->isVisible());
+        const QPoint offset = opened->frameGeometry().center() - p.w->main->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(QString::number(offset.x()), QString::number(offset.y()))));
+    }
+
+    void escapeClosesThePriceTagPreview()
+    {
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(0);
+        trigger(list, "PrintLabel");
+        TFormPreView *tags = TFormPreView::instance();
+        QVERIFY(tags->isVisible());
+        tags->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tags));
+        tags->spPercent->setFocus(); // also from the scale box
+        QTest::keyClick(tags->spPercent, Qt::Key_Escape);
+        QVERIFY(!tags->isVisible());
+    }
+
+    // The save dialogs offer the file type they write and start in the documents folder until a
+    // file was saved; then in that file's folder.
+    void saveDialogsOfferTheirTypeAndAFolderOfTheUser_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("export") << "export"
+                                << "CSV (*.csv)"
+                                << "csv";
+        QTest::newRow("price list as PDF") << "list pdf"
+                                           << "PDF (*.pdf)"
+                                           << "pdf";
+        QTest::newRow("price tags as PDF") << "tags pdf"
+                                           << "PDF (*.pdf)"
+                                           << "pdf";
+    }
+    void saveDialogsOfferTheirTypeAndAFolderOfTheUser()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(0);
+        const QString folder = testEnvironment().path(QStringLiteral("сохранено")) + u'/';
+        QVERIFY(QDir().mkpath(folder));
+        auto save = [&](const QString &file) {
+            prompt.answerFile(file);
+            if (command == QLatin1String("export")) {
+                trigger(list, "SaveToFile");
+            } else if (command == QLatin1String("list pdf")) {
+                prompt.answerDialog([](QDialog *d) {
+                    static_cast<TFormIncomePrint *>(d)->SavePdf->trigger();
+                    return int(QDialog::Rejected);
+                });
+                trigger(list, "doPrint");
+            } else {
+                trigger(list, "PrintLabel");
+                TFormPreView::instance()->savePdf->trigger();
+            }
+        };
+        save(folder + QStringLiteral("первый.") + suffix);
+        QCOMPARE(prompt.errors(), QStringList());
+        QCOMPARE(prompt.lastFilter, filter);
+        QCOMPARE(prompt.lastSuffix, suffix);
+        QCOMPARE(QDir(prompt.lastDirectory), QDir(documentsFolder()));
+        QVERIFY(QDir(prompt.lastDirectory) != QDir(QCoreApplication::applicationDirPath()));
+        QVERIFY(QFile::exists(folder + QStringLiteral("первый.") + suffix));
+        save(QString());
+        QCOMPARE(prompt.lastDirectory, folder);
     }
 
     void stockRefreshTouchesOnlyThatCell_data() { TestDatabase::addEngineRows(); }
@@ -223,11 +460,11 @@ private slots:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<bool>("reads");
         for (const QString &e : TestDatabase::engines()) {
-            // The listing after the first (ascending) is descending; the new article 6 shows.
+            // The relisting keeps the order on show (ascending by name); the new article 6 shows.
             QTest::newRow(qPrintable(e + " goods list changed relists"))
-                << e << 1324 << 1 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+                << e << 1324 << 1 << QList<int>{6, Alpha, Bravo, Charlie} << true;
             QTest::newRow(qPrintable(e + " goods moved relists"))
-                << e << 1326 << 2 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+                << e << 1326 << 2 << QList<int>{6, Alpha, Bravo, Charlie} << true;
             QTest::newRow(qPrintable(e + " goods deleted removes the row"))
                 << e << 1325 << int(Bravo) << QList<int>{Alpha, Charlie} << false;
             QTest::newRow(qPrintable(e + " goods deleted of another article"))
