@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -59,9 +60,14 @@ TReportList::TReportList(QWidget *parent)
     h->setSectionsMovable(false);
     h->setSectionsClickable(true);
     h->setMinimumSectionSize(0);
-    // The captions keep the application's font when a list shows its rows in bold.
+    // The tree view shows no mark while it does not sort itself; the list's mark shows the order.
+    h->setSortIndicatorShown(true);
+    // The captions keep the application's font when a list shows its rows in bold: the weight is
+    // set explicitly, or the list's bold would pass on to the header.
     h->setTextElideMode(Qt::ElideRight);
-    h->setFont(QApplication::font());
+    QFont captions = QApplication::font();
+    captions.setBold(false);
+    h->setFont(captions);
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns())
             emit columnClicked(m_model->column(section).tag);
@@ -72,6 +78,9 @@ TReportList::TReportList(QWidget *parent)
             [this](int section, int, int width) { userResized(section, width); });
     // A width the user dragged is kept when the button is let go, not at every step of the drag.
     h->viewport()->installEventFilter(this);
+    // Columns the user did not set widen to what they show.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { contentChanged(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { contentChanged(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row());
@@ -117,7 +126,52 @@ int TReportList::fittedWidth(int column) const
     const int given = m_model->column(column).width;
     if (given <= ReportListModel::HiddenColumnWidth)
         return qMax(0, given);
-    return qMax(qRound(given * widthScale()), m_header->captionWidth(column));
+    const int scaled = qRound(given * widthScale());
+    int width = qMax(scaled, m_header->captionWidth(column));
+    // A text far wider than the column was meant for (a long comment) is cut rather than taking
+    // the whole window; the name column takes the free width instead.
+    if (column != stretchColumn())
+        width = qMax(width, qMin(m_contentWidths.value(column), 3 * scaled));
+    return width;
+}
+
+void TReportList::contentChanged()
+{
+    measureContent();
+    applyWidths();
+}
+
+void TReportList::measureContent()
+{
+    const int columns = m_model->columns();
+    m_contentWidths = QList<int>(columns, 0);
+    const int rows = m_model->rows();
+    if (rows == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // The widest text is among the longest ones: only those are measured, so a list of
+    // 100 000 rows costs one pass over the lengths.
+    constexpr int Candidates = 16;
+    const int stretch = stretchColumn();
+    for (int c = 0; c < columns; ++c) {
+        if (c == stretch || m_model->column(c).width <= ReportListModel::HiddenColumnWidth)
+            continue;
+        QList<std::pair<qsizetype, int>> longest; // (length, row), shortest first
+        for (int r = 0; r < rows; ++r) {
+            const qsizetype length = m_model->cell(r, c).size();
+            if (longest.size() == Candidates && length <= longest.first().first)
+                continue;
+            const auto at = std::lower_bound(longest.begin(), longest.end(), std::make_pair(length, r));
+            longest.insert(at, std::make_pair(length, r));
+            if (longest.size() > Candidates)
+                longest.removeFirst();
+        }
+        int widest = 0;
+        for (const auto &[length, row] : longest)
+            widest = qMax(widest, itemDelegate()->sizeHint(option, m_model->index(row, c)).width());
+        m_contentWidths[c] = widest;
+    }
 }
 
 int TReportList::baseWidth(int column) const
@@ -141,7 +195,7 @@ int TReportList::printWidth(int column) const
 void TReportList::setStretchColumn(int column)
 {
     m_stretchColumn = column;
-    applyWidths();
+    contentChanged();
 }
 
 int TReportList::stretchColumn() const
@@ -263,7 +317,7 @@ void TReportList::changeEvent(QEvent *event)
 {
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        applyWidths();
+        contentChanged();
 }
 
 bool TReportList::eventFilter(QObject *watched, QEvent *event)

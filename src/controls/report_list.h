@@ -39,12 +39,15 @@ public:
     // Column widths. A column's width as given (Column::width) is in pixels of the small system
     // font the lists were laid out for: on screen it grows with the list's font, so the same
     // content fits, and never leaves its caption cut. Columns 10 wide or narrower are hidden ones
-    // and keep their width. One column takes the free width of the list: the widest one unless set.
+    // and keep their width. Other columns widen to show the texts they hold (up to three times
+    // their width), unless the user set their width. One column takes the free width of the list:
+    // the widest one unless set.
     void setStretchColumn(int column);
     int stretchColumn() const;
     // How much wider the list's font is than the one the widths were given for.
     double widthScale() const;
-    // The width a column has on screen before the user sets one (the stretch column may get more).
+    // The width a column has on screen before the user sets one (the stretch column may get more):
+    // the given width scaled, widened to show its caption and the texts it holds now.
     int fittedWidth(int column) const;
     // The column's width in the units of the given widths, as a printed page measures it: what it
     // has on screen before stretching, without the font's scale. A hidden column's is as given.
@@ -140,6 +143,8 @@ private:
     // The width of a column before stretching: the user's, else the fitted one.
     int baseWidth(int column) const;
     void applyWidths();
+    void contentChanged();
+    void measureContent();
     void applySortMark();
     void userResized(int column, int width);
     void loadWidths();
@@ -155,6 +160,8 @@ private:
     int m_stretchColumn = -1; // -1: the widest
     // Per column, the width the user set, in the units of the column's given width; 0 for none.
     QList<double> m_userWidths;
+    // Per column, the width its widest text on show needs.
+    QList<int> m_contentWidths;
     QString m_widthsName;
     bool m_applyingWidths = false;
     bool m_reapplyWidths = false;

@@ -37,6 +37,11 @@ void ReportListHeader::paintSection(QPainter *painter, const QRect &rect, int lo
     initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect;
+    // The mark points up for an ascending order (the smallest value on top), as users know it;
+    // the header's own convention is the other way round.
+    if (opt.sortIndicator != QStyleOptionHeader::None)
+        opt.sortIndicator =
+            sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
     const int room = labelRect(logicalIndex, rect).width();
     if (fontMetrics().horizontalAdvance(opt.text) > room) {
         opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, qMax(0, room));

@@ -320,6 +320,53 @@ private slots:
         QVERIFY(list.columnWidth(5) > before);
     }
 
+    // Beyond the scaled width, a column widens to show the texts it holds, within reason.
+    void columnsWidenToTheTextsTheyHold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("userSet");
+        QTest::addColumn<QString>("expected"); // "fits", "three times", "as set"
+        QTest::newRow("a long part number fits") << "A 551 697 14 02 / 2ES 946" << false << "fits";
+        QTest::newRow("a comment is cut at three times the width") << QString(200, u'Ж') << false << "three times";
+        QTest::newRow("a column the user set keeps its width") << "A 551 697 14 02 / 2ES 946" << true << "as set";
+    }
+    void columnsWidenToTheTextsTheyHold()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, userSet);
+        QFETCH(QString, expected);
+        TReportList list;
+        QFont bold = list.font();
+        bold.setBold(true);
+        list.setFont(bold);
+        list.setColumns(allGoodsColumns());
+        QVERIFY(!list.header()->font().bold()); // the captions keep the application's weight
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int scaled = qRound(65 * list.widthScale());
+        if (userSet)
+            dragColumnEdge(list, 3, 30);
+        const int set = list.columnWidth(3);
+        fill(list, 20);
+        list.beginFill(false);
+        list.appendRow(QStringLiteral("Деталь"), {QString(), QString(), text}, 99);
+        list.endFill();
+        const int width = list.columnWidth(3);
+        if (expected == QLatin1String("fits"))
+            QVERIFY(QFontMetrics(list.font()).horizontalAdvance(text) <= textRoom(list, width));
+        else if (expected == QLatin1String("three times"))
+            QCOMPARE(width, 3 * scaled);
+        else
+            QCOMPARE(width, set);
+        // The name column does not widen to its texts: it takes what the window leaves.
+        fill(list, 1);
+        list.setCellText(0, 0, QString(300, u'Ж'));
+        list.resize(300, 300);
+        QTRY_COMPARE(list.columnWidth(0), list.fittedWidth(0));
+        QVERIFY(list.fittedWidth(0) < 1000);
+    }
+
     void nameColumnTakesTheFreeWidth_data()
     {
         QTest::addColumn<int>("stretch"); // -1: the widest as given
@@ -381,6 +428,7 @@ private slots:
         list.setSortMark(tag, ascending);
         QHeaderView *h = list.header();
         QCOMPARE(list.sortMarkColumn(), column);
+        QVERIFY(h->isSortIndicatorShown());
         QCOMPARE(h->sortIndicatorSection(), column);
         if (column >= 0)
             QCOMPARE(h->sortIndicatorOrder(), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
