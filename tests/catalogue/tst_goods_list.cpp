@@ -1,5 +1,6 @@
 #include "catalogue/goods_card.h"
 #include "catalogue/tuning.h"
+#include "controls/data_module.h"
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -776,6 +778,99 @@ private slots:
         trigger(list, "GetFont");
         QCOMPARE(list->ListView->font().pointSize(), 15);
         QCOMPARE(list->ListView->font().family(), chosen.family());
+    }
+
+    // On paper the columns are as wide as their printed type needs: only what does not fit is cut,
+    // and money stands to the right of its column as on screen.
+    void printedPriceListCutsOnlyWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("nameCut");
+        const QString longName =
+            QStringLiteral("Датчик температуры охлаждающей жидкости Mitsubishi Lancer X, оригинальный");
+        QTest::newRow("short names, portrait: nothing is cut") << QStringLiteral("Alpha filter") << false << false;
+        QTest::newRow("a long name, portrait: only the name is cut") << longName << false << true;
+        QTest::newRow("a long name across a landscape page") << longName << true << false;
+    }
+    void printedPriceListCutsOnlyWhatDoesNotFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, landscape);
+        QFETCH(bool, nameCut);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TestDatabase::exec(p.cs,
+                           {QStringLiteral("UPDATE Товар SET Named = '%1', Price = 10300 WHERE ID = 2").arg(name)});
+        TFormGoodsList *list = p.openCategory(Filters);
+        const QString pdf = testEnvironment().path(QStringLiteral("price-list-fitted.pdf"));
+        QList<TPreViewPanel::TextOut> drawn;
+        int pageWidth = 0;
+        prompt.answerDialog([&](QDialog *d) {
+            TPreViewPanel *panel = static_cast<TFormIncomePrint *>(d)->PreviewPanel;
+            // Without a printer the page is portrait; a landscape one as a printer of that paper gives it.
+            if (landscape)
+                panel->FitToPage(
+                    pageOf(makePdfPrinter(pdf, TDataModule1::instance()->printer(), QPageLayout::Landscape).get()));
+            else
+                panel->FitToPage(std::nullopt);
+            pageWidth = panel->width();
+            panel->setRecorder(&drawn);
+            panel->grab();
+            panel->SaveToPdf(pdf);
+            panel->setRecorder(nullptr);
+            return int(QDialog::Rejected);
+        });
+        trigger(list, "doPrint");
+        QCOMPARE(prompt.errors(), QStringList());
+        // The type as the PDF writer sets it, on the paper the preview gave it.
+        const std::unique_ptr<QPrinter> paper = makePdfPrinter(
+            pdf, TDataModule1::instance()->printer(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const double scale = double(pageOf(paper.get()).width) / pageWidth;
+        auto rightEdge = [&](const TPreViewPanel::TextOut &t) {
+            return t.device.x() + QFontMetricsF(t.font, paper.get()).horizontalAdvance(t.text);
+        };
+        auto printed = [&](const QString &text) -> const TPreViewPanel::TextOut * {
+            for (const TPreViewPanel::TextOut &t : drawn)
+                if (t.toPrinter && t.text == text)
+                    return &t;
+            return nullptr;
+        };
+
+        TReportList *view = list->ListView;
+        for (int c = 0; c < view->columnCount(); ++c)
+            QVERIFY2(printed(view->column(c).caption), qPrintable(view->column(c).caption));
+        QList<double> moneyEdges{rightEdge(*printed(QStringLiteral("Цена продажи")))};
+        for (int r = 0; r < view->rowCount(); ++r) {
+            for (int c = 1; c < view->columnCount(); ++c)
+                if (!view->cellText(r, c).isEmpty())
+                    QVERIFY2(printed(view->cellText(r, c)),
+                             qPrintable(view->cellText(r, c) + QStringLiteral(" is cut")));
+            moneyEdges << rightEdge(*printed(view->cellText(r, TFormGoodsList::ColPrice)));
+        }
+        for (double edge : moneyEdges)
+            QVERIFY2(qAbs(edge - moneyEdges.first()) <= scale, qPrintable(QString::number(edge)));
+
+        const TPreViewPanel::TextOut *whole = printed(name);
+        QCOMPARE(!whole, nameCut);
+        if (nameCut) {
+            const auto cut = std::find_if(drawn.cbegin(), drawn.cend(), [&](const TPreViewPanel::TextOut &t) {
+                return t.toPrinter && t.text.endsWith(u'…') && name.startsWith(t.text.chopped(1));
+            });
+            QVERIFY(cut != drawn.cend());
+            const TPreViewPanel::TextOut *producer = printed(QStringLiteral("Производитель"));
+            QVERIFY(rightEdge(*cut) < producer->device.x());
+        }
+        for (const TPreViewPanel::TextOut &t : drawn)
+            if (t.toPrinter)
+                QVERIFY2(rightEdge(t) <= (pageWidth - 25) * scale + 1, qPrintable(t.text));
+        // The preview shows what the paper will: the same texts at the same places.
+        QStringList preview;
+        QStringList paperTexts;
+        for (const TPreViewPanel::TextOut &t : drawn)
+            (t.toPrinter ? paperTexts : preview)
+                << QStringLiteral("%1 %2 %3").arg(t.text, QString::number(t.x), QString::number(t.y));
+        QCOMPARE(preview, paperTexts);
     }
 
     // The printed price list: its heading lines at their places, and every column on the page.
