@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(view->stretchColumn(), int(TFormGoodsList::ColNamed));
     }
 
+    // A width the user drags is the goods list's next time, also in a new window.
+    void columnWidthsTheUserSetComeBack()
+    {
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QHeaderView *h = list->ListView->header();
+        const int column = TFormGoodsList::ColN1;
+        const QPoint edge(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, h->height() / 2);
+        const int before = list->ListView->columnWidth(column);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(h->viewport(), edge + QPoint(25, 0));
+        QTest::mouseMove(h->viewport(), edge + QPoint(50, 0));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(50, 0));
+        const int dragged = list->ListView->columnWidth(column);
+        QVERIFY(dragged > before + 30);
+        QPointer<TFormGoodsList> closed = list;
+        list->closeChild();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed);
+        TFormGoodsList *again = p.openCategory(Motor);
+        QVERIFY(again);
+        QVERIFY(qAbs(again->ListView->columnWidth(column) - dragged) <= 1);
+    }
+
     // The list opened from the tree with the keyboard takes the keys: Enter on a row sells it.
     void keyboardOpensTheListAndSellsFromIt()
     {
