@@ -332,7 +332,8 @@ void TReportList::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QModelIndex current = currentIndex();
     if (enter && current.isValid() && state() != EditingState) {
-        if (!selectionModel()->isRowSelected(current.row(), {}))
+        // As a double click: the row acted on is the one selected.
+        if (selectedRows() != QList<int>{current.row()})
             selectRow(current.row());
         emit rowEntered(current.row());
         event->accept();

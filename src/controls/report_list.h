@@ -120,7 +120,7 @@ public:
 signals:
     void columnClicked(int tag);
     void rowDoubleClicked(int row);
-    // Enter or Return on a row (the row with the focus mark, selected by it).
+    // Enter or Return on a row: the row with the focus mark, which becomes the one selected.
     void rowEntered(int row);
     void rowsDropped(const ReportListDragData &data, int rowUnderCursor);
 

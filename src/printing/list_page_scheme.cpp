@@ -112,38 +112,81 @@ QList<PrintedColumn> columnsOf(const Canvas &canvas, const QFont &captionFont, c
     return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont));
 }
 
-// Narrows the widths to room: the stretch column first, down to a third of the room (and never below
-// its caption), then the widest ones to one common width.
-void narrowToRoom(QList<int> &widths, const QList<int> &captionWidths, int stretch, int room)
+// What one fitted column needs, in logical units with its gap: for its caption and for its texts.
+struct ColumnNeed
 {
-    int total = 0;
-    for (int w : widths)
-        total += w;
-    if (total <= room)
-        return;
-    if (stretch >= 0) {
-        const int floor = qMax(captionWidths.at(stretch), room / 3);
-        const int given = qMin(total - room, qMax(0, widths.at(stretch) - floor));
-        widths[stretch] -= given;
-        total -= given;
+    int caption = 0;
+    int texts = 0;
+    int whole() const { return qMax(caption, texts); }
+};
+
+// The narrowest a column that must give room keeps: about six letters of a caption.
+constexpr int NarrowestColumn = 40;
+
+// Widths between floors and needs that fill at most room: each column gets min(need, cap), never
+// less than its floor, with the largest cap that fits. Empty when the floors alone do not fit.
+QList<int> fillTo(const QList<int> &needs, const QList<int> &floors, int room)
+{
+    auto widthsAt = [&](int cap) {
+        QList<int> widths;
+        for (int i = 0; i < needs.size(); ++i)
+            widths.append(qMax(floors.at(i), qMin(needs.at(i), cap)));
+        return widths;
+    };
+    auto sum = [](const QList<int> &widths) {
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        return total;
+    };
+    if (sum(widthsAt(0)) > room)
+        return {};
+    int low = 0;
+    int high = *std::max_element(needs.cbegin(), needs.cend());
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (sum(widthsAt(cap)) <= room)
+            low = cap;
+        else
+            high = cap - 1;
     }
-    if (total <= room)
-        return;
-    // The largest common cap under which the columns fit: the narrower ones keep their width.
-    QList<int> sorted = widths;
-    std::sort(sorted.begin(), sorted.end());
-    int left = room;
-    int cap = 0;
-    for (int i = 0; i < sorted.size(); ++i) {
-        const int remaining = int(sorted.size()) - i;
-        if (sorted.at(i) * remaining > left) {
-            cap = left / remaining;
-            break;
+    return widthsAt(low);
+}
+
+// The widths of the fitted columns on room. Whole when they fit. Otherwise the name (the stretch
+// column) keeps a third of the room or its caption, what it shows mattering most on a price list;
+// the others first cut the captions that are wider than their texts, then their texts, the widest
+// first; whatever is left over goes to the name.
+QList<int> fittedWidths(const QList<ColumnNeed> &needs, int stretch, int room)
+{
+    QList<int> whole;
+    for (const ColumnNeed &need : needs)
+        whole.append(need.whole());
+    QList<int> nameKept = whole;
+    QList<int> textsKept = whole;
+    QList<int> anyCut = whole;
+    for (int i = 0; i < needs.size(); ++i) {
+        const int narrowest = qMin(whole.at(i), NarrowestColumn);
+        if (i == stretch) {
+            nameKept[i] = textsKept[i] = qMin(whole.at(i), qMax(needs.at(i).caption, room / 3));
+            anyCut[i] = narrowest;
+        } else {
+            textsKept[i] = qMax(needs.at(i).texts, narrowest);
+            anyCut[i] = narrowest;
         }
-        left -= sorted.at(i);
     }
-    for (int &w : widths)
-        w = qMin(w, cap);
+    for (const QList<int> &floors : {whole, nameKept, textsKept, anyCut}) {
+        QList<int> widths = fillTo(whole, floors, room);
+        if (widths.isEmpty())
+            continue;
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        if (stretch >= 0 && total < room)
+            widths[stretch] = qMin(whole.at(stretch), widths.at(stretch) + room - total);
+        return widths;
+    }
+    return fillTo(whole, QList<int>(whole.size(), 0), room);
 }
 
 void drawListLayout(const Canvas &canvas, const QFont &base)
@@ -215,21 +258,18 @@ QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedLis
             columns.append({c, 0, width, list->column(c).alignment});
     }
     if (doc.fitColumnsToPage) {
-        QList<int> widths;
-        QList<int> captionWidths;
+        QList<ColumnNeed> needs;
         int stretch = -1;
         for (const PrintedColumn &column : columns) {
-            const double caption = panel->printedTextWidth(list->column(column.column).caption, captionFont);
-            double widest = caption;
+            double widest = 0;
             for (int r = 0; r < list->rowCount(); ++r)
                 widest = qMax(widest, panel->printedTextWidth(list->cellText(r, column.column), rowFont));
             if (column.column == list->stretchColumn())
-                stretch = int(widths.size());
-            captionWidths.append(int(std::ceil(caption)) + ColumnGap);
-            widths.append(int(std::ceil(widest)) + ColumnGap);
+                stretch = int(needs.size());
+            const double caption = panel->printedTextWidth(list->column(column.column).caption, captionFont);
+            needs.append({int(std::ceil(caption)) + ColumnGap, int(std::ceil(widest)) + ColumnGap});
         }
-        const int room = panel->width() - 2 * LeftMargin;
-        narrowToRoom(widths, captionWidths, stretch, room);
+        const QList<int> widths = fittedWidths(needs, stretch, panel->width() - 2 * LeftMargin);
         for (int i = 0; i < columns.size(); ++i)
             columns[i].width = widths.at(i);
     }

@@ -26,10 +26,9 @@ struct PrintedList
     // The price list, the basket and the receipts go on when the printer refuses a new page.
     bool ignoreNewPageErrors = false;
     // Columns fitted to the page (the price list): each as wide as its caption and its widest text
-    // need in the type of the canvas drawn on (the printer's type is measured on the printer). When
-    // they are wider together than the page, the widest column gives first, down to a third of the
-    // page, then the widest ones share what is left; only the texts that do not fit are cut. Texts
-    // sit in their columns as on screen: money to the right.
+    // need in the printed type. When they are wider together than the page, the name column keeps a
+    // third of the page, the others first cut captions wider than their texts, then the widest
+    // texts; only what does not fit is cut. Texts sit in their columns as on screen: money right.
     bool fitColumnsToPage = false;
     const TReportList *list = nullptr;
 };

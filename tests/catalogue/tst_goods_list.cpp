@@ -806,24 +806,29 @@ private slots:
         QCOMPARE(list->ListView->font().family(), chosen.family());
     }
 
-    // On paper the columns are as wide as their printed type needs: only what does not fit is cut,
-    // and money stands to the right of its column as on screen.
+    // On paper the columns are as wide as their printed type needs: only what does not fit is cut
+    // (the name keeps a third of a full page, before the captions), and money stands to the right
+    // of its column as on screen.
     void printedPriceListCutsOnlyWhatDoesNotFit_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<bool>("nameCut");
+        QTest::addColumn<bool>("captionsWhole");
         const QString longName =
             QStringLiteral("Датчик температуры охлаждающей жидкости Mitsubishi Lancer X, оригинальный");
-        QTest::newRow("short names, portrait: nothing is cut") << QStringLiteral("Alpha filter") << false << false;
-        QTest::newRow("a long name, portrait: only the name is cut") << longName << false << true;
-        QTest::newRow("a long name across a landscape page") << longName << true << false;
+        QTest::newRow("short names, portrait: nothing is cut")
+            << QStringLiteral("Alpha filter") << false << false << true;
+        QTest::newRow("a long name, portrait: the name and wide captions are cut, no other text")
+            << longName << false << true << false;
+        QTest::newRow("a long name across a landscape page") << longName << true << false << true;
     }
     void printedPriceListCutsOnlyWhatDoesNotFit()
     {
         QFETCH(QString, name);
         QFETCH(bool, landscape);
         QFETCH(bool, nameCut);
+        QFETCH(bool, captionsWhole);
         ScriptedPrompt prompt;
         p.start(QStringLiteral("sqlite"), true);
         TestDatabase::exec(p.cs,
@@ -862,11 +867,20 @@ private slots:
                     return &t;
             return nullptr;
         };
+        // The text as printed, whole or cut with "…".
+        auto printedAtAll = [&](const QString &text) -> const TPreViewPanel::TextOut * {
+            for (const TPreViewPanel::TextOut &t : drawn)
+                if (t.toPrinter && (t.text == text || (t.text.endsWith(u'…') && text.startsWith(t.text.chopped(1)))))
+                    return &t;
+            return nullptr;
+        };
 
         TReportList *view = list->ListView;
-        for (int c = 0; c < view->columnCount(); ++c)
-            QVERIFY2(printed(view->column(c).caption), qPrintable(view->column(c).caption));
-        QList<double> moneyEdges{rightEdge(*printed(QStringLiteral("Цена продажи")))};
+        for (int c = 0; c < view->columnCount(); ++c) {
+            const QString caption = view->column(c).caption;
+            QVERIFY2(captionsWhole ? printed(caption) : printedAtAll(caption), qPrintable(caption));
+        }
+        QList<double> moneyEdges{rightEdge(*printedAtAll(QStringLiteral("Цена продажи")))};
         for (int r = 0; r < view->rowCount(); ++r) {
             for (int c = 1; c < view->columnCount(); ++c)
                 if (!view->cellText(r, c).isEmpty())
@@ -880,12 +894,10 @@ private slots:
         const TPreViewPanel::TextOut *whole = printed(name);
         QCOMPARE(!whole, nameCut);
         if (nameCut) {
-            const auto cut = std::find_if(drawn.cbegin(), drawn.cend(), [&](const TPreViewPanel::TextOut &t) {
-                return t.toPrinter && t.text.endsWith(u'…') && name.startsWith(t.text.chopped(1));
-            });
-            QVERIFY(cut != drawn.cend());
-            const TPreViewPanel::TextOut *producer = printed(QStringLiteral("Производитель"));
-            QVERIFY(rightEdge(*cut) < producer->device.x());
+            const TPreViewPanel::TextOut *cut = printedAtAll(name);
+            QVERIFY(cut && cut->text != name);
+            QVERIFY(rightEdge(*cut) < printedAtAll(QStringLiteral("Производитель"))->device.x());
+            QVERIFY(rightEdge(*cut) - cut->device.x() >= ((pageWidth - 50) / 3 - 20) * scale);
         }
         for (const TPreViewPanel::TextOut &t : drawn)
             if (t.toPrinter)

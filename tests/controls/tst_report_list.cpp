@@ -503,6 +503,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QSignalSpy entered(&list, &TReportList::rowEntered);
         list.setFocus();
+        list.selectRow(0);
+        list.selectRow(4, false);
         list.selectionModel()->setCurrentIndex(list.reportModel()->index(2, 0), QItemSelectionModel::NoUpdate);
         QTest::keyClick(&list, Qt::Key(key));
         QCOMPARE(entered.count(), 1);
