@@ -14,9 +14,9 @@ namespace {
 constexpr int ColumnGap = 6;
 constexpr int LeftMargin = 25;
 
-// The canvas one document is drawn on. A fitted document is laid out by its printed type, measured
-// where it prints, and previewed at that type's size: the preview shows what the paper will, texts
-// cut the same. Other documents keep the preview's measure on both canvases.
+// The canvas one document is drawn on. A fitted document is laid out by its printed type (the type's
+// own measure at the size a point has on the page) on both canvases and previewed at that size: the
+// preview shows what the paper will, texts cut the same. Other documents keep the preview's measure.
 struct Canvas
 {
     TPreViewPanel *panel;
