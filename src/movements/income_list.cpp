@@ -3,6 +3,7 @@
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
 #include "controls/report_list.h"
+#include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
 #include "core/app_locale.h"
@@ -175,11 +176,15 @@ void TFormIncomeList::createList()
         {QStringLiteral("Поставщик"), Qt::AlignLeft, 93, 7},
         {QStringLiteral("Дата"), Qt::AlignHCenter, 84, 4},
     });
+    ListView->setStretchColumn(ColGoods);
+    ListView->rememberWidthsAs(QStringLiteral("IncomeList"));
     ListView->setMultiSelect(true);
+    m_listing = std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return list(orderBy); });
 
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdIncomeExecute(); }); });
+    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdIncomeExecute(); }); });
     // A double click below the rows adds a delivery.
     ListView->viewport()->installEventFilter(this);
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
@@ -273,38 +278,32 @@ QString TFormIncomeList::listingStatement(const QDate &start, const QDate &end, 
     return sql;
 }
 
-QString TFormIncomeList::orderFor(Listing why)
+const ListOrdering &TFormIncomeList::ordering() const
 {
-    // The first listing of the window orders as the user's own does: ascending.
-    if (why == Listing::Refresh && m_listed)
-        return QStringLiteral(" ORDER BY ") + QString::number(m_ordering.orderColumn) +
-               (m_ordering.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    m_listed = true;
-    return m_ordering.orderByClause();
+    return m_listing->ordering();
 }
 
 void TFormIncomeList::ListIncomeExecute()
 {
-    list(Listing::ByUser);
+    m_listing->userListing();
 }
 
 void TFormIncomeList::relist()
 {
-    list(Listing::Refresh);
+    m_listing->refresh();
 }
 
 void TFormIncomeList::ListViewColumnClick(int tag)
 {
-    if (m_ordering.columnClicked(tag))
-        ListIncomeExecute();
+    m_listing->headerClicked(tag);
 }
 
-void TFormIncomeList::list(Listing why)
+bool TFormIncomeList::list(const QString &orderBy)
 {
     const QDate start = DateStart->date();
     const QDate end = DateEnd->date();
     const int supplier = cbMakers->currentIndex() > 0 ? cbMakers->SelectedID() : 0;
-    const QString sql = listingStatement(start, end, supplier) + orderFor(why) + u';';
+    const QString sql = listingStatement(start, end, supplier) + orderBy + u';';
     const QList<int> selected = ListView->selectedIds();
 
     WidgetWaitCursor wait(ListView);
@@ -342,6 +341,7 @@ void TFormIncomeList::list(Listing why)
     // The rows selected before stay selected where they are still listed.
     for (int id : selected)
         ListView->selectRow(ListView->findRowById(id), false);
+    return true;
 }
 
 void TFormIncomeList::runIncomeDialog(int incomeId)
@@ -386,11 +386,13 @@ void TFormIncomeList::doPrintExecute()
     PrintedList doc;
     doc.title = QStringLiteral("Н А К Л А Д Н А Я");
     // The period of the rows shown, which the pickers may have left since.
-    const QDate start = m_listed ? m_listedStart : DateStart->date();
-    const QDate end = m_listed ? m_listedEnd : DateEnd->date();
+    const bool listed = m_listedStart.isValid();
+    const QDate start = listed ? m_listedStart : DateStart->date();
+    const QDate end = listed ? m_listedEnd : DateEnd->date();
     doc.subtitle = periodLine(start, end, edTotal->text());
     doc.list = ListView;
-    // Wider columns (a bigger font) are narrowed to the page instead of running off it.
+    // Columns as wide as the printed type needs, money to the right, long names cut where their
+    // column ends instead of running into the quantity.
     doc.fitColumnsToPage = true;
     preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати прихода товара"), doc);
     UserPrompt::runDialog(preview);

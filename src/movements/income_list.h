@@ -5,6 +5,8 @@
 #include "data/money.h"
 #include "data/sql_text.h"
 
+#include <memory>
+
 #include <QDate>
 
 class QAction;
@@ -13,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class SortedListing;
 class TComboBoxAdo;
 class TReportList;
 class WindowFrame;
@@ -50,7 +53,7 @@ public:
     QAction *RefreshMakers = nullptr;
 
     QString baseCaption() const { return QStringLiteral("Приход товара"); }
-    const ListOrdering &ordering() const { return m_ordering; }
+    const ListOrdering &ordering() const;
     // The sum of the rows listed last.
     Money total() const { return m_total; }
 
@@ -78,20 +81,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Listing { ByUser, Refresh };
     void createActions();
     void createToolBar();
     void createList();
     void createPopupMenu();
     void updateActions();
-    void list(Listing why);
-    // The ORDER BY of a listing: only the user's own reverses the direction of the same column.
-    QString orderFor(Listing why);
+    // The listing statement with that ORDER BY; raises the database's error.
+    bool list(const QString &orderBy);
     void runIncomeDialog(int incomeId);
 
-    ListOrdering m_ordering;
-    bool m_listed = false;
-    QDate m_listedStart;
+    std::unique_ptr<SortedListing> m_listing;
+    QDate m_listedStart; // the period of the rows on show
     QDate m_listedEnd;
     Money m_total;
     DbCommand m_command;

@@ -436,19 +436,20 @@ private slots:
                      qPrintable(QStringLiteral("%1 ends at %2").arg(t.text).arg(t.x + width)));
         }
 
-        // The sum in the subtitle is the sum of the printed totals.
-        const int totalX = drawn.at(6).x;
+        // Every row's total is printed whole, and the sum in the subtitle is the sum of them.
+        QStringList printedTexts;
+        for (const auto &t : printed)
+            printedTexts << t.text;
         Money sum;
-        int printedRows = 0;
-        for (const auto &t : printed) {
-            if (t.x != totalX || t.y == 66)
-                continue;
-            const PriceReading amount = readPrice(t.text, QStringLiteral("Итого"));
-            QVERIFY2(amount.ok, qPrintable(t.text));
+        for (int r = 0; r < list->ListView->rowCount(); ++r) {
+            const QString total = list->ListView->cellText(r, TFormIncomeList::ColTotal);
+            const int at = printedTexts.indexOf(total);
+            QVERIFY2(at >= 0, qPrintable(total + QStringLiteral(" was not printed whole")));
+            printedTexts.removeAt(at);
+            const PriceReading amount = readPrice(total, QStringLiteral("Итого"));
+            QVERIFY2(amount.ok, qPrintable(total));
             sum += amount.amount;
-            ++printedRows;
         }
-        QCOMPARE(printedRows, list->ListView->rowCount());
         QCOMPARE(formatMoney(sum), list->edTotal->text());
 
         const bool twoPages = extraRows > 0;

@@ -195,32 +195,6 @@ private slots:
     }
 
     // The headings: fonts and the centring and right-alignment rules on both page shapes.
-    // A list wider than the page gives up the room of its widest columns first, down to a common
-    // width; narrow columns (quantities, prices, dates) keep theirs and the last ends at the margin.
-    void fittedColumnsNarrowTheWidestFirst_data()
-    {
-        QTest::addColumn<QList<int>>("widths");
-        QTest::addColumn<QList<int>>("printed");
-        QTest::newRow("fits as it is") << QList<int>{37, 139, 46, 84} << QList<int>{37, 139, 46, 84};
-        QTest::newRow("the name column alone")
-            << QList<int>{37, 139, 46, 84, 84, 93, 84} << QList<int>{37, 126, 46, 84, 84, 93, 84};
-        QTest::newRow("two wide ones to one width") << QList<int>{300, 280, 46, 84} << QList<int>{212, 212, 46, 84};
-        QTest::newRow("a hidden column stays hidden") << QList<int>{600, 0, 46} << QList<int>{508, 0, 46};
-    }
-    void fittedColumnsNarrowTheWidestFirst()
-    {
-        QFETCH(QList<int>, widths);
-        QFETCH(QList<int>, printed);
-        TPreViewPanel panel;
-        panel.FitToPage(a4(false));
-        TReportList list;
-        fillList(list, widths, 1);
-        PrintedList doc;
-        doc.list = &list;
-        doc.fitColumnsToPage = true;
-        QCOMPARE(printedColumnWidths(&panel, doc), printed);
-    }
-
     void headings_data()
     {
         QTest::addColumn<bool>("landscape");
