@@ -157,8 +157,9 @@ void TFormIncomeList::createToolBar()
     edTotal->setObjectName(QStringLiteral("edTotal"));
     edTotal->setEnabled(false);
     edTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edTotal->setMinimumWidth(QFontMetrics(edTotal->font()).horizontalAdvance(QStringLiteral("0 000 000 000,00 ₽")) +
-                             12);
+    const QFontMetrics metrics(edTotal->font());
+    edTotal->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("0 000 000 000,00 ₽")) +
+                             2 * metrics.averageCharWidth());
     label(QStringLiteral("Всего на"), edTotal);
     toolBar->addWidget(edTotal);
 }
