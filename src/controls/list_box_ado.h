@@ -25,6 +25,8 @@ public:
 
     int SelectedID() const { return IDOfIndex(ItemIndex()); }
     int IDOfIndex(int index) const { return idOfIndex(model(), index); }
+    // The index of the first item that keeps id, -1 when none does.
+    int IndexOfID(int id) const { return indexOfId(model(), id); }
 
     // Inserts a row named Name (with the key NewID unless the database fills it) and appends its
     // item; returns the new row's key, 0 when nothing was added. A key the table already has is

@@ -26,8 +26,8 @@ QStringList lines(DbCommand &command)
     command.open(rows);
     QStringList out;
     for (; !rows.eof(); rows.next())
-        out << QStringLiteral("%1:%2:%3").arg(rows.field(0).asString(), rows.field(1).asString(),
-                                             rows.field(2).asString());
+        out << QStringLiteral("%1:%2:%3")
+                   .arg(rows.field(0).asString(), rows.field(1).asString(), rows.field(2).asString());
     return out;
 }
 
@@ -120,7 +120,8 @@ private slots:
         DbCommand command(db.connectionString());
         run(command, {QStringLiteral("INSERT INTO [Список листов заказа] (id, named) VALUES (3, 'Первый')")});
         QVERIFY_THROWS_EXCEPTION(
-            DbError, run(command, {QStringLiteral("INSERT INTO [Список листов заказа] (id, named) VALUES (3, 'Второй')")}));
+            DbError,
+            run(command, {QStringLiteral("INSERT INTO [Список листов заказа] (id, named) VALUES (3, 'Второй')")}));
         QCOMPARE(scalar(command, QStringLiteral("SELECT COUNT(*) FROM [Список листов заказа]")), 1);
     }
 
@@ -158,12 +159,13 @@ private slots:
         SKIP_UNAVAILABLE(engine);
         FreshDatabase db{Engine(engine)};
         DbCommand command(db.connectionString());
-        run(command, {"INSERT INTO [Список листов заказа] (id, named) VALUES (1, 'Март')",
-                      "INSERT INTO [Список листов заказа] (id, named) VALUES (2, 'Срочный')",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 3, 1)",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (2, #2024-03-02#, 1, 1)",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 4, 2)",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (5, #2024-03-01#, 2, -1)"});
+        run(command,
+            {"INSERT INTO [Список листов заказа] (id, named) VALUES (1, 'Март')",
+             "INSERT INTO [Список листов заказа] (id, named) VALUES (2, 'Срочный')",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 3, 1)",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (2, #2024-03-02#, 1, 1)",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 4, 2)",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (5, #2024-03-01#, 2, -1)"});
         DeleteOrderSheet(command, 1);
         QCOMPARE(lines(command), (QStringList{"5:2:-1", "1:4:2"}));
         QCOMPARE(scalar(command, QStringLiteral("SELECT COUNT(*) FROM [Список листов заказа]")), 1);
@@ -180,11 +182,12 @@ private slots:
         FreshDatabase db{Engine(engine)};
         DbCommand command(db.connectionString());
         // A name row without an ID must not make every line look like it has a sheet.
-        run(command, {"INSERT INTO [Список листов заказа] (id, named) VALUES (2, 'Срочный')",
-                      "INSERT INTO [Список листов заказа] (named) VALUES ('Без номера')",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 3, 7)",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (2, #2024-03-01#, 1, 2)",
-                      "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (3, #2024-03-01#, 2, -1)"});
+        run(command,
+            {"INSERT INTO [Список листов заказа] (id, named) VALUES (2, 'Срочный')",
+             "INSERT INTO [Список листов заказа] (named) VALUES ('Без номера')",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-03-01#, 3, 7)",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (2, #2024-03-01#, 1, 2)",
+             "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (3, #2024-03-01#, 2, -1)"});
         QCOMPARE(DeleteOrphanOrderLines(command), 1);
         QCOMPARE(lines(command), (QStringList{"3:2:-1", "2:1:2"}));
     }
