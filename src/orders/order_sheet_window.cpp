@@ -79,15 +79,12 @@ TFormOrderList::TFormOrderList(QWidget *parent) : ChildWindow(parent), m_command
     createList();
     createPopupMenu();
 
-    auto *bars = new QHBoxLayout;
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(0);
-    bars->addWidget(toolBar, 1);
-    bars->addWidget(reorderBar);
+    // The suggestion on a row of its own: beside the sheet's tool bar it would push the total out of sight.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(bars);
+    layout->addWidget(toolBar);
+    layout->addWidget(reorderBar);
     layout->addWidget(ListView, 1);
 }
 
@@ -139,8 +136,10 @@ void TFormOrderList::createToolBars()
     cb_OrderLists->setObjectName(QStringLiteral("cb_OrderLists"));
     cb_OrderLists->TableName = QStringLiteral("[Список листов заказа]");
     cb_OrderLists->setConnectionString(SessionState.ConnectionString);
-    cb_OrderLists->setMinimumWidth(chars(cb_OrderLists, 24));
-    cb_OrderLists->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as the longest name, within reason: a name too long for that is cut, the tool bar stays.
+    cb_OrderLists->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cb_OrderLists->setMinimumWidth(chars(cb_OrderLists, 20));
+    cb_OrderLists->setMaximumWidth(chars(cb_OrderLists, 48));
     cb_OrderLists->setToolTip(QStringLiteral("Лист заказа"));
     toolBar->addWidget(cb_OrderLists);
     connect(cb_OrderLists, &QComboBox::activated, this, [this] { runGuarded([this] { cb_OrderListsChange(); }); });
@@ -168,7 +167,7 @@ void TFormOrderList::createToolBars()
     edTotal->setEnabled(false);
     edTotal->setAlignment(Qt::AlignRight);
     edTotal->setToolTip(QStringLiteral("Сумма листа"));
-    edTotal->setMinimumWidth(chars(edTotal, 16));
+    edTotal->setFixedWidth(chars(edTotal, 18));
     for (QWidget *w : std::initializer_list<QWidget *>{lbPeriodStart, DateStart, lbPeriodEnd, DateEnd, cbGetAll})
         toolBar->addWidget(w);
     toolBar->addSeparator();
@@ -185,7 +184,6 @@ void TFormOrderList::createToolBars()
     seReorderThreshold->setValue(storedReorderThreshold());
     seReorderThreshold->setToolTip(QStringLiteral("Заканчивающимся считается товар с таким остатком и меньше"));
     lbReorderThreshold->setBuddy(seReorderThreshold);
-    reorderBar->addSeparator();
     reorderBar->addWidget(lbReorderThreshold);
     reorderBar->addWidget(seReorderThreshold);
     reorderBar->addAction(AddRunningOut);

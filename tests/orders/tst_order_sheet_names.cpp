@@ -1,4 +1,5 @@
 #include "core/notification_codes.h"
+#include "cut_off_texts.h"
 #include "order_fixture.h"
 #include "scripted_prompt.h"
 #include "test_env.h"
@@ -72,6 +73,8 @@ private slots:
         QVERIFY(names);
         QCOMPARE(names->windowTitle(), QStringLiteral("Списки заказов"));
         QVERIFY(names->width() >= 255);
+        const QStringList cut = cutOffTexts(names);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         QCOMPARE(items(names->lbSheetNames), (QStringList{"Кузов", "Фильтры"}));
         QVERIFY(!main()->logoPanel()->isVisible());
 

@@ -3,6 +3,7 @@
 #include "core/notification_codes.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
+#include "cut_off_texts.h"
 #include "movements/sale_dialog.h"
 #include "order_fixture.h"
 #include "printing/form_income_print.h"
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -511,6 +513,25 @@ private slots:
             QVERIFY2(t.x + width <= page - 25,
                      qPrintable(QStringLiteral("%1 at %2 ends at %3").arg(t.text).arg(t.x).arg(t.x + width)));
         }
+    }
+
+    // At the frame's usual size every control of both tool bars is in sight and shows its text whole,
+    // a long sheet name included.
+    void everyControlInSightAndWhole()
+    {
+        start(QStringLiteral("sqlite"));
+        main()->resize(1024, 768);
+        TestDatabase::exec(p.cs, {"INSERT INTO [Список листов заказа] (id, named) VALUES (3, "
+                                  "'Тормозная система, барабаны')"});
+        TFormOrderList *w = openOrderSheet(main());
+        chooseSheet(w, 3);
+        settle();
+        for (QWidget *control : std::initializer_list<QWidget *>{w->cb_OrderLists, w->DateStart, w->DateEnd,
+                                                                 w->cbGetAll, w->edTotal, w->seReorderThreshold})
+            QVERIFY2(control->isVisibleTo(w), qPrintable(control->objectName()));
+        QVERIFY(w->reorderBar->widgetForAction(w->AddRunningOut)->isVisibleTo(w));
+        const QStringList cut = cutOffTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void exportWritesTheTitleAndTheLines()
