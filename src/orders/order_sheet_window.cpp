@@ -13,6 +13,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
+#include "core/tarvin_error.h"
 #include "core/user_prompt.h"
 #include "data/order_sheets.h"
 #include "list_action.h"
@@ -479,8 +480,13 @@ void TFormOrderList::SaveToFileExecute()
 
 void TFormOrderList::storeReorderThreshold(int threshold)
 {
-    WriteSettingString(SessionState.Settings, Settings::Key, Settings::ReorderThreshold, true,
-                       QString::number(threshold));
+    // The lines are in; a settings file that cannot be written costs only the remembered threshold.
+    try {
+        WriteSettingString(SessionState.Settings, Settings::Key, Settings::ReorderThreshold, true,
+                           QString::number(threshold));
+    } catch (const TarvinError &error) {
+        UserPrompt::error(QStringLiteral("Порог остатка не запомнен: ") + error.message());
+    }
 }
 
 int TFormOrderList::reorderThreshold() const
@@ -507,8 +513,9 @@ void TFormOrderList::AddRunningOutExecute()
         request.from = DateStart->date();
         request.to = DateEnd->date();
     }
+    const int added = AddRunningOutGoods(m_command, request);
     storeReorderThreshold(request.threshold);
-    if (AddRunningOutGoods(m_command, request) == 0) {
+    if (added == 0) {
         const QString sold = cbGetAll->isChecked()
                                  ? QStringLiteral("за все время")
                                  : QStringLiteral("с %1 по %2").arg(shortDate(request.from), shortDate(request.to));
