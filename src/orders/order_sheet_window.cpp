@@ -3,6 +3,7 @@
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
 #include "controls/report_list.h"
+#include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
 #include "core/app_locale.h"
@@ -28,6 +29,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -164,8 +167,9 @@ void TFormOrderList::createToolBars()
     cbGetAll->setChecked(true);
     edTotal = new QLineEdit(QStringLiteral("0"), toolBar);
     edTotal->setObjectName(QStringLiteral("edTotal"));
+    // Read-only, not disabled: the total must be legible, and disabled text is drawn faint.
     edTotal->setReadOnly(true);
-    edTotal->setEnabled(false);
+    edTotal->setFocusPolicy(Qt::NoFocus);
     edTotal->setAlignment(Qt::AlignRight);
     edTotal->setToolTip(QStringLiteral("Сумма листа"));
     edTotal->setFixedWidth(chars(edTotal, 18));
@@ -206,7 +210,11 @@ void TFormOrderList::createList()
         {QStringLiteral("Итого"), Qt::AlignLeft, 65, 0},
         {QStringLiteral("Дата"), Qt::AlignHCenter, 74, 2},
     });
+    ListView->setStretchColumn(ColNamed);
+    ListView->rememberWidthsAs(QStringLiteral("OrderList"));
     ListView->setMultiSelect(true);
+    m_listing =
+        std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return listLines(orderBy); });
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
 }
@@ -235,7 +243,7 @@ void TFormOrderList::showEvent(QShowEvent *event)
         cb_OrderLists->setActive(true);
         if (cb_OrderLists->currentIndex() < 0 && cb_OrderLists->count() > 0)
             cb_OrderLists->setCurrentIndex(0);
-        listLines(Listing::Refresh);
+        refreshLines();
     });
 }
 
@@ -244,7 +252,7 @@ void TFormOrderList::handleNotification(int code, int argument)
     switch (code) {
     case Notify::OrderLinesAdded:
     case Notify::OrderLinesDeleted:
-        listLines(Listing::Refresh);
+        refreshLines();
         break;
     case Notify::OrderSheetNamesChanged: {
         // The sheet on show stays chosen; the one this window has just created takes its place.
@@ -255,7 +263,7 @@ void TFormOrderList::handleNotification(int code, int argument)
         }
         reloadSheets(keep);
         if (cb_OrderLists->SelectedID() != m_shownSheet)
-            listLines(Listing::Refresh);
+            refreshLines();
         break;
     }
     default:
@@ -297,15 +305,26 @@ QString TFormOrderList::orderByClause(int column, bool ascending)
     return QStringLiteral(" ORDER BY ") + QString::number(column) + direction;
 }
 
-QString TFormOrderList::nextOrderBy(Listing listing)
+QString TFormOrderList::sheetOrderBy(const QString &orderBy)
 {
-    // The user's own listing turns the direction; a refresh (a notification, another sheet) keeps
-    // the order on show. The first listing of all sorts ascending by name.
-    if (listing == Listing::UsersOwn || !m_listedOnce) {
-        m_ordering.orderByClause();
-        m_listedOnce = true;
+    for (const bool ascending : {true, false}) {
+        ListOrdering byDay;
+        byDay.orderColumn = 0;
+        byDay.ascending = ascending;
+        if (orderBy == byDay.orderByClause())
+            return orderByClause(0, ascending);
     }
-    return orderByClause(m_ordering.orderColumn, m_ordering.ascending);
+    return orderBy;
+}
+
+const ListOrdering &TFormOrderList::ordering() const
+{
+    return m_listing->ordering();
+}
+
+void TFormOrderList::refreshLines()
+{
+    m_listing->refresh();
 }
 
 bool TFormOrderList::periodIsValid() const
@@ -320,27 +339,32 @@ void TFormOrderList::GetListExecute()
                                     .arg(shortDate(DateStart->date()), shortDate(DateEnd->date())));
         return;
     }
-    listLines(Listing::UsersOwn);
+    m_listing->userListing();
 }
 
 void TFormOrderList::ListViewColumnClick(int tag)
 {
-    m_ordering.setOrderColumn(tag);
-    listLines(Listing::UsersOwn);
+    // Every tag orders, 0 included: the columns without a position of their own order by day and name.
+    if (tag > 0) {
+        m_listing->headerClicked(tag);
+        return;
+    }
+    m_listing->setOrderColumn(0);
+    m_listing->userListing();
 }
 
 void TFormOrderList::cb_OrderListsChange()
 {
-    listLines(Listing::Refresh);
+    refreshLines();
 }
 
-void TFormOrderList::listLines(Listing listing)
+bool TFormOrderList::listLines(const QString &orderBy)
 {
     const int sheet = cb_OrderLists->SelectedID();
     const bool period = !cbGetAll->isChecked();
     const QString sql =
         listingStatement(sheet, period ? DateStart->date() : QDate(), period ? DateEnd->date() : QDate()) +
-        nextOrderBy(listing);
+        sheetOrderBy(orderBy);
     m_rows.close();
     WidgetWaitCursor wait(ListView);
 
@@ -385,6 +409,7 @@ void TFormOrderList::listLines(Listing listing)
     m_shownSheet = sheet;
     m_shownSheetName = sheet == NoOrderSheet ? QString() : cb_OrderLists->currentText();
     edTotal->setText(formatMoney(total));
+    return true;
 }
 
 QString TFormOrderList::lineDeleteStatement(int goodsId, int sheetId, const QDate &date)
@@ -465,8 +490,21 @@ void TFormOrderList::PrintListExecute()
         QStringLiteral(" от  ") + shortDate(QDate::currentDate()) + QStringLiteral(" на сумму ") + edTotal->text();
     doc.nextPageMarker = QStringLiteral("------- next page -------");
     doc.list = ListView;
-    // The ten columns are wider than a portrait page.
+    // Columns as wide as their texts; on a narrow page only what does not fit is cut.
     doc.fitColumnsToPage = true;
+    // Ten columns want a landscape page; the other lists keep the printer's own orientation.
+    QPrinter *printer = TDataModule1::instance() ? TDataModule1::instance()->printer() : nullptr;
+    const QPageLayout::Orientation previous = printer ? printer->pageLayout().orientation() : QPageLayout::Portrait;
+    const auto restore = qScopeGuard([printer, previous, preview] {
+        if (!printer)
+            return;
+        printer->setPageOrientation(previous);
+        preview->PreviewPanel->FitToPrinter();
+    });
+    if (printer) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        preview->PreviewPanel->FitToPrinter();
+    }
     preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка заказываемого товара"), doc);
     UserPrompt::runDialog(preview);
     // The panel must not keep drawing a list that may close before the preview is used again.

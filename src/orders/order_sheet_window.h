@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QSpinBox;
 class QToolBar;
+class SortedListing;
 class TComboBoxAdo;
 class TReportList;
 class WindowFrame;
@@ -59,7 +61,7 @@ public:
     // The sheet whose lines are on show (NoOrderSheet before the first listing and for none).
     int shownSheet() const { return m_shownSheet; }
     Money total() const { return m_total; }
-    const ListOrdering &ordering() const { return m_ordering; }
+    const ListOrdering &ordering() const;
 
     // The user's own listing: "Получить список" and a header click turn the direction.
     void GetListExecute();
@@ -76,6 +78,8 @@ public:
     static QString listingStatement(int sheetId, const QDate &from = {}, const QDate &to = {});
     // The ORDER BY of a sort column: its position in the listing, or 0 for the line date and name.
     static QString orderByClause(int column, bool ascending);
+    // The shared ordering's ORDER BY as this listing runs it: position 0 has its own clause.
+    static QString sheetOrderBy(const QString &orderBy);
     // Deletes one line: the article on the sheet on that day (no date: the line without one).
     static QString lineDeleteStatement(int goodsId, int sheetId, const QDate &date);
 
@@ -89,14 +93,15 @@ private:
         int goodsId = 0;
         QDate date;
     };
-    enum class Listing { UsersOwn, Refresh };
 
     void createActions();
     void createToolBars();
     void createList();
     void createPopupMenu();
-    void listLines(Listing listing);
-    QString nextOrderBy(Listing listing);
+    // The program's own listing (a notification, another sheet): the order on show stays.
+    void refreshLines();
+    // The listing statement with its ORDER BY; throws when the database refuses it.
+    bool listLines(const QString &orderBy);
     // Reads the sheet names again and selects the sheet of that ID (none when it is gone).
     void reloadSheets(int sheetId);
     bool periodIsValid() const;
@@ -105,8 +110,7 @@ private:
 
     DbCommand m_command;
     DbRecordSet m_rows;
-    ListOrdering m_ordering;
-    bool m_listedOnce = false;
+    std::unique_ptr<SortedListing> m_listing;
     bool m_shownOnce = false;
     int m_shownSheet = -1;
     QString m_shownSheetName;

@@ -1,3 +1,4 @@
+#include "controls/data_module.h"
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlError>
@@ -458,6 +460,7 @@ private slots:
         TFormOrderList *w = openFilters();
         QList<TPreViewPanel::TextOut> drawn;
         QString caption;
+        int pageWidth = 0;
         const QString pdf = testEnvironment().path(QStringLiteral("order-sheet.pdf"));
         ScriptedPrompt prompt;
         prompt.answerDialog([&](QDialog *d) {
@@ -465,6 +468,7 @@ private slots:
             caption = preview->windowTitle();
             TPreViewPanel *panel = preview->PreviewPanel;
             panel->FitToPage(std::nullopt);
+            pageWidth = panel->width();
             panel->setRecorder(&drawn);
             panel->grab();
             panel->setRecorder(nullptr);
@@ -475,6 +479,9 @@ private slots:
         QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
         QCOMPARE(caption, QStringLiteral("Предварительный просмотр печати списка заказываемого товара"));
         QVERIFY(QFile::exists(pdf));
+        // The printer and the preview are back in portrait for the other lists.
+        QCOMPARE(TDataModule1::instance()->printer()->pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(TFormIncomePrint::instance()->PreviewPanel->width(), int(TPreViewPanel::PortraitWidth));
 
         const Money expected = Money::fromUnits(1000) + Money::fromWhole(420 + 220) + Money::fromWhole(55 * 3);
         QCOMPARE(w->total(), expected);
@@ -507,8 +514,11 @@ private slots:
         QCOMPARE(rows, 4);
         QCOMPARE(printed, expected);
 
-        const int page = TPreViewPanel::PortraitWidth;
-        for (const auto &t : drawn) {
+        // The top line keeps the width of "поле" to the edge, by its own rule; the rest keeps 25.
+        QCOMPARE(pageWidth, int(TPreViewPanel::PortraitHeight)); // landscape, for ten columns
+        const int page = pageWidth;
+        QVERIFY(drawn.at(0).x + QFontMetrics(drawn.at(0).font).horizontalAdvance(drawn.at(0).text) <= page);
+        for (const auto &t : drawn.mid(1)) {
             const int width = QFontMetrics(t.font).horizontalAdvance(t.text);
             QVERIFY2(t.x + width <= page - 25,
                      qPrintable(QStringLiteral("%1 at %2 ends at %3").arg(t.text).arg(t.x).arg(t.x + width)));
