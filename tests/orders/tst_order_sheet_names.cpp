@@ -66,9 +66,11 @@ private slots:
     }
 
     // The command shows the frame's one names window and reads the names again each time.
+    void commandShowsTheOneWindowReadAgain_data() { TestDatabase::addEngineRows(); }
     void commandShowsTheOneWindowReadAgain()
     {
-        start(QStringLiteral("sqlite"));
+        QFETCH(QString, engine);
+        start(engine);
         TFormEditList *names = openNames();
         QVERIFY(names);
         QCOMPARE(names->windowTitle(), QStringLiteral("Списки заказов"));

@@ -144,9 +144,11 @@ private slots:
     }
 
     // The period shows the lines of its days, both ends included.
+    void periodLimitsTheLines_data() { TestDatabase::addEngineRows(); }
     void periodLimitsTheLines()
     {
-        start(QStringLiteral("sqlite"));
+        QFETCH(QString, engine);
+        start(engine);
         TFormOrderList *w = openFilters();
         w->cbGetAll->setChecked(false);
         QCOMPARE(w->DateStart->date(), QDate::currentDate().addDays(-1));
@@ -330,18 +332,23 @@ private slots:
 
     void deleteAsksOnceForTheSelection_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("left");
-        const QStringList others{"4:1:-1", "1:5:2", "2:6:9"};
-        QTest::newRow("OK deletes each line and says so for each") << int(UserPrompt::Ok) << others;
-        QTest::newRow("No keeps them") << int(UserPrompt::No)
-                                       << QStringList{"4:1:-1", "1:2:1", "2:1:1", "3:4:1", "1:5:2", "2:6:9"};
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("OK deletes each line and says so for each")
+                << e << int(UserPrompt::Ok) << QStringList{"4:1:-1", "1:5:2", "2:6:9"};
+            *row("No keeps them") << e << int(UserPrompt::No)
+                                  << QStringList{"4:1:-1", "1:2:1", "2:1:1", "3:4:1", "1:5:2", "2:6:9"};
+        }
     }
     void deleteAsksOnceForTheSelection()
     {
+        QFETCH(QString, engine);
         QFETCH(int, answer);
         QFETCH(QStringList, left);
-        start(QStringLiteral("sqlite"));
+        start(engine);
         TFormOrderList *w = openFilters();
         ScriptedPrompt prompt;
         trigger(w, "DelList"); // nothing selected: nothing asked
@@ -563,9 +570,11 @@ private slots:
     }
 
     // A listing the database refuses is shown, and the rows and their lines stay as they were.
+    void failedListingSaysSoAndKeepsTheRows_data() { TestDatabase::addEngineRows(); }
     void failedListingSaysSoAndKeepsTheRows()
     {
-        start(QStringLiteral("sqlite"));
+        QFETCH(QString, engine);
+        start(engine);
         TFormOrderList *w = openFilters();
         QSqlQuery drop(sessionConnection(p.cs)->database());
         QVERIFY2(drop.exec(QStringLiteral("DROP TABLE \"приход\"")), qPrintable(drop.lastError().text()));
