@@ -11,6 +11,7 @@ class TListBoxAdo : public QListWidget, public BoundTable
     Q_OBJECT
 public:
     explicit TListBoxAdo(QWidget *parent = nullptr);
+    ~TListBoxAdo() override;
 
     // True: the database fills the key of a new row; false: the caller supplies it.
     bool AutoIncrement = false;
@@ -46,6 +47,7 @@ protected:
 
 private:
     void appendItem(const QString &text, int id);
+    void appendItems(const QStringList &texts, const QList<int> &ids);
     // The index of the item of id now: handlers that ran meanwhile may have refilled the list.
     int currentIndexOf(int id, int formerIndex) const;
     void refuseKeyInUse(int newId);
