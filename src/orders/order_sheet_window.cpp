@@ -17,6 +17,7 @@
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
 #include "data/order_sheets.h"
+#include "data/sql_text.h"
 #include "list_action.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
@@ -90,6 +91,8 @@ TFormOrderList::TFormOrderList(QWidget *parent) : ChildWindow(parent), m_command
     layout->addWidget(toolBar);
     layout->addWidget(reorderBar);
     layout->addWidget(ListView, 1);
+    // The new window takes the keys in its list.
+    setFocusProxy(ListView);
 }
 
 TFormOrderList::~TFormOrderList() = default;
@@ -315,11 +318,6 @@ QString TFormOrderList::sheetOrderBy(const QString &orderBy)
             return orderByClause(0, ascending);
     }
     return orderBy;
-}
-
-const ListOrdering &TFormOrderList::ordering() const
-{
-    return m_listing->ordering();
 }
 
 void TFormOrderList::refreshLines()

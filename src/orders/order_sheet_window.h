@@ -3,7 +3,6 @@
 #include "controls/child_window.h"
 #include "data/db_command.h"
 #include "data/money.h"
-#include "data/sql_text.h"
 
 #include <QDate>
 #include <QList>
@@ -61,7 +60,6 @@ public:
     // The sheet whose lines are on show (NoOrderSheet before the first listing and for none).
     int shownSheet() const { return m_shownSheet; }
     Money total() const { return m_total; }
-    const ListOrdering &ordering() const;
 
     // The user's own listing: "Получить список" and a header click turn the direction.
     void GetListExecute();
