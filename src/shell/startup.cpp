@@ -12,6 +12,7 @@
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/sale_dialog.h"
+#include "movements/sale_list.h"
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <cstdio>
@@ -30,7 +32,14 @@
 
 namespace {
 WidgetPromptBackend g_prompt;
+
+// A list window that is new each time its command runs.
+void showMaximizedChild(TFMainPro *main, ChildWindow *window)
+{
+    if (QMdiSubWindow *frame = main->addChildWindow(window))
+        frame->showMaximized();
 }
+} // namespace
 
 void prepareApplication()
 {
@@ -80,6 +89,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
     main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
     QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);
