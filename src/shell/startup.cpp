@@ -11,6 +11,7 @@
 #include "core/version_info.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "movements/clear_sale.h"
 #include "movements/sale_dialog.h"
 #include "movements/sale_list.h"
 #include "printing/about_box.h"
@@ -75,6 +76,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->sale = new TFormSale(main);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);
+    w->clearSale = new TFormClearSale(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;
@@ -89,6 +91,8 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
     main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    TFormClearSale *clearSale = w->clearSale;
+    main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
     main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
