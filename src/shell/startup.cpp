@@ -2,6 +2,7 @@
 
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
+#include "catalogue/goods_list_all.h"
 #include "catalogue/producers_and_countries.h"
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
@@ -93,6 +94,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
     TFormClearSale *clearSale = w->clearSale;
     main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
+    main->takeCommand(main->ListGoodsAll, [main] { showMaximizedChild(main, new TFormGoodsListAll); });
     main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
