@@ -1,6 +1,7 @@
 #include "goods_search.h"
 
 #include "db_command.h"
+#include "db_connection.h"
 
 namespace {
 
@@ -34,11 +35,53 @@ QString NormalisedPartNumber(const QString &number)
     return out;
 }
 
+namespace {
+
+// The unit of the trigram indexes: a shorter text is matched by reading every article.
+constexpr int TrigramLength = 3;
+
+bool indexServes(const QString &text)
+{
+    // LIKE's wildcards typed by the user keep their meaning only in LIKE.
+    return text.size() >= TrigramLength && !text.contains(u'%') && !text.contains(u'_');
+}
+
+QString ftsPhrase(const QString &column, const QString &text)
+{
+    return column + QStringLiteral(" : \"") + QString(text).replace(u'"', QStringLiteral("\"\"")) +
+           QStringLiteral("\"");
+}
+
+} // namespace
+
 void PrepareGoodsSearch(DbCommand &command, const QString &text, int producerId, const QString &orderBy)
 {
-    QString sql = SelectList + QStringLiteral(" WHERE Товар.Named LIKE ?");
+    const QString number = NormalisedPartNumber(text);
+    // A text of separators alone is no number: it would match every article.
+    const bool byNumber = !number.isEmpty();
+    QStringList parameters;
+    QString where;
+    if (text.isEmpty()) {
+        where = QStringLiteral(" WHERE 1 = 1");
+    } else if (command.connection().engine() == Engine::Sqlite && indexServes(text) &&
+               (!byNumber || indexServes(number))) {
+        where = QStringLiteral(" WHERE Товар.ID IN (SELECT rowid FROM [товар_поиск] WHERE [товар_поиск] MATCH ?)");
+        parameters << ftsPhrase(QStringLiteral("named"), text) +
+                          (byNumber ? QStringLiteral(" OR ") + ftsPhrase(QStringLiteral("numbers"), number)
+                                    : QString());
+    } else {
+        // PostgreSQL's trigram indexes serve these LIKEs; on SQLite a short text reads every row.
+        where = QStringLiteral(" WHERE (Товар.Named LIKE ?");
+        parameters << QStringLiteral("%") + text + QStringLiteral("%");
+        if (byNumber) {
+            where += QStringLiteral(" OR Товар.numbers LIKE ?");
+            parameters << QStringLiteral("%") + number + QStringLiteral("%");
+        }
+        where += QStringLiteral(")");
+    }
     if (producerId > 0)
-        sql += QStringLiteral(" AND Товар.id_producer = ") + QString::number(producerId);
-    command.setCommandText(sql + orderBy);
-    command.addParameter(QStringLiteral("%") + text + QStringLiteral("%"));
+        where += QStringLiteral(" AND Товар.id_producer = ") + QString::number(producerId);
+    command.setCommandText(SelectList + where + orderBy);
+    for (const QString &p : parameters)
+        command.addParameter(p);
 }
