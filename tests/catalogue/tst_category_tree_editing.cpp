@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -188,6 +189,89 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров]"), left);
     }
 
+    // A category that still holds articles stays, with the count of what it holds, so that no
+    // article is left in a category that is gone.
+    void deleteRefusedWhileArticlesRemain_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("filedUnder"); // categories of the articles
+        QTest::addColumn<int>("held");              // articles under "Двигатель"
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("two articles in the category itself") << e << QList<int>{1, 1} << 2;
+            *row("an article in a sub-category") << e << QList<int>{3} << 1;
+            *row("articles two levels down and elsewhere") << e << QList<int>{4, 4, 4, 2} << 3;
+            *row("articles only in another category") << e << QList<int>{2, 2} << 0;
+            *row("no article at all") << e << QList<int>{} << 0;
+        }
+    }
+    void deleteRefusedWhileArticlesRemain()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, filedUnder);
+        QFETCH(int, held);
+        m_cs = TestDatabase::create(engine);
+        QStringList fixture = {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 3, 'Кольца')"};
+        for (int i = 0; i < filedUnder.size(); ++i) {
+            fixture << QStringLiteral("INSERT INTO Товар (ID, NAMED) VALUES (%1, 'товар %1')").arg(100 + i);
+            fixture << QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (%1, %2)")
+                           .arg(QString::number(100 + i), QString::number(filedUnder[i]));
+        }
+        TestDatabase::exec(m_cs, fixture);
+        editing()->setConnectionString(m_cs);
+        tree()->LoadRootLevel();
+        ScriptedPrompt prompt;
+        prompt.answer(UserPrompt::Ok);
+        select(1);
+        editing()->DeleteNodeExecute();
+        QCOMPARE(prompt.shown.size(), 1);
+        if (held > 0) {
+            QCOMPARE(prompt.shown[0].title, QStringLiteral("Информация"));
+            QCOMPARE(prompt.shown[0].text,
+                     QStringLiteral("Узел \"Двигатель\" (ID=1) не удалён.\nВ нём и в его подкатегориях товаров: %1.\n"
+                                    "Перенесите товары в другие категории (перетащите их из списка товаров на узел "
+                                    "дерева), затем удалите узел.")
+                         .arg(held));
+            QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров]"), 4);
+            QVERIFY(tree()->FindNodeByID(1));
+        } else {
+            QCOMPARE(prompt.texts(), QStringList({"Удалить узел \"Двигатель\"? (ID=1)"}));
+            QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 2"), 1);
+            QVERIFY(!tree()->FindNodeByID(1));
+        }
+    }
+
+    // The question shows the category's name as it was typed, whatever placeholders it holds.
+    void deleteQuestionShowsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("first and second placeholder") << e << QStringLiteral("Скидка %1 и %2");
+            *row("second placeholder alone") << e << QStringLiteral("Распродажа %2");
+            *row("placeholders in reverse") << e << QStringLiteral("%2%1");
+            *row("a plain name") << e << QStringLiteral("Двигатель");
+        }
+    }
+    void deleteQuestionShowsTheNameAsTyped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        m_cs = TestDatabase::create(engine);
+        TestDatabase::exec(m_cs,
+                           {QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, '%1')").arg(name)});
+        editing()->setConnectionString(m_cs);
+        tree()->LoadRootLevel();
+        ScriptedPrompt prompt;
+        select(1);
+        editing()->DeleteNodeExecute();
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Удалить узел \"") + name + QStringLiteral("\"? (ID=1)")});
+    }
+
     void deleteWithoutSelection()
     {
         ScriptedPrompt prompt;
@@ -210,6 +294,20 @@ private slots:
         QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::TreeTableName, true),
                  QStringLiteral("[Категории товаров]"));
         QVERIFY(w->tuning->isVisible());
+    }
+
+    void settingsDialogSaysWhenTheStoreCannotBeRead()
+    {
+        QTemporaryDir folder; // where the settings file should be
+        SettingsStore unreadable(folder.path());
+        SettingsStore *own = SessionState.Settings;
+        SessionState.Settings = &unreadable;
+        ScriptedPrompt prompt;
+        w->tuning->show();
+        SessionState.Settings = own;
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY2(prompt.errors()[0].contains(QStringLiteral("Не удалось прочитать настройку \"TreeTableName\"")),
+                 qPrintable(prompt.errors()[0]));
     }
 
     void listOfGoodsOpensOneWindowAndSetsTheCategory()
@@ -242,6 +340,47 @@ private slots:
         select(1);
         emit editing()->pmTree->aboutToShow();
         QVERIFY(editing()->ListOfGoods->isEnabled());
+    }
+
+    // The keyboard alone reaches the node's commands: the node with the focus mark (as the tree
+    // gives it when it takes the focus, not selected yet) is the one they act on.
+    void keysOnANode_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("menu"); // false: the goods list opens
+        QTest::newRow("menu key opens the pop-up menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F10 opens the pop-up menu") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Enter opens the goods list") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("keypad Enter opens the goods list") << int(Qt::Key_Enter) << int(Qt::NoModifier) << false;
+    }
+    void keysOnANode()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, menu);
+        FakeGoodsList *created = nullptr;
+        editing()->createGoodsListWindow = [&] { return created = new FakeGoodsList(); };
+        w->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->main.get()));
+        tree()->setFocus();
+        tree()->clearSelection();
+        tree()->selectionModel()->setCurrentIndex(tree()->indexFromItem(tree()->FindNodeByID(3)),
+                                                  QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(tree()->selectedNode(), tree()->FindNodeByID(3));
+        if (menu) {
+            QTRY_VERIFY(editing()->pmTree->isVisible());
+            QVERIFY(editing()->ListOfGoods->isEnabled());
+            const QRect node = tree()->visualItemRect(tree()->FindNodeByID(3));
+            QVERIFY(editing()->pmTree->geometry().top() >= tree()->viewport()->mapToGlobal(node.topLeft()).y());
+            editing()->pmTree->close();
+            QVERIFY(!created);
+        } else {
+            QVERIFY(!editing()->pmTree->isVisible());
+            QVERIFY(created);
+            QCOMPARE(created->shown, QList<int>{3});
+        }
     }
 
     void fiveGoodsDroppedMoveInOneStatement()
