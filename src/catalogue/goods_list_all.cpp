@@ -10,7 +10,6 @@
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/goods_search.h"
-#include "data/kept_order.h"
 #include "goods_card.h"
 #include "movements/sale_dialog.h"
 #include "printing/list_export.h"
@@ -146,10 +145,10 @@ void TFormGoodsListAll::createList()
     });
     ListView->setMultiSelect(true);
     ListView->setDragSource(true);
-    ListView->installEventFilter(this);
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { SaleItExecute(); }); });
+    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { SaleItExecute(); }); });
 
     pmGoods = new QMenu(ListView);
     pmGoods->setObjectName(QStringLiteral("pmGoods"));
@@ -180,12 +179,10 @@ bool TFormGoodsListAll::eventFilter(QObject *watched, QEvent *event)
     if (watched == edNamed && (key == Qt::Key_Down || key == Qt::Key_Up) && ListView->rowCount() > 0) {
         // The arrows go on in the list, where Enter then sells.
         ListView->setFocus();
-        if (ListView->selectedRow() < 0)
-            ListView->selectRow(0);
-        return true;
-    }
-    if (watched == ListView && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        runGuarded([this] { SaleItExecute(); });
+        if (!ListView->currentIndex().isValid())
+            ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(0, 0),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
         return true;
     }
     return ChildWindow::eventFilter(watched, event);
@@ -205,7 +202,7 @@ void TFormGoodsListAll::handleNotification(int code, int argument)
     switch (code) {
     case Notify::GoodsListChanged:
         // Not the user's listing: the order on show stays.
-        list(keptOrderByClause(m_ordering));
+        list(m_ordering.refreshListing());
         processPendingEvents();
         break;
     case Notify::GoodsDeleted:
@@ -216,7 +213,7 @@ void TFormGoodsListAll::handleNotification(int code, int argument)
         if (argument > 0) {
             refreshQuantity(argument);
         } else {
-            list(keptOrderByClause(m_ordering));
+            list(m_ordering.refreshListing());
             processPendingEvents();
         }
         break;
@@ -251,7 +248,7 @@ void TFormGoodsListAll::ListViewColumnClick(int tag)
 
 void TFormGoodsListAll::ListGoodsAllExecute()
 {
-    list(m_ordering.orderByClause());
+    list(m_ordering.userListing());
 }
 
 void TFormGoodsListAll::list(const QString &orderBy)
@@ -308,7 +305,9 @@ void TFormGoodsListAll::searchTyped()
             return;
         }
     }
-    ListView->selectRow(0);
+    // The arrows go on from the first row, and Enter sells the row they reach.
+    ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ListView->setFocus();
 }
 

@@ -51,7 +51,16 @@ inline char32_t nextCharacter(const unsigned char *&p, const unsigned char *end)
 
 inline char32_t fold(char32_t c)
 {
-    return c < 0x80 ? asciiFold.map[c] : QChar::toCaseFolded(c);
+    if (c < 0x80)
+        return asciiFold.map[c];
+    // Russian letters without the general table: А-Я to а-я, Ѐ-Џ (Ё among them) to ѐ-џ.
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 0x20;
+    if (c >= 0x0430 && c <= 0x045F)
+        return c;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    return QChar::toCaseFolded(c);
 }
 
 // The folded character at p; advances p.
@@ -64,7 +73,7 @@ inline char32_t nextFolded(const unsigned char *&p, const unsigned char *end)
     char32_t code = c & (0x3F >> extra);
     while (extra-- > 0 && p < end)
         code = (code << 6) | (*p++ & 0x3F);
-    return QChar::toCaseFolded(code);
+    return fold(code);
 }
 
 struct LikePattern

@@ -10,7 +10,6 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/kept_order.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
 #include "sale_dialog.h"
@@ -145,6 +144,7 @@ void TFormSaleList::createList()
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdSaleExecute(); }); });
+    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdSaleExecute(); }); });
 
     pmSales = new QMenu(ListView);
     pmSales->setObjectName(QStringLiteral("pmSales"));
@@ -169,7 +169,7 @@ void TFormSaleList::handleNotification(int code, int)
     if (code != Notify::GoodsChanged)
         return;
     // Not the user's listing: the order on show stays.
-    list(keptOrderByClause(m_ordering));
+    list(m_ordering.refreshListing());
     processPendingEvents();
 }
 
@@ -181,7 +181,7 @@ void TFormSaleList::ListViewColumnClick(int tag)
 
 void TFormSaleList::ListSaleExecute()
 {
-    list(m_ordering.orderByClause());
+    list(m_ordering.userListing());
 }
 
 QString TFormSaleList::listingStatement(const QDate &start, const QDate &end, const QString &orderBy)
