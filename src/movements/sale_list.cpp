@@ -262,6 +262,8 @@ void TFormSaleList::PrintItExecute()
     doc.title = QStringLiteral("СПИСОК ПРОДАННОГО ТОВАРА");
     doc.subtitle = printedSubtitle();
     doc.nextPageMarker = QStringLiteral("------ next page -------");
+    // The columns as measured in the printed type, fitted to the page: nothing runs into its neighbour.
+    doc.fitColumnsToPage = true;
     doc.list = ListView;
     preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка проданного товара"), doc);
     UserPrompt::runDialog(preview);
