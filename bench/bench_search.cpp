@@ -5,6 +5,9 @@
 // shell's full scan with LIKE '%...%' over the name and the three numbers for the same texts on the
 // same file. Also the program's own LIKE over every name against the shell's, and what keeping the
 // normalised numbers and their index current adds to an insert of an article.
+// With TARVIN_BENCH_PG set to a PostgreSQL connection string, the same on PostgreSQL, each size in a
+// database of its own made there (and dropped again), against the server's own full scan with
+// ILIKE '%...%' (index scans off) for the same texts.
 // Run by hand: build/bench_search [largest size]
 
 #include "data/db_command.h"
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -77,6 +81,8 @@ void insertArticles(sqlite3 *db, const char *table, int first, int last)
 // Rows found and milliseconds, the best of three: the search as the window runs it.
 std::pair<int, double> searchThroughDataLayer(const QString &cs, const QString &text)
 {
+    // The window's connection is open before it searches.
+    const auto open = sessionConnection(cs);
     double best = 1e18;
     int found = 0;
     for (int run = 0; run < 3; ++run) {
@@ -103,6 +109,7 @@ std::pair<int, double> searchThroughDataLayer(const QString &cs, const QString &
 
 double likeScanThroughDataLayer(const QString &cs, const QString &text)
 {
+    const auto open = sessionConnection(cs);
     double best = 1e18;
     for (int run = 0; run < 3; ++run) {
         DbCommand command(cs);
@@ -157,6 +164,76 @@ double insertMicroseconds(sqlite3 *db, const char *table, int from, int count)
         best = std::min(best, t.nsecsElapsed() / 1e3 / count);
     }
     return best;
+}
+
+// The same articles as insertArticles, made by the server itself.
+const char *const PostgresFill =
+    "INSERT INTO \"товар\" (named, id_producer, n1, n2, n3, price, \"in\", \"out\", remainder) "
+    "SELECT (ARRAY['Фильтр масляный', 'Фильтр воздушный', 'Свеча зажигания', 'Ремень ГРМ', 'Колодки тормозные', "
+    "'Амортизатор передний', 'Рычаг подвески', 'Насос водяной', 'Термостат', 'Датчик кислорода'])[i % 10 + 1] "
+    "|| ' ' || i, i % 50 + 1, (h / 100000000)::text || ' ' || lpad((h / 100000 % 1000)::text, 3, '0') || '-' "
+    "|| lpad((h / 100 % 1000)::text, 3, '0') || '.' || lpad((h % 100)::text, 2, '0'), "
+    "'W ' || (i % 977) || '/' || (i % 89), 'OC-' || (i % 4999), 100 + i % 5000, 10, i % 10, 10 - i % 10 "
+    "FROM (SELECT i, (i::bigint * 2654435761) % 1000000000 AS h FROM generate_series(1, %1) AS i) AS g";
+
+double serverScanMilliseconds(DbConnection &connection, const QString &text)
+{
+    QSqlQuery q(connection.database());
+    q.exec(QStringLiteral("SET enable_bitmapscan = off"));
+    q.exec(QStringLiteral("SET enable_indexscan = off"));
+    const QString like = QStringLiteral(" ILIKE '%") + text + QStringLiteral("%'");
+    double best = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        q.exec(QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named") + like + QStringLiteral(" OR n1") + like +
+               QStringLiteral(" OR n2") + like + QStringLiteral(" OR n3") + like);
+        q.next();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    q.exec(QStringLiteral("RESET enable_bitmapscan"));
+    q.exec(QStringLiteral("RESET enable_indexscan"));
+    return best;
+}
+
+void benchPostgres(const QString &server, int largest)
+{
+    for (int size : {10000, 100000, 1000000}) {
+        if (size > largest)
+            break;
+        const QString name = QStringLiteral("tarvin_bench_search_%1").arg(size);
+        const QString cs = withDatabase(server, name);
+        createPostgresDatabase(cs, true);
+        {
+            auto connection = DbConnection::open(cs);
+            QSqlQuery fill(connection->database());
+            QElapsedTimer t;
+            t.start();
+            fill.exec(QString::fromUtf8(PostgresFill).arg(size));
+            fill.exec(QStringLiteral("ANALYZE \"товар\""));
+            const double fillSeconds = t.elapsed() / 1000.0;
+            const QString selectiveNumber = NormalisedPartNumber(partNumber(size / 3)).right(6);
+            const QString selective = selectiveNumber.left(3) + u' ' + selectiveNumber.mid(3);
+            const QString broad = QStringLiteral("масляный");
+            const auto [selectiveRows, selectiveMs] = searchThroughDataLayer(cs, selective);
+            const auto [broadRows, broadMs] = searchThroughDataLayer(cs, broad);
+            const double scanSelectiveMs = serverScanMilliseconds(*connection, selective);
+            const double scanBroadMs = serverScanMilliseconds(*connection, broad);
+            out() << "PostgreSQL, articles: " << size << " (filled in " << QString::number(fillSeconds, 'f', 1)
+                  << " s)\n";
+            out() << "  selective \"" << selective << "\": " << selectiveRows << " rows, data layer "
+                  << QString::number(selectiveMs, 'f', 2) << " ms, server's ILIKE scan "
+                  << QString::number(scanSelectiveMs, 'f', 2) << " ms, ratio "
+                  << QString::number(selectiveMs / scanSelectiveMs, 'f', 3) << "\n";
+            out() << "  broad \"" << broad << "\": " << broadRows << " rows, data layer "
+                  << QString::number(broadMs, 'f', 2) << " ms, server's ILIKE scan "
+                  << QString::number(scanBroadMs, 'f', 2) << " ms, ratio "
+                  << QString::number(broadMs / scanBroadMs, 'f', 3) << "\n";
+            out().flush();
+        }
+        auto maintenance = DbConnection::open(withDatabase(server, QStringLiteral("postgres")));
+        QSqlQuery(maintenance->database()).exec(QStringLiteral("DROP DATABASE \"") + name + QStringLiteral("\""));
+    }
 }
 
 } // namespace
@@ -223,6 +300,9 @@ int main(int argc, char *argv[])
         lastRatio = selectiveMs / shellSelectiveMs;
         lastSize = size;
     }
+    const QString server = qEnvironmentVariable("TARVIN_BENCH_PG");
+    if (!server.isEmpty())
+        benchPostgres(server, largest);
     out() << "selective search ratio at " << lastSize << ": " << QString::number(lastRatio, 'f', 3) << "\n";
     return 0;
 }
