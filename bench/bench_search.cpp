@@ -266,9 +266,8 @@ int main(int argc, char *argv[])
         const double shellSelectiveMs = shellMilliseconds(file, shellLike(selective));
         const double shellBroadMs = shellMilliseconds(file, shellLike(broad));
         const double likeMs = likeScanThroughDataLayer(cs, broad);
-        const double shellNameLikeMs =
-            shellMilliseconds(file, QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named LIKE '%") + broad +
-                                        QStringLiteral("%';"));
+        const double shellNameLikeMs = shellMilliseconds(
+            file, QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named LIKE '%") + broad + QStringLiteral("%';"));
 
         // The same articles into a table of the same columns without the search's column and index.
         sqlite3_exec(db,

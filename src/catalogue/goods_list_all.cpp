@@ -180,9 +180,8 @@ bool TFormGoodsListAll::eventFilter(QObject *watched, QEvent *event)
         // The arrows go on in the list, where Enter then sells.
         ListView->setFocus();
         if (!ListView->currentIndex().isValid())
-            ListView->selectionModel()->setCurrentIndex(ListView->reportModel()->index(0, 0),
-                                                        QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+            ListView->selectionModel()->setCurrentIndex(
+                ListView->reportModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return true;
     }
     return ChildWindow::eventFilter(watched, event);

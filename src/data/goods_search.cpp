@@ -5,10 +5,10 @@
 
 namespace {
 
-const QString SelectList = QStringLiteral(
-    "SELECT Товар.Named, (SELECT Производители.Named FROM Производители WHERE Товар.id_producer = "
-    "Производители.ID) as Producer, Товар.Price, Товар.[in] - Товар.[out] as Total, Товар.N1, Товар.N2, "
-    "Товар.N3, Товар.ID FROM Товар");
+const QString SelectList =
+    QStringLiteral("SELECT Товар.Named, (SELECT Производители.Named FROM Производители WHERE Товар.id_producer = "
+                   "Производители.ID) as Producer, Товар.Price, Товар.[in] - Товар.[out] as Total, Товар.N1, Товар.N2, "
+                   "Товар.N3, Товар.ID FROM Товар");
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -226,8 +226,7 @@ bool unicodeLike(const QString &pattern, const QString &text, QChar escape)
 {
     const QByteArray p = pattern.toUtf8();
     const QByteArray t = text.toUtf8();
-    const LikePattern compiled(reinterpret_cast<const unsigned char *>(p.constData()), int(p.size()),
-                               escape.unicode());
+    const LikePattern compiled(reinterpret_cast<const unsigned char *>(p.constData()), int(p.size()), escape.unicode());
     return compiled.matches(reinterpret_cast<const unsigned char *>(t.constData()), int(t.size()));
 }
 

@@ -104,8 +104,8 @@ TFormClearSale::TFormClearSale(QWidget *parent) : QDialog(parent)
 void TFormClearSale::cbInitializationClick()
 {
     QPalette p = lbResetNote->palette();
-    p.setColor(QPalette::Window, cbInitialization->isChecked() ? QColor(0xff, 0xfb, 0xf0)
-                                                               : palette().color(QPalette::Button));
+    p.setColor(QPalette::Window,
+               cbInitialization->isChecked() ? QColor(0xff, 0xfb, 0xf0) : palette().color(QPalette::Button));
     lbResetNote->setPalette(p);
 }
 

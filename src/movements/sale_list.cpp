@@ -248,8 +248,9 @@ QString TFormSaleList::printedSubtitle() const
     const QDate start = DateStart->date();
     const QDate end = DateEnd->date();
     // The "c" is the Latin letter, as the delivery note prints it.
-    const QString period = start != end ? QStringLiteral(" c ") + shortDate(start) + QStringLiteral(" по ") + shortDate(end)
-                                        : QStringLiteral(" от ") + shortDate(start);
+    const QString period = start != end
+                               ? QStringLiteral(" c ") + shortDate(start) + QStringLiteral(" по ") + shortDate(end)
+                               : QStringLiteral(" от ") + shortDate(start);
     return period + QStringLiteral(" ( на сумму ") + LTotal->text() + QStringLiteral(")");
 }
 

@@ -96,9 +96,12 @@ private slots:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("blanks, dashes, dots, slashes") << "0 986-452.041/x" << "0986452041X";
-        QTest::newRow("Cyrillic look-alikes, both cases") << "АВЕКМНОРСТХ авекмнорстх" << "ABEKMHOPCTXABEKMHOPCTX";
-        QTest::newRow("other letters stay") << "Жд-ü" << "Ждü";
+        QTest::newRow("blanks, dashes, dots, slashes") << "0 986-452.041/x"
+                                                       << "0986452041X";
+        QTest::newRow("Cyrillic look-alikes, both cases") << "АВЕКМНОРСТХ авекмнорстх"
+                                                          << "ABEKMHOPCTXABEKMHOPCTX";
+        QTest::newRow("other letters stay") << "Жд-ü"
+                                            << "Ждü";
     }
     void normalisesNumbers()
     {
@@ -173,7 +176,8 @@ private slots:
         ScriptedPrompt prompt;
         trigger(search, "Income");
         QCOMPARE(messageTexts(prompt).size(), 1);
-        QVERIFY(messageTexts(prompt).at(0).contains(QStringLiteral("«Orphan article» не отнесён ни к одной категории")));
+        QVERIFY(
+            messageTexts(prompt).at(0).contains(QStringLiteral("«Orphan article» не отнесён ни к одной категории")));
 
         search->edNamed->setText("Bravo");
         trigger(search, "ListGoodsAll");

@@ -61,9 +61,9 @@ void refuseDeletesFrom(const QString &cs, const QString &table)
     QVERIFY2(q.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
                     "'refused'; END $$"),
              qPrintable(q.lastError().text()));
-    QVERIFY2(q.exec("CREATE TRIGGER refuse BEFORE DELETE ON \"" + table +
-                    "\" FOR EACH STATEMENT EXECUTE FUNCTION refuse()"),
-             qPrintable(q.lastError().text()));
+    QVERIFY2(
+        q.exec("CREATE TRIGGER refuse BEFORE DELETE ON \"" + table + "\" FOR EACH STATEMENT EXECUTE FUNCTION refuse()"),
+        qPrintable(q.lastError().text()));
 }
 
 QString snapshot(const QString &cs)
@@ -117,8 +117,8 @@ private slots:
         QTest::addColumn<QString>("salesLeft");
         QTest::addColumn<QList<int>>("outLeft");
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " period: 2 and 3 inside, 4 outside")) << e << Branch::Period
-                                                                                << QString("1:4") << QList<int>{4, 0, 0};
+            QTest::newRow(qPrintable(e + " period: 2 and 3 inside, 4 outside"))
+                << e << Branch::Period << QString("1:4") << QList<int>{4, 0, 0};
             QTest::newRow(qPrintable(e + " all sales")) << e << Branch::AllSales << QString() << QList<int>{0, 0, 0};
             QTest::newRow(qPrintable(e + " reset")) << e << Branch::Reset << QString() << QList<int>{0, 0, 0};
         }
@@ -221,8 +221,9 @@ private slots:
         prompt.answer(UserPrompt::No);
         program.w->main->ClearSale->trigger();
         settle();
-        QCOMPARE(prompt.shown.last().text,
-                 QStringLiteral("Информация по приходу товаров и продажам будет удалена. Товарные остатки будут обнулены."));
+        QCOMPARE(
+            prompt.shown.last().text,
+            QStringLiteral("Информация по приходу товаров и продажам будет удалена. Товарные остатки будут обнулены."));
         QCOMPARE(snapshot(program.cs), before);
 
         // All sales cleared: the open goods list shows the new stock (the article without sale

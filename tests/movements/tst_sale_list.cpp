@@ -30,11 +30,13 @@ class TestSaleList : public QObject
     void addTodaysSales()
     {
         const QString today = SqlDate(QDate::currentDate());
-        TestDatabase::exec(program.cs, {
-            "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2, 300.00, " + today + ")",
-            "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (2, 1, 250.50, " + today + ")",
-            "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 1, 300.00, " + today + ")",
-        });
+        TestDatabase::exec(
+            program.cs,
+            {
+                "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2, 300.00, " + today + ")",
+                "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (2, 1, 250.50, " + today + ")",
+                "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 1, 300.00, " + today + ")",
+            });
     }
 
     static QStringList column(const TFormSaleList *list, int c)
@@ -93,10 +95,9 @@ private slots:
         list->DateEnd->setDate(QDate(2024, 2, 29));
         trigger(list, "ListSale");
         QCOMPARE(rowIds(list->ListView), (QList<int>{1}));
-        QCOMPARE(list->printedSubtitle(),
-                 " c " + appLocale().toString(QDate(2024, 2, 1), QLocale::ShortFormat) + " по " +
-                     appLocale().toString(QDate(2024, 2, 29), QLocale::ShortFormat) + " ( на сумму " +
-                     formatMoney(Money::fromDecimalText(u"99.90")) + ")");
+        QCOMPARE(list->printedSubtitle(), " c " + appLocale().toString(QDate(2024, 2, 1), QLocale::ShortFormat) +
+                                              " по " + appLocale().toString(QDate(2024, 2, 29), QLocale::ShortFormat) +
+                                              " ( на сумму " + formatMoney(Money::fromDecimalText(u"99.90")) + ")");
         list->DateStart->setDate(QDate(2023, 1, 1));
         list->DateEnd->setDate(QDate(2023, 1, 1));
         trigger(list, "ListSale");
