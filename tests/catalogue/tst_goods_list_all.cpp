@@ -14,7 +14,8 @@
 namespace {
 
 // Besides the fixture's goods: 6 a brake pad with a number typed with blanks, dots and a dash, 7
-// an article whose producer row is gone, 8 a number with a Cyrillic look-alike and a slash.
+// an article whose producer row is gone, 8 a number with a Cyrillic look-alike and a slash, 9 a
+// number holding a word of 8's name.
 const QStringList MoreGoods = {
     "INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price, [in], [out], remainder) "
     "VALUES ('Колодки тормозные', 1, '0 986-452.041', 'ab 12', '', 1500.00, 4, 0, 4)",
@@ -22,6 +23,8 @@ const QStringList MoreGoods = {
     "VALUES ('Фильтр салона', 99, 'CU 2939', '', '', 800.00, 2, 0, 2)",
     "INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price, [in], [out], remainder) "
     "VALUES ('Датчик ABS', NULL, '', 'KX/77-1', '0986', 2100.00, 1, 0, 1)",
+    "INSERT INTO Товар (Named, id_producer, N1, N2, N3, Price, [in], [out], remainder) "
+    "VALUES ('Щётка стеклоочистителя', 3, 'abs 2000', '', '', 400.00, 0, 0, 0)",
     "INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (6, 1)",
 };
 
@@ -62,7 +65,7 @@ private slots:
         QTest::addColumn<QList<int>>("found");
         for (const QString &e : TestDatabase::engines()) {
             auto row = [&e](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
-            *row("empty text, every article, producer row or not") << e << "" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+            *row("empty text, every article, producer row or not") << e << "" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9};
             *row("part of a name, other case") << e << "FILTER" << QList<int>{1, 2};
             *row("Cyrillic name, other case") << e << "фильтр" << QList<int>{7};
             *row("number as stored") << e << "0 986-452.041" << QList<int>{6};
@@ -72,7 +75,8 @@ private slots:
             *row("part of a number, both matches") << e << "0986" << QList<int>{6, 8};
             *row("letters of a number in other case") << e << "AB12" << QList<int>{6};
             *row("Cyrillic look-alikes in a number") << e << "кх77" << QList<int>{8};
-            *row("name and number together") << e << "abc" << QList<int>{3};
+            *row("one by its name, one by its number") << e << "ABS" << QList<int>{8, 9};
+            *row("a name's word that is no number") << e << "abc" << QList<int>{3};
             *row("a dash of a number") << e << "n-3" << QList<int>{1};
             *row("name without its blank does not match") << e << "Deltabelt" << QList<int>{};
             *row("Cyrillic look-alike in a name does not match") << e << "Dеlta" << QList<int>{};
@@ -127,7 +131,7 @@ private slots:
         QCOMPARE(sorted(rowIds(search->ListView)), (QList<int>{1, 4}));
         search->cbProducer->setCurrentIndex(0);
         trigger(search, "ListGoodsAll");
-        QCOMPARE(search->ListView->rowCount(), 8);
+        QCOMPARE(search->ListView->rowCount(), 9);
         const int bravo = search->ListView->findRowById(GoodsFixture::Bravo);
         QCOMPARE(search->ListView->cellText(bravo, TFormGoodsListAll::ColProducer), QStringLiteral("Mann"));
         QCOMPARE(search->ListView->cellText(bravo, TFormGoodsListAll::ColQuantity), QStringLiteral("3"));
