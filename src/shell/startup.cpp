@@ -14,6 +14,7 @@
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/clear_sale.h"
+#include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "movements/sale_list.h"
 #include "printing/about_box.h"
@@ -81,6 +82,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     SessionLogin *session = w->session;
     main->onNodeMessage = [tree](int code, int parentId, int nodeId) { tree->nodeMessage(code, parentId, nodeId); };
     main->onNotification = [session](int code, int argument) { session->handleNotification(code, argument); };
+    main->takeCommand(main->IncomeList, [main] { TFormIncomeList::openIn(*main); });
     QObject::connect(main->ALogin, &QAction::triggered, session,
                      [session] { runGuarded([session] { session->ALoginExecute(); }); });
 

@@ -3,6 +3,8 @@
 #include "catalogue/tuning.h"
 #include "core/session_state.h"
 #include "cut_off_texts.h"
+#include "movements/income_dialog.h"
+#include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -45,6 +47,8 @@ private slots:
         QTest::newRow("goods card") << "card";
         QTest::newRow("price-tag preview") << "tags";
         QTest::newRow("list preview") << "list";
+        QTest::newRow("income dialog") << "income";
+        QTest::newRow("income list") << "incomes";
     }
     void everyCaptionWhole()
     {
@@ -69,6 +73,10 @@ private slots:
             shown = w->tagPreview;
         } else if (window == QStringLiteral("list")) {
             shown = w->listPreview;
+        } else if (window == QStringLiteral("income")) {
+            own = std::make_unique<TFormIncome>(w->main.get());
+        } else if (window == QStringLiteral("incomes")) {
+            own = std::make_unique<TFormIncomeList>();
         }
         if (own)
             shown = own.get();
