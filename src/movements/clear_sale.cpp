@@ -122,6 +122,9 @@ void TFormClearSale::ClearSaleExecute()
     // and the last sale date may have gone with the records.
     NotificationBus::post(Notify::GoodsListChanged, 0);
     NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+    // The reset took the deliveries too: the open income lists must not go on showing them.
+    if (cbInitialization->isChecked())
+        NotificationBus::post(Notify::IncomeUpdated, 0);
     processPendingEvents();
 }
 
