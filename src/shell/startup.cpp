@@ -17,6 +17,8 @@
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "movements/sale_list.h"
+#include "orders/order_sheet_names.h"
+#include "orders/order_sheet_window.h"
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -96,6 +98,8 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
     main->takeCommand(main->ListGoodsAll, [main] { showMaximizedChild(main, new TFormGoodsListAll); });
     main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
+    main->takeCommand(main->OrderList, [main] { TFormOrderList::openIn(*main); });
+    main->takeCommand(main->EditListOfList, [main] { TFormEditList::showIn(*main); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
     QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);
