@@ -2,6 +2,7 @@
 
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
+#include "catalogue/goods_list_all.h"
 #include "catalogue/producers_and_countries.h"
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
@@ -12,8 +13,12 @@
 #include "core/version_info.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "movements/clear_sale.h"
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
+#include "movements/sale_list.h"
+#include "orders/order_sheet_names.h"
+#include "orders/order_sheet_window.h"
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -24,6 +29,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <cstdio>
@@ -31,7 +37,14 @@
 
 namespace {
 WidgetPromptBackend g_prompt;
+
+// A list window that is new each time its command runs.
+void showMaximizedChild(TFMainPro *main, ChildWindow *window)
+{
+    if (QMdiSubWindow *frame = main->addChildWindow(window))
+        frame->showMaximized();
 }
+} // namespace
 
 void prepareApplication()
 {
@@ -65,6 +78,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->sale = new TFormSale(main);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);
+    w->clearSale = new TFormClearSale(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;
@@ -80,6 +94,12 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
     main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    TFormClearSale *clearSale = w->clearSale;
+    main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
+    main->takeCommand(main->ListGoodsAll, [main] { showMaximizedChild(main, new TFormGoodsListAll); });
+    main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
+    main->takeCommand(main->OrderList, [main] { TFormOrderList::openIn(*main); });
+    main->takeCommand(main->EditListOfList, [main] { TFormEditList::showIn(*main); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
     QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);
