@@ -12,6 +12,8 @@
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/sale_dialog.h"
+#include "orders/basket.h"
+#include "orders/check_list_commands.h"
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -80,6 +82,9 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
     main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    main->takeCommand(main->ShowBasket, [main] { TFormBasket::ShowBasketExecute(*main); });
+    main->takeCommand(main->NewCheck, [] { NewCheckExecute(); });
+    main->takeCommand(main->ListCheck, [main] { ListCheckExecute(*main); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
     QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);
