@@ -4,15 +4,18 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-# Debian packages the program needs to build and run.
+# Debian packages the program needs to build and run. The pictures of the commands come from the
+# Breeze icon theme (drawn in SVG: libqt6svg6 has Qt's SVG icon engine); Tango fills in a name
+# Breeze lacks.
 RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libgl1-mesa-dev libsqlite3-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
-  tango-icon-theme fonts-dejavu-core qt6-translations-l10n
+  breeze-icon-theme libqt6svg6 tango-icon-theme fonts-dejavu-core qt6-translations-l10n
 )
-# And what the tests need besides (the private headers: input queued as the window system queues it).
-TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev)
+# And what the tests need besides: the private headers (input queued as the window system queues
+# it); xvfb and xdotool (one suite reads the window names a real X server was given).
+TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev xvfb xdotool)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

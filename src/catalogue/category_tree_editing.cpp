@@ -1,5 +1,6 @@
 #include "category_tree_editing.h"
 
+#include "category_contents.h"
 #include "controls/child_window.h"
 #include "controls/data_module.h"
 #include "controls/tree_view_ado.h"
@@ -28,6 +29,7 @@ QAction *treeAction(QObject *owner, const char *name, const QString &caption, in
     auto *a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(caption);
+    a->setStatusTip(caption);
     if (image >= 0 && TDataModule1::instance())
         a->setIcon(TDataModule1::instance()->IL_Tree.icon(image));
     a->setEnabled(false);
@@ -155,8 +157,19 @@ void CategoryTreeEditing::DeleteNodeExecute()
         return;
     }
     const int id = TTreeViewADO::nodeData(selected);
+    const QString node = QStringLiteral("\"") + selected->text(0) + QStringLiteral("\"");
+    // Its articles would keep a link to a category that is gone, and no window would reach them.
+    const int articles = articlesUnderCategory(m_command, *TreeView, id);
+    if (articles > 0) {
+        UserPrompt::information(QStringLiteral("Узел ") + node + QStringLiteral(" (ID=") + QString::number(id) +
+                                QStringLiteral(") не удалён.\nВ нём и в его подкатегориях товаров: ") +
+                                QString::number(articles) +
+                                QStringLiteral(".\nПеренесите товары в другие категории (перетащите их из списка "
+                                               "товаров на узел дерева), затем удалите узел."));
+        return;
+    }
     const QString question =
-        QStringLiteral("Удалить узел \"%1\"? (ID=%2)").arg(selected->text(0)).arg(id);
+        QStringLiteral("Удалить узел ") + node + QStringLiteral("? (ID=") + QString::number(id) + u')';
     if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::Ok | UserPrompt::No, UserPrompt::No) ==
         UserPrompt::Ok)
         TreeView->DeleteByID(id);

@@ -67,7 +67,9 @@ TFTuning::TFTuning(QWidget *parent) : QWidget(parent, Qt::Window)
     btAccept = new QPushButton(QStringLiteral("Принять"), this);
     btAccept->setObjectName(QStringLiteral("btAccept"));
     grid->addWidget(btAccept, r, 2, Qt::AlignRight);
-    setMinimumWidth(520);
+    // Never narrower than its longest caption, whatever size the window is given.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    grid->setColumnMinimumWidth(2, fontMetrics().averageCharWidth() * 60);
 
     connect(btAccept, &QPushButton::clicked, this, [this] { runGuarded([this] { btAcceptClick(); }); });
 }

@@ -139,7 +139,13 @@ LoadResult load(const QString &filePath, QList<Section> &sections, QString *reas
             *reason = file.errorString();
         return LoadResult::Unreadable;
     }
-    sections = parse(QString::fromUtf8(file.readAll()));
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = file.errorString();
+        return LoadResult::Unreadable;
+    }
+    sections = parse(QString::fromUtf8(content));
     return LoadResult::Ok;
 }
 
@@ -313,8 +319,12 @@ QString ReadSettingString(SettingsStore *store, const QString &key, const QStrin
     QList<Section> sections;
     bool unreadable = false;
     QString reason;
-    // A file that cannot be read reads as one without the value; the write that follows says why.
     const Value *v = lookup(store, key, name, create, sections, unreadable, reason);
+    // A store that cannot be read is no store without the value: the fields it fills would look empty.
+    if (unreadable)
+        throw TarvinError(QStringLiteral("Не удалось прочитать настройку \"%1\": файл настроек %2 не читается: %3.\n"
+                                         "Проверьте права на этот файл.")
+                              .arg(name, store->filePath(), reason));
     if (!v)
         return {};
     if (v->isNumber)

@@ -9,8 +9,27 @@
 
 namespace {
 
-constexpr int kNameBufferSize = SQL_MAX_DSN_LENGTH + 1; // 32 characters and a NUL
+// A name holds at most 32 characters, counted as characters: the driver manager keeps names in
+// UTF-8, where a Russian letter takes two bytes and no character more than four.
+constexpr int kMaxNameCharacters = SQL_MAX_DSN_LENGTH;
+constexpr int kNameBufferSize = kMaxNameCharacters * 4 + 1;
 constexpr int kDescriptionBufferSize = 255;
+// The installer's own check counts bytes; these are the characters it refuses as well.
+constexpr char kForbiddenNameCharacters[] = "[]{}(),;?*=!@\\";
+
+// The length of the longest start of text that ends on a whole UTF-8 character.
+qsizetype wholeCharactersLength(const QByteArray &text)
+{
+    const auto isContinuation = [&](qsizetype i) { return (uchar(text[i]) & 0xC0) == 0x80; };
+    qsizetype lead = text.size() - 1;
+    while (lead >= 0 && text.size() - lead <= 3 && isContinuation(lead))
+        --lead;
+    if (lead < 0)
+        return text.size();
+    const uchar first = uchar(text[lead]);
+    const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return text.size() - lead >= needed ? text.size() : lead;
+}
 
 bool allocateEnvironment(void **handle)
 {
@@ -67,10 +86,32 @@ void TODBCEnvironment::ListDataSources(QStringList &target) const
     target.clear();
     while (SQL_SUCCEEDED(result)) {
         const char *text = reinterpret_cast<const char *>(name);
-        target.append(QString::fromUtf8(text, qstrnlen(text, sizeof name)));
+        target.append(DataSourceNameFromBytes(QByteArray(text, qstrnlen(text, sizeof name))));
         result = SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description, sizeof description,
                                 &descriptionLength);
     }
+}
+
+QString DataSourceNameFromBytes(const QByteArray &bytes)
+{
+    const QString name = QString::fromUtf8(bytes.left(wholeCharactersLength(bytes)));
+    if (name.size() <= kMaxNameCharacters)
+        return name;
+    // Counted in characters; a character beyond the first plane takes two places in a QString.
+    const QList<uint> characters = name.toUcs4();
+    return characters.size() <= kMaxNameCharacters
+               ? name
+               : QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), kMaxNameCharacters);
+}
+
+bool IsValidDataSourceName(const QString &name)
+{
+    if (name.isEmpty() || name.toUcs4().size() > kMaxNameCharacters)
+        return false;
+    for (const char c : QByteArrayView(kForbiddenNameCharacters))
+        if (name.contains(QLatin1Char(c)))
+            return false;
+    return fitsProfile(name);
 }
 
 void ListDataSources(const TODBCEnvironment *environment, QStringList &target)
@@ -115,6 +156,8 @@ bool RemoveDataSource(const QString &name)
 
 bool CreateDataSource(const TExtProperties &p)
 {
+    if (!IsValidDataSourceName(p.DSN))
+        return false;
     for (const QString &value : {p.DSN, p.DBQ, p.DefaultDir, p.UID})
         if (!fitsProfile(value))
             return false;

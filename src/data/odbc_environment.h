@@ -47,6 +47,13 @@ private:
 // The same for an environment that may be missing: then target is left alone.
 void ListDataSources(const TODBCEnvironment *environment, QStringList &target);
 
+// A name as the driver manager handed it over: whole characters only, and at most 32 of them.
+QString DataSourceNameFromBytes(const QByteArray &bytes);
+
+// Whether a new data source may have this name: 1 to 32 characters (not bytes), none of
+// []{}(),;?*=!@ or a backslash, and no line break.
+bool IsValidDataSourceName(const QString &name);
+
 // Removes the user data source of that name. True when the installer reported success.
 bool RemoveDataSource(const QString &name);
 

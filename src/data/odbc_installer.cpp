@@ -111,8 +111,10 @@ bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
     if (name.isEmpty())
         return false;
     ConfigModeScope userFile(ODBC_USER_DSN);
-    // Refuses a name that is no valid data source name (too long, or with one of []{}(),;?*=!@\).
-    if (!SQLWriteDSNToIni(name.constData(), driver.constData()))
+    // SQLWriteDSNToIni would count the name's length in bytes and refuse 17 Russian letters;
+    // the name has been checked in characters (IsValidDataSourceName), so the section is written here.
+    SQLRemoveDSNFromIni(name.constData());
+    if (!SQLWritePrivateProfileString(name.constData(), "Driver", driver.constData(), kDataSourcesFile))
         return false;
     for (const Pair &pair : pairs) {
         if (pair.key.compare("DSN", Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "case_folding.h"
 #include "connection_string.h"
 #include "db_connection.h"
 #include "db_error.h"
@@ -133,6 +134,39 @@ QString quotedIdentifier(QString name)
     return QLatin1Char('"') + name.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+QString quotedLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString firstValue(DbConnection &connection, const QString &sql)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(sql))
+        throw DbError(QStringLiteral("Не удалось прочитать настройки сервера."), query.lastError().text(), sql);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+// A UTF-8 character type the server offers, so that ILIKE and lower() fold Russian letters: the
+// server's own when it is one, else a locale of the server's, Russian first. Empty when it has none.
+QString utf8CharacterType(DbConnection &maintenance)
+{
+    const auto utf8 = [](const QString &type) {
+        const QString t = type.toLower();
+        return t.endsWith(QLatin1String(".utf8")) || t.endsWith(QLatin1String(".utf-8"));
+    };
+    const QString own =
+        firstValue(maintenance, QStringLiteral("SELECT datctype FROM pg_database WHERE datname = 'template0'"));
+    if (utf8(own))
+        return own;
+    return firstValue(
+        maintenance,
+        QStringLiteral(
+            "SELECT collctype FROM pg_collation WHERE collprovider = 'c' AND collencoding IN (-1, 6) "
+            "AND (lower(collctype) LIKE '%.utf8' OR lower(collctype) LIKE '%.utf-8') "
+            "ORDER BY lower(collctype) LIKE 'ru\\_ru%' DESC, lower(collctype) LIKE 'c.%' DESC, collctype LIMIT 1"));
+}
+
 bool postgresDatabaseExists(DbConnection &maintenance, const QString &name)
 {
     QSqlQuery query(maintenance.database());
@@ -166,11 +200,26 @@ void createPostgresDatabase(const QString &connectionString, bool overwrite)
         }
         if (postgresDatabaseExists(*maintenance, target.database))
             throw;
-        maintenance->runScript(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0;")
-                                   .arg(quotedIdentifier(target.database)));
+        const QString type = utf8CharacterType(*maintenance);
+        if (type.isEmpty())
+            throw DbError(QStringLiteral("Сервер PostgreSQL не знает ни одного языкового стандарта UTF-8, а без него "
+                                         "база данных не приводит русские буквы к одному регистру и поиск не находит "
+                                         "товары. Установите на сервере локаль ru_RU.UTF-8 (или C.UTF-8) и запустите "
+                                         "эту команду снова."));
+        maintenance->runScript(
+            QStringLiteral("CREATE DATABASE ") + quotedIdentifier(target.database) +
+            QStringLiteral(" ENCODING 'UTF8' LC_COLLATE %1 LC_CTYPE %1 TEMPLATE template0;").arg(quotedLiteral(type)));
         maintenance.reset();
         connection = DbConnection::open(connectionString);
     }
+    // A database that does not fold Russian letters would make every search miss; it is refused
+    // before anything in it is changed.
+    if (!foldsRussianLetters(connection))
+        throw DbError(QStringLiteral("База данных %1 создана с типом символов «%2»: PostgreSQL не приводит в ней "
+                                     "русские буквы к одному регистру, и поиск по слову «ФИЛЬТР» не найдёт «Фильтр».\n"
+                                     "Удалите её (DROP DATABASE) и запустите эту команду снова: она создаст базу с "
+                                     "типом символов UTF-8.")
+                          .arg(target.database, characterType(connection)));
     const QStringList present = existingTables(*connection);
     if (!present.isEmpty()) {
         if (!overwrite)

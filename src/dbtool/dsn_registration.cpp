@@ -1,6 +1,9 @@
 #include "dsn_registration.h"
 
 #include "data/db_error.h"
+#include "data/odbc_attribute_block.h"
+#include "data/odbc_environment.h"
+#include "data/odbc_installer.h"
 
 #include <QFileInfo>
 #include <odbcinst.h>
@@ -21,17 +24,15 @@ QString installerError()
 
 void registerSqliteDataSource(const QString &name, const QString &databaseFile)
 {
-    if (name.trimmed().isEmpty() || name.contains(u'[') || name.contains(u']') || name.contains(u'='))
-        throw DbError(QStringLiteral("Недопустимое имя источника данных: \"%1\".").arg(name));
-    const QByteArray dsn = name.toUtf8();
+    if (!IsValidDataSourceName(name) || name.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Недопустимое имя источника данных: \"%1\". Имя — от 1 до 32 знаков, "
+                                     "без знаков []{}(),;?*=!@\\.")
+                          .arg(name));
     const QByteArray file = QFileInfo(databaseFile).absoluteFilePath().toUtf8();
-
-    SQLSetConfigMode(ODBC_USER_DSN);
-    const bool written = SQLWriteDSNToIni(dsn.constData(), "SQLite3") &&
-                         SQLWritePrivateProfileString(dsn.constData(), "Database", file.constData(), "ODBC.INI") &&
-                         SQLWritePrivateProfileString(dsn.constData(), "Description", "Тарвин", "ODBC.INI");
-    const QString reason = written ? QString() : installerError();
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    if (!written)
-        throw DbError(QStringLiteral("Не удалось зарегистрировать источник данных \"%1\".").arg(name), reason);
+    // The same request as the login's, so the tool and the program write data sources alike.
+    const QByteArray block = OdbcAttributeBlock(
+        {"DSN=" + name.toUtf8(), "Database=" + file, QByteArrayLiteral("Description=") + QString("Тарвин").toUtf8()});
+    if (!OdbcConfigDataSource(OdbcRequest::AddDataSource, OdbcDriverName, block))
+        throw DbError(QStringLiteral("Не удалось зарегистрировать источник данных \"%1\".").arg(name),
+                      installerError());
 }

@@ -4,6 +4,7 @@
 #include "data/connection_string.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
+#include "data/odbc_environment.h"
 #include "data/schema.h"
 #include "demo_catalogue.h"
 #include "dsn_registration.h"
@@ -48,6 +49,13 @@ int run(const QCommandLineParser &args)
     }
     if (postgres && args.isSet(QStringLiteral("register-dsn"))) {
         err() << "--register-dsn регистрирует источник данных только для файла SQLite.\n";
+        return Usage;
+    }
+    // A name the installer would refuse is refused before the database is made.
+    if (args.isSet(QStringLiteral("register-dsn")) &&
+        !IsValidDataSourceName(args.value(QStringLiteral("register-dsn")))) {
+        err() << "Недопустимое имя источника данных: \"" << args.value(QStringLiteral("register-dsn"))
+              << "\". Имя — от 1 до 32 знаков, без знаков []{}(),;?*=!@\\.\n";
         return Usage;
     }
     const bool force = args.isSet(QStringLiteral("force"));

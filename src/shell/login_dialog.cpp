@@ -8,27 +8,28 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *parent, int x, int y, int w = 100)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 22);
-    return l;
-}
-
-QLineEdit *edit(const char *name, QWidget *parent, int x, int y, int w, const QString &text = {})
+QLineEdit *edit(const char *name, QWidget *parent, const QString &text = {})
 {
     auto *e = new QLineEdit(text, parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(x, y, w, 22);
     return e;
+}
+
+// Wide enough for that many characters of the dialog's font (a file path is long).
+void widthForCharacters(QWidget *w, int characters)
+{
+    w->setMinimumWidth(w->fontMetrics().averageCharWidth() * characters + 12);
 }
 
 int wholeNumberOr(const QString &text, int fallback)
@@ -46,74 +47,110 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Регистрация пользователя"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    const int W = 470;
+    // Laid out by Qt's layouts, so no caption is cut at another font; the dialog takes the size
+    // its visible part needs, and the collapsed form hides the part for a new data source.
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
     gbAccess = new QGroupBox(QStringLiteral("Доступ к БД"), this);
-    gbAccess->setGeometry(8, 4, W - 16, 104);
-    label(QStringLiteral("Имя (login)"), gbAccess, 10, 20);
-    edLogin = edit("edLogin", gbAccess, 105, 20, 115, QStringLiteral("Admin"));
-    label(QStringLiteral("Пароль"), gbAccess, 10, 46);
-    edPassword = edit("edPassword", gbAccess, 105, 46, 115);
+    auto *access = new QGridLayout(gbAccess);
+    edLogin = edit("edLogin", gbAccess, QStringLiteral("Admin"));
+    edPassword = edit("edPassword", gbAccess);
     edPassword->setEchoMode(QLineEdit::Password);
-    label(QStringLiteral("Новый пароль"), gbAccess, 10, 72);
-    edPassword_new = edit("edPassword_new", gbAccess, 105, 72, 115);
+    edPassword_new = edit("edPassword_new", gbAccess);
     edPassword_new->setEchoMode(QLineEdit::Password);
-    label(QStringLiteral("Provider"), gbAccess, 235, 20, 60);
     cbProvider = new QComboBox(gbAccess);
     cbProvider->setObjectName(QStringLiteral("cbProvider"));
-    cbProvider->setGeometry(295, 20, 150, 22);
     cbProvider->addItems({QStringLiteral("[пусто]"), QStringLiteral("MSDASQL.1"), QStringLiteral("MSDASQL"),
                           QStringLiteral("MSDAOLE.1"), QStringLiteral("MSDAOLE")});
-    label(QStringLiteral("DSN"), gbAccess, 235, 46, 60);
     cbDSN = new QComboBox(gbAccess);
     cbDSN->setObjectName(QStringLiteral("cbDSN"));
-    cbDSN->setGeometry(295, 46, 150, 22);
+    // A data source name has up to 32 characters; the list shows them whole.
+    cbDSN->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbDSN->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    cbDSN->setMinimumContentsLength(16);
+    access->addWidget(new QLabel(QStringLiteral("Имя (login)"), gbAccess), 0, 0);
+    access->addWidget(edLogin, 0, 1);
+    access->addWidget(new QLabel(QStringLiteral("Пароль"), gbAccess), 1, 0);
+    access->addWidget(edPassword, 1, 1);
+    access->addWidget(new QLabel(QStringLiteral("Новый пароль"), gbAccess), 2, 0);
+    access->addWidget(edPassword_new, 2, 1);
+    access->addWidget(new QLabel(QStringLiteral("Provider"), gbAccess), 0, 2);
+    access->addWidget(cbProvider, 0, 3);
+    access->addWidget(new QLabel(QStringLiteral("DSN"), gbAccess), 1, 2);
+    access->addWidget(cbDSN, 1, 3);
+    access->setColumnStretch(1, 1);
+    access->setColumnStretch(3, 1);
+    layout->addWidget(gbAccess);
 
     cbNew = new QCheckBox(QStringLiteral("Создать новый Источник данных (DSN)"), this);
     cbNew->setObjectName(QStringLiteral("cbNew"));
-    cbNew->setGeometry(12, 118, 270, 22);
+    m_collapsedRow = new QHBoxLayout();
+    m_collapsedRow->addWidget(cbNew);
+    m_collapsedRow->addStretch(1);
+    layout->addLayout(m_collapsedRow);
 
     gbNew = new QGroupBox(this);
     gbNew->setObjectName(QStringLiteral("gbNew"));
-    gbNew->setGeometry(8, 146, W - 16, 132);
-    label(QStringLiteral("Новый DSN"), gbNew, 10, 10);
-    edDSN = edit("edDSN", gbNew, 105, 10, 140);
+    auto *fresh = new QGridLayout(gbNew);
+    edDSN = edit("edDSN", gbNew);
+    edDSN->setMaxLength(32);
     cbDropDSN = new QCheckBox(QStringLiteral("удалить DSN если он уже существует"), gbNew);
     cbDropDSN->setObjectName(QStringLiteral("cbDropDSN"));
-    cbDropDSN->setGeometry(255, 10, 195, 22);
-    label(QStringLiteral("Файл БД"), gbNew, 10, 38);
-    edPath = edit("edPath", gbNew, 105, 38, 315);
+    edPath = edit("edPath", gbNew);
+    widthForCharacters(edPath, 40);
     sbGetDB = new QToolButton(gbNew);
     sbGetDB->setObjectName(QStringLiteral("sbGetDB"));
     sbGetDB->setText(QStringLiteral("…"));
     sbGetDB->setToolTip(QStringLiteral("выбор файла БД"));
-    sbGetDB->setGeometry(424, 38, 24, 22);
-    label(QStringLiteral("MaxBufferSize"), gbNew, 10, 68);
-    edMaxBufferSize = edit("edMaxBufferSize", gbNew, 105, 68, 110, QStringLiteral("2048"));
-    label(QStringLiteral("PageTimeout"), gbNew, 235, 68);
-    edPageTimeout = edit("edPageTimeout", gbNew, 335, 68, 110, QStringLiteral("5"));
-    label(QStringLiteral("MaxScanRows"), gbNew, 10, 98);
-    edMaxScanRows = edit("edMaxScanRows", gbNew, 105, 98, 110, QStringLiteral("8"));
-    label(QStringLiteral("Threads"), gbNew, 235, 98);
-    edThreads = edit("edThreads", gbNew, 335, 98, 110, QStringLiteral("10"));
+    edMaxBufferSize = edit("edMaxBufferSize", gbNew, QStringLiteral("2048"));
+    edPageTimeout = edit("edPageTimeout", gbNew, QStringLiteral("5"));
+    edMaxScanRows = edit("edMaxScanRows", gbNew, QStringLiteral("8"));
+    edThreads = edit("edThreads", gbNew, QStringLiteral("10"));
+    fresh->addWidget(new QLabel(QStringLiteral("Новый DSN"), gbNew), 0, 0);
+    fresh->addWidget(edDSN, 0, 1);
+    fresh->addWidget(cbDropDSN, 0, 2, 1, 3);
+    fresh->addWidget(new QLabel(QStringLiteral("Файл БД"), gbNew), 1, 0);
+    auto *pathRow = new QHBoxLayout();
+    pathRow->addWidget(edPath, 1);
+    pathRow->addWidget(sbGetDB);
+    fresh->addLayout(pathRow, 1, 1, 1, 4);
+    fresh->addWidget(new QLabel(QStringLiteral("MaxBufferSize"), gbNew), 2, 0);
+    fresh->addWidget(edMaxBufferSize, 2, 1);
+    fresh->addWidget(new QLabel(QStringLiteral("PageTimeout"), gbNew), 2, 3);
+    fresh->addWidget(edPageTimeout, 2, 4);
+    fresh->addWidget(new QLabel(QStringLiteral("MaxScanRows"), gbNew), 3, 0);
+    fresh->addWidget(edMaxScanRows, 3, 1);
+    fresh->addWidget(new QLabel(QStringLiteral("Threads"), gbNew), 3, 3);
+    fresh->addWidget(edThreads, 3, 4);
+    fresh->setColumnMinimumWidth(2, 12);
+    fresh->setColumnStretch(1, 1);
+    fresh->setColumnStretch(4, 1);
+    layout->addWidget(gbNew);
 
     cbConnectionString = new QCheckBox(QStringLiteral("Использовать строку подключения"), this);
     cbConnectionString->setObjectName(QStringLiteral("cbConnectionString"));
-    cbConnectionString->setGeometry(12, 286, 300, 22);
-    edConnectionString = edit("edConnectionString", this, 8, 312, W - 16);
+    edConnectionString = edit("edConnectionString", this);
     edConnectionString->setPlaceholderText(QStringLiteral("Driver=SQLite3;Database=/путь/к/shop.db"));
+    layout->addWidget(cbConnectionString);
+    layout->addWidget(edConnectionString);
 
-    btOk = new QPushButton(QStringLiteral("Принять"), this);
+    m_buttons = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    btOk = new QPushButton(QStringLiteral("Принять"), m_buttons);
     btOk->setObjectName(QStringLiteral("btOk"));
     btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Отказ"), this);
+    btCancel = new QPushButton(QStringLiteral("Отказ"), m_buttons);
     btCancel->setObjectName(QStringLiteral("btCancel"));
-    const int buttonTop = 346;
-    btOk->setGeometry(W - 180, buttonTop, 82, 26);
-    btCancel->setGeometry(W - 90, buttonTop, 82, 26);
-    setFixedSize(W, buttonTop + 40);
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    m_expandedRow = new QHBoxLayout();
+    m_expandedRow->addStretch(1);
+    layout->addLayout(m_expandedRow);
 
     connect(cbNew, &QCheckBox::toggled, this, [this] { cbNewClick(); });
-    connect(cbDSN, &QComboBox::activated, this, [this] { cbDSNChange(); });
+    connect(cbDSN, &QComboBox::currentIndexChanged, this, [this] { cbDSNChange(); });
     connect(sbGetDB, &QToolButton::clicked, this, [this] { sbGetDBClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] {
         bool accepted = false;
@@ -128,9 +165,22 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
 
 void TFLogin::FormCreate()
 {
+    // The expanded form as designed: everything in view, the buttons at the bottom.
+    placeButtons(true);
+    layout()->activate();
     ExpandedHeight = height();
-    ExpandedButtonTop = btOk->y();
+    ExpandedButtonTop = btOk->mapTo(this, QPoint(0, 0)).y();
     edConnectionString->clear();
+    cbNewClick();
+}
+
+void TFLogin::placeButtons(bool expanded)
+{
+    m_collapsedRow->removeWidget(m_buttons);
+    m_expandedRow->removeWidget(m_buttons);
+    (expanded ? m_expandedRow : m_collapsedRow)->addWidget(m_buttons);
+    for (QWidget *w : std::initializer_list<QWidget *>{gbNew, cbConnectionString, edConnectionString})
+        w->setVisible(expanded);
 }
 
 void TFLogin::FormShow()
@@ -143,6 +193,7 @@ void TFLogin::FormShow()
         cbDSN->addItems(names);
     }
     cbDSN->setCurrentIndex(cbDSN->findText(PresetDSN, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    cbDSNChange();
     cbProvider->setCurrentIndex(0);
     const int provider = cbProvider->findText(PresetProvider, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (provider >= 0)
@@ -152,18 +203,19 @@ void TFLogin::FormShow()
 void TFLogin::cbNewClick()
 {
     const bool expanded = cbNew->isChecked();
-    gbNew->setVisible(expanded);
+    placeButtons(expanded);
     gbNew->setEnabled(expanded);
     for (QLineEdit *e : {edDSN, edPath, edMaxBufferSize, edPageTimeout, edMaxScanRows, edThreads})
         e->setEnabled(expanded);
-    const int height = expanded ? ExpandedHeight : CollapsedHeight;
-    const int top = expanded ? ExpandedButtonTop : CollapsedButtonTop;
-    btOk->move(btOk->x(), top);
-    btCancel->move(btCancel->x(), top);
-    setFixedSize(width(), height);
+    layout()->activate();
+    cbDSNChange();
 }
 
-void TFLogin::cbDSNChange() { btOk->setEnabled(cbDSN->currentIndex() >= 0); }
+void TFLogin::cbDSNChange()
+{
+    // A new data source or a typed string needs no entry of the list.
+    btOk->setEnabled(cbNew->isChecked() || cbDSN->currentIndex() >= 0);
+}
 
 void TFLogin::sbGetDBClick()
 {

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,11 +45,9 @@ public:
     QString ResultConnectionString;
     QString PresetDSN;
     QString PresetProvider;
+    // The expanded form's height and the buttons' top, noted at creation.
     int ExpandedHeight = 0;
     int ExpandedButtonTop = 0;
-
-    static constexpr int CollapsedHeight = 170;
-    static constexpr int CollapsedButtonTop = 116;
 
     void FormCreate();
     void FormShow();
@@ -60,4 +59,11 @@ public:
 
 private:
     QString connectionStringFor(const QString &dsn) const;
+    // Collapsed: the buttons beside the check box and the new data source's part hidden;
+    // expanded: that part in view and the buttons at the bottom.
+    void placeButtons(bool expanded);
+
+    QHBoxLayout *m_collapsedRow = nullptr;
+    QHBoxLayout *m_expandedRow = nullptr;
+    QWidget *m_buttons = nullptr;
 };

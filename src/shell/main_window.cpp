@@ -23,10 +23,12 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +63,29 @@ QPixmap logoPicture()
     p.drawPath(gear.subtracted(hole));
     return pm;
 }
+
+// A status panel that keeps room for what it shows: the date line is never squeezed under its
+// text, and the hint panel grows past its width for a long hint when the bar has room.
+class StatusPanel : public QLabel
+{
+public:
+    StatusPanel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
+    QSize sizeHint() const override
+    {
+        const QSize s = QLabel::sizeHint();
+        return {std::max(m_width, s.width()), s.height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize s = QLabel::minimumSizeHint();
+        return {m_keepsText ? std::max(m_width, s.width()) : m_width, s.height()};
+    }
+    void setKeepsText(bool keeps) { m_keepsText = keeps; }
+
+private:
+    int m_width;
+    bool m_keepsText = false;
+};
 
 QAction *makeAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image,
                     bool enabled)
@@ -338,17 +363,22 @@ void TFMainPro::createStatusBar()
 {
     const int widths[] = {158, 50, 50};
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new QLabel(statusBar());
+        auto *panel = new StatusPanel(widths[i], statusBar());
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i < 2)
+        if (i == 1)
             panel->setFixedWidth(widths[i]);
         else
-            panel->setMinimumWidth(widths[i]);
-        if (i != 1)
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setKeepsText(i == 2);
         statusBar()->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels.append(panel);
     }
+}
+
+void TFMainPro::showHint(const QString &hint)
+{
+    m_hint = hint;
+    statusPanel(0)->setText(m_hint.isEmpty() ? m_modeText : m_hint);
 }
 
 QLabel *TFMainPro::statusPanel(int index) const { return m_statusPanels.value(index); }
@@ -392,6 +422,11 @@ int TFMainPro::openChildCount() const
 
 bool TFMainPro::event(QEvent *event)
 {
+    // The frame's own handling would show the hint as a message over every panel, the date too.
+    if (event->type() == QEvent::StatusTip) {
+        showHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
     if (event->type() == BroadcastEvent::EventType) {
         auto *b = static_cast<BroadcastEvent *>(event);
         broadcast(b->code, b->argument);
@@ -541,4 +576,7 @@ void TFMainPro::enableCommandsFor(Mode mode)
         a->setEnabled(admin);
     for (QAction *a : {ListSale, OrderList, ShowBasket})
         a->setEnabled(session);
+    // A wrong password gives a clerk's session without a word; the first panel says which one it is.
+    m_modeText = admin ? QStringLiteral("Администратор") : session ? QStringLiteral("Продавец") : QString();
+    showHint(m_hint);
 }

@@ -60,6 +60,8 @@ public:
     QVBoxLayout *treePaneLayout() const { return m_treeLayout; }
     QFrame *logoPanel() const { return m_logo; }
     QLabel *statusPanel(int index) const;
+    // The first status panel: a command's hint while there is one, otherwise the session's mode.
+    void showHint(const QString &hint);
 
     QWidget *frameWidget() override { return this; }
     QMdiSubWindow *addChildWindow(ChildWindow *window) override;
@@ -120,6 +122,8 @@ private:
     QList<QAction *> m_windowMenuFixed;
     QActionGroup *m_windowList = nullptr;
     bool m_fullScreen = false;
+    QString m_modeText;
+    QString m_hint;
 };
 
 // The main window object, once created.

@@ -10,7 +10,9 @@
 #include "core/settings_store.h"
 #include "core/settings_values.h"
 #include "core/user_prompt.h"
+#include "data/case_folding.h"
 #include "data/db_connection.h"
+#include "data/db_error.h"
 #include "data/odbc_environment.h"
 #include "data/sql_text.h"
 #include "login_dialog.h"
@@ -66,6 +68,7 @@ void SessionLogin::ALoginExecute()
     SessionState.ConnectionString = connectionString;
     SessionState.CurrentConnection = std::move(connection);
     m_command.setConnectionString(connectionString);
+    warnIfRussianLettersNotFolded();
 
     // 8
     m_tree->setConnectionString(connectionString);
@@ -111,6 +114,27 @@ void SessionLogin::ALoginExecute()
                                 QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
+}
+
+void SessionLogin::warnIfRussianLettersNotFolded()
+{
+    const std::shared_ptr<DbConnection> connection = SessionState.CurrentConnection;
+    QString type;
+    try {
+        if (foldsRussianLetters(connection))
+            return;
+        type = characterType(connection);
+    } catch (const DbError &) {
+        return; // a database that cannot be asked: nothing is known, the login goes on
+    }
+    const QString named = type.isEmpty() ? QString() : QStringLiteral(" (тип символов «") + type + QStringLiteral("»)");
+    UserPrompt::message(QStringLiteral("Предупреждение"),
+                        QStringLiteral("База данных") + named +
+                            QStringLiteral(" не приводит русские буквы к одному регистру: поиск по слову «ФИЛЬТР» не "
+                                           "найдёт «Фильтр».\nПопросите администратора создать базу заново программой "
+                                           "tarvin-db --postgres (она создаёт базу с типом символов UTF-8) и перенести "
+                                           "в неё данные."),
+                        UserPrompt::Icon::Warning);
 }
 
 void SessionLogin::readOwner()

@@ -37,6 +37,8 @@ signals:
     void sessionClosing();
 
 private:
+    // Searches ignore letter case; a database that folds only Latin letters would miss Russian words.
+    void warnIfRussianLettersNotFolded();
     void readOwner();
 
     TFMainPro *m_main;

@@ -6,6 +6,7 @@
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
+#include "controls/icon_theme.h"
 #include "core/command_guard.h"
 #include "core/session_state.h"
 #include "core/version_info.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QTranslator>
@@ -36,13 +36,11 @@ WidgetPromptBackend g_prompt;
 
 void prepareApplication()
 {
+    // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
-    // A bare X server has no theme of its own; the scripts install Tango.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Tango"));
-    QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    // Before any window takes its pictures (the data module sets it again for the tests' windows).
+    useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too, whatever the system's language.
     static QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -52,12 +53,26 @@ QString buttonText(Button b)
     }
 }
 
+// A box as narrow as a short text has its caption cut by the window manager ("И… я" for
+// "Информация"): the box is widened to hold its caption, its icon and the frame's buttons.
+void roomForCaption(QMessageBox &box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + CaptionFrameAllowance;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 void WidgetPromptBackend::message(const QString &title, const QString &text, Icon icon)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, owner());
     box.button(QMessageBox::Ok)->setText(buttonText(Ok));
+    roomForCaption(box);
     box.exec();
 }
 
@@ -65,6 +80,7 @@ Button WidgetPromptBackend::question(const QString &title, const QString &text, 
                                      Button defaultButton)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, owner());
+    roomForCaption(box);
     for (const auto &[ours, theirs] : buttonMap()) {
         if (buttons & ours) {
             box.addButton(theirs)->setText(buttonText(ours));

@@ -2,6 +2,9 @@
 
 #include "core/user_prompt.h"
 
+// Room a window manager takes from a caption for the window's icon and its buttons, in pixels.
+inline constexpr int CaptionFrameAllowance = 120;
+
 // The prompt backend of the running program: real message boxes and dialogs,
 // owned by the active window.
 class WidgetPromptBackend : public UserPrompt::Backend

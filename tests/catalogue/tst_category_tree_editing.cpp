@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -188,6 +189,61 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров]"), left);
     }
 
+    // A category that still holds articles stays, with the count of what it holds, so that no
+    // article is left in a category that is gone.
+    void deleteRefusedWhileArticlesRemain_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("filedUnder"); // categories of the articles
+        QTest::addColumn<int>("held");              // articles under "Двигатель"
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("two articles in the category itself") << e << QList<int>{1, 1} << 2;
+            *row("an article in a sub-category") << e << QList<int>{3} << 1;
+            *row("articles two levels down and elsewhere") << e << QList<int>{4, 4, 4, 2} << 3;
+            *row("articles only in another category") << e << QList<int>{2, 2} << 0;
+            *row("no article at all") << e << QList<int>{} << 0;
+        }
+    }
+    void deleteRefusedWhileArticlesRemain()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, filedUnder);
+        QFETCH(int, held);
+        m_cs = TestDatabase::create(engine);
+        QStringList fixture = {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
+                               "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 3, 'Кольца')"};
+        for (int i = 0; i < filedUnder.size(); ++i) {
+            fixture << QStringLiteral("INSERT INTO Товар (ID, NAMED) VALUES (%1, 'товар %1')").arg(100 + i);
+            fixture << QStringLiteral("INSERT INTO Товар_категория_товара (id_goods, id_category) VALUES (%1, %2)")
+                           .arg(QString::number(100 + i), QString::number(filedUnder[i]));
+        }
+        TestDatabase::exec(m_cs, fixture);
+        editing()->setConnectionString(m_cs);
+        tree()->LoadRootLevel();
+        ScriptedPrompt prompt;
+        prompt.answer(UserPrompt::Ok);
+        select(1);
+        editing()->DeleteNodeExecute();
+        QCOMPARE(prompt.shown.size(), 1);
+        if (held > 0) {
+            QCOMPARE(prompt.shown[0].title, QStringLiteral("Информация"));
+            QCOMPARE(prompt.shown[0].text,
+                     QStringLiteral("Узел \"Двигатель\" (ID=1) не удалён.\nВ нём и в его подкатегориях товаров: %1.\n"
+                                    "Перенесите товары в другие категории (перетащите их из списка товаров на узел "
+                                    "дерева), затем удалите узел.")
+                         .arg(held));
+            QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров]"), 4);
+            QVERIFY(tree()->FindNodeByID(1));
+        } else {
+            QCOMPARE(prompt.texts(), QStringList({"Удалить узел \"Двигатель\"? (ID=1)"}));
+            QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 2"), 1);
+            QVERIFY(!tree()->FindNodeByID(1));
+        }
+    }
+
     void deleteWithoutSelection()
     {
         ScriptedPrompt prompt;
@@ -210,6 +266,20 @@ private slots:
         QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::TreeTableName, true),
                  QStringLiteral("[Категории товаров]"));
         QVERIFY(w->tuning->isVisible());
+    }
+
+    void settingsDialogSaysWhenTheStoreCannotBeRead()
+    {
+        QTemporaryDir folder; // where the settings file should be
+        SettingsStore unreadable(folder.path());
+        SettingsStore *own = SessionState.Settings;
+        SessionState.Settings = &unreadable;
+        ScriptedPrompt prompt;
+        w->tuning->show();
+        SessionState.Settings = own;
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY2(prompt.errors()[0].contains(QStringLiteral("Не удалось прочитать настройку \"TreeTableName\"")),
+                 qPrintable(prompt.errors()[0]));
     }
 
     void listOfGoodsOpensOneWindowAndSetsTheCategory()

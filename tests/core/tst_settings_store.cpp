@@ -27,7 +27,9 @@ private slots:
 
     void init()
     {
-        m_path = m_dir.filePath(QStringLiteral("settings-%1.reg").arg(QTest::currentTestFunction()));
+        const QString row = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+        m_path = m_dir.filePath(QStringLiteral("settings-") + QString::fromLatin1(QTest::currentTestFunction()) + u'-' +
+                                row + QStringLiteral(".reg"));
         QFile::remove(m_path);
     }
 
@@ -109,12 +111,45 @@ private slots:
         SettingsStore store(m_path);
         QVERIFY_THROWS_EXCEPTION(TarvinError,
                                  WriteSettingString(&store, Settings::Key, Settings::DSN, true, QStringLiteral("x")));
-        // Integer writes swallow the failure; reads of a file that cannot be read give what an
-        // absent value gives, and nothing crashes.
+        // Integer writes and reads swallow the failure, and nothing crashes.
         WriteSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true, 120);
         QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
-        QCOMPARE(ReadSettingString(&store, Settings::Key, Settings::DSN, true), QString());
         QDir(m_path).removeRecursively();
+    }
+
+    void unreadableStoreRaisesOnStringReads_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("the path is a folder") << true;
+        QTest::newRow("the file may not be read") << false;
+    }
+    void unreadableStoreRaisesOnStringReads()
+    {
+        QFETCH(bool, folder);
+        if (folder) {
+            QVERIFY(QDir().mkpath(m_path));
+        } else {
+            writeFile("[HKEY_USERS\\.Default\\SOFTWARE\\Kelmar\\Tarvin]\n\"DSN\"=\"Parts1\"\n");
+            QVERIFY(QFile::setPermissions(m_path, QFileDevice::WriteOwner));
+            if (QFile(m_path).open(QIODevice::ReadOnly))
+                QSKIP("this user reads files whatever their permissions say (root)");
+        }
+        SettingsStore store(m_path);
+        // Not an empty value: the fields it fills would look as if nothing had been stored.
+        try {
+            ReadSettingString(&store, Settings::Key, Settings::DSN, true);
+            QFAIL("the read should have failed");
+        } catch (const TarvinError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Не удалось прочитать настройку \"DSN\"")),
+                     qPrintable(e.message()));
+            QVERIFY(e.message().contains(m_path));
+        }
+        // Integer reads never fail visibly.
+        QCOMPARE(ReadSettingInteger(&store, Settings::Key, Settings::PreviewPercent, true), 0);
+        if (folder)
+            QDir(m_path).removeRecursively();
+        else
+            QFile::remove(m_path);
     }
 
     void failingWriteMessageIsRussianAndNamesTheValue()

@@ -1,3 +1,4 @@
+#include "data/case_folding.h"
 #include "data/connection_string.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
@@ -25,8 +26,11 @@ private slots:
     void saysWhyItFailed();
     void demoCatalogueAgreesWithItself_data();
     void demoCatalogueAgreesWithItself();
+    void registersTheDataSource_data();
     void registersTheDataSource();
     void createsAPostgresDatabaseOnTheServer();
+    void refusesADatabaseThatCannotFoldRussianLetters_data();
+    void refusesADatabaseThatCannotFoldRussianLetters();
 
 private:
     struct Result
@@ -99,6 +103,9 @@ void TestDatabaseTool::saysWhyItFailed_data()
         << QStringList{"--sqlite", "/nonexistent/folder/shop.db"} << 1 << "Папка /nonexistent/folder не существует";
     QTest::newRow("data source for a server database")
         << QStringList{"--postgres", "Server=x", "--register-dsn", "A"} << 2 << "только для файла SQLite";
+    QTest::newRow("data source name the installer refuses, before any file is made")
+        << QStringList{"--sqlite", "/nonexistent/folder/shop.db", "--register-dsn", "Лесная, 5"} << 2
+        << "Недопустимое имя источника данных: \"Лесная, 5\"";
     QTest::newRow("server that is not there, password kept secret")
         << QStringList{"--postgres", "Server=127.0.0.1;Port=1;Database=shop;UID=clerk;PWD=Секрет1"} << 1
         << "Не удалось подключиться";
@@ -184,20 +191,28 @@ void TestDatabaseTool::demoCatalogueAgreesWithItself()
     }
 }
 
+void TestDatabaseTool::registersTheDataSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short Cyrillic name") << QStringLiteral("Тарвин демо");
+    // 32 characters are 61 bytes in UTF-8: the limit counts characters.
+    QTest::newRow("32 characters, Cyrillic") << QStringLiteral("Демонстрационная база Автозапчас");
+}
+
 void TestDatabaseTool::registersTheDataSource()
 {
+    QFETCH(QString, name);
     OdbcSandbox odbc; // the tool inherits the sandbox's ODBCINI and ODBCSYSINI
     if (!odbc.hasSqliteDriver())
         QSKIP("the SQLite ODBC driver is not installed");
     const QString file = newFile();
-    const Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo"), QStringLiteral("--register-dsn"),
-                           QStringLiteral("Тарвин демо")});
+    const Result r =
+        tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo"), QStringLiteral("--register-dsn"), name});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(dataSourceDriver(QStringLiteral("Тарвин демо")), QStringLiteral("SQLite3"));
-    auto connection =
-        DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=Тарвин демо"));
+    QCOMPARE(dataSourceDriver(name), QStringLiteral("SQLite3"));
+    auto connection = DbConnection::open(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;DSN=") + name);
     QCOMPARE(int(connection->engine()), int(Engine::Sqlite));
-    checkDemo(QStringLiteral("DSN=Тарвин демо"));
+    checkDemo(QStringLiteral("DSN=") + name);
 }
 
 void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
@@ -211,6 +226,13 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     Result r = tool({QStringLiteral("--postgres"), cs.toString()});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(!r.out.contains(cs.value(QStringLiteral("PWD"))));
+    // Made with a UTF-8 character type: a search finds "Фильтр" by "ФИЛЬТР".
+    {
+        auto made = DbConnection::open(withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name));
+        QVERIFY(foldsRussianLetters(made));
+        QVERIFY2(characterType(made).contains(QStringLiteral("utf"), Qt::CaseInsensitive),
+                 qPrintable(characterType(made)));
+    }
     r = tool({QStringLiteral("--postgres"), cs.toString()});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
@@ -218,6 +240,40 @@ void TestDatabaseTool::createsAPostgresDatabaseOnTheServer()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     DbConnection::open(testServerMaintenance())
         ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+}
+
+void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::newRow("an empty database") << false;
+    QTest::newRow("with --force") << true;
+}
+
+void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters()
+{
+    QFETCH(bool, force);
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    const QString name = QStringLiteral("tarvin_c_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    auto maintenance = DbConnection::open(testServerMaintenance());
+    // Made by hand with the character type C, as a server set up with that locale makes every database.
+    maintenance->runScript(
+        QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;")
+            .arg(name));
+    const QString cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), name);
+    QStringList arguments{QStringLiteral("--postgres"), cs, QStringLiteral("--demo")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = tool(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("типом символов «C»")) && r.err.contains(QStringLiteral("UTF-8")) &&
+                 r.err.contains(name),
+             qPrintable(r.err));
+    {
+        auto refused = DbConnection::open(cs);
+        QCOMPARE(existingTables(*refused), QStringList()); // nothing was made in it
+    }
+    maintenance->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseTool)

@@ -30,6 +30,8 @@ private slots:
     void listsNames_data();
     void listsNames();
     void missingEnvironmentLeavesListAlone();
+    void namesAreCutOnlyBetweenCharacters_data();
+    void namesAreCutOnlyBetweenCharacters();
 
     void copyPadded_data();
     void copyPadded();
@@ -39,6 +41,7 @@ private slots:
     void blockAlwaysEndsInDoubleNul_data();
     void blockAlwaysEndsInDoubleNul();
 
+    void createListRemove_data();
     void createListRemove();
     void removeUnknownFails();
     void createRefusesBadValues_data();
@@ -190,6 +193,11 @@ void TestOdbcEnvironment::listsNames_data()
                                                 << QByteArray() << QStringList{"abcdefghijklmnopqrstuvwxyz012345"};
     QTest::newRow("Cyrillic name") << QString("[Запчасти]\nDriver=SQLite3\n").toUtf8() << QByteArray()
                                    << QStringList{QStringLiteral("Запчасти")};
+    // 64 bytes in the driver manager's UTF-8: the limit counts characters.
+    const QString letters32 = QStringLiteral("АвтозапчастиМагазинНаЛеснойУлице");
+    QTest::newRow("32 Cyrillic letters listed whole")
+        << QString(u'[' + letters32 + QStringLiteral("]\nDriver=SQLite3\n")).toUtf8() << QByteArray()
+        << QStringList{letters32};
 }
 
 void TestOdbcEnvironment::listsNames()
@@ -211,6 +219,27 @@ void TestOdbcEnvironment::missingEnvironmentLeavesListAlone()
     QStringList names = {QStringLiteral("прежнее")};
     ListDataSources(nullptr, names);
     QCOMPARE(names, QStringList{QStringLiteral("прежнее")});
+}
+
+void TestOdbcEnvironment::namesAreCutOnlyBetweenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+
+    const QByteArray shop = QStringLiteral("Запчасти").toUtf8();
+    QTest::newRow("whole name") << shop << QStringLiteral("Запчасти");
+    QTest::newRow("last letter cut in its middle") << shop.left(shop.size() - 1) << QStringLiteral("Запчаст");
+    QTest::newRow("three bytes of a four-byte character") << QByteArray("Parts\xF0\x9F\x94") << QStringLiteral("Parts");
+    QTest::newRow("four-byte character whole") << QByteArray("Parts\xF0\x9F\x94\xA7") << QStringLiteral("Parts🔧");
+    QTest::newRow("33 letters keep 32") << QString(33, QChar(u'Ж')).toUtf8() << QString(32, QChar(u'Ж'));
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestOdbcEnvironment::namesAreCutOnlyBetweenCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QCOMPARE(DataSourceNameFromBytes(bytes), name);
 }
 
 void TestOdbcEnvironment::copyPadded_data()
@@ -299,18 +328,26 @@ void TestOdbcEnvironment::blockAlwaysEndsInDoubleNul()
     QCOMPARE(OdbcAttributePairs(block), pairs);
 }
 
+void TestOdbcEnvironment::createListRemove_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Cyrillic name") << QStringLiteral("Магазин");
+    QTest::newRow("32 Cyrillic letters") << QStringLiteral("АвтозапчастиМагазинНаЛеснойУлице");
+}
+
 void TestOdbcEnvironment::createListRemove()
 {
+    QFETCH(QString, name);
     const QString database = m_dir.filePath(QStringLiteral("shop.db"));
-    QVERIFY(CreateDataSource(properties(QStringLiteral("Магазин"), database)));
-    QCOMPARE(dataSources(), QStringList{QStringLiteral("Магазин")});
+    QVERIFY(CreateDataSource(properties(name, database)));
+    QCOMPARE(dataSources(), QStringList{name});
 
     const QString user = QString::fromUtf8(readFile(userIni()));
     QVERIFY2(user.contains(QStringLiteral("Driver")) && user.contains(QStringLiteral("SQLite3")), qPrintable(user));
     QVERIFY2(user.contains(QStringLiteral("Database")) && user.contains(database), qPrintable(user));
     QVERIFY(readFile(sysPath(QStringLiteral("odbc.ini"))).trimmed().isEmpty());
 
-    QVERIFY(RemoveDataSource(QStringLiteral("Магазин")));
+    QVERIFY(RemoveDataSource(name));
     QCOMPARE(dataSources(), QStringList());
 }
 
@@ -330,6 +367,8 @@ void TestOdbcEnvironment::createRefusesBadValues_data()
     const QString file = QStringLiteral("/tmp/shop.db");
     QTest::newRow("empty name") << QString() << file;
     QTest::newRow("name of 33 characters") << QString(33, QLatin1Char('n')) << file;
+    QTest::newRow("name of 33 Cyrillic letters") << QString(33, QChar(u'ж')) << file;
+    QTest::newRow("name with an exclamation mark") << QStringLiteral("Parts!") << file;
     QTest::newRow("name with a bracket") << QStringLiteral("Parts[1]") << file;
     QTest::newRow("name with a line break") << QStringLiteral("Parts\nDriver=x") << file;
     QTest::newRow("path with a line break") << QStringLiteral("Parts1") << QStringLiteral("/tmp/a\n[Evil]");

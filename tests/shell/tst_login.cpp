@@ -8,12 +8,14 @@
 #include "core/settings_values.h"
 #include "data/db_connection.h"
 #include "data/odbc_environment.h"
+#include "data/schema.h"
 #include "scripted_prompt.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/session_login.h"
 #include "shell/startup.h"
 #include "test_database.h"
+#include "test_databases.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 // The login on a real database: through a data source of a temporary ODBC set-up and through a
@@ -138,8 +141,10 @@ private slots:
         // The next login with it is an administrator again; any other, or none, a clerk.
         login(typedString(QStringLiteral("секрет")));
         QVERIFY(SessionState.IsAdministrator);
+        QCOMPARE(w->main->statusPanel(0)->text(), QStringLiteral("Администратор"));
         login(typedString(QStringLiteral("другой")));
         QVERIFY(!SessionState.IsAdministrator);
+        QCOMPARE(w->main->statusPanel(0)->text(), QStringLiteral("Продавец")); // a wrong password shows
         QVERIFY(!adminCommandsEnabled());
         QVERIFY(w->main->ListSale->isEnabled());
         QVERIFY(SessionState.PasswordHash.isEmpty());
@@ -236,6 +241,56 @@ private slots:
         QCOMPARE(SessionState.CurrentConnection, connection);
     }
 
+    void warnsWhenTheDatabaseCannotFoldRussianLetters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("characterType"); // PostgreSQL: the database's LC_CTYPE, empty for the server's
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << QString() << false;
+        QTest::newRow("postgresql, UTF-8") << QStringLiteral("postgresql") << QString() << false;
+        QTest::newRow("postgresql, character type C") << QStringLiteral("postgresql") << QStringLiteral("C") << true;
+    }
+    void warnsWhenTheDatabaseCannotFoldRussianLetters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, characterType);
+        QFETCH(bool, warned);
+        if (engine == QLatin1String("postgresql") && !engineAvailable(Engine::PostgreSql))
+            QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+        QString cs = engine == QLatin1String("sqlite") ? m_cs : TestDatabase::create(engine);
+        QString made; // a database of the test's own, dropped at the end
+        if (!characterType.isEmpty()) {
+            made = QStringLiteral("tarvin_ctype_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            DbConnection::open(testServerMaintenance())
+                ->runScript(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' LC_COLLATE '%2' LC_CTYPE '%2' "
+                                           "TEMPLATE template0;")
+                                .arg(made, characterType));
+            cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), made);
+            createSchema(*DbConnection::open(cs));
+        }
+        ScriptedPrompt prompt;
+        login(Typed{{}, {}, {}, cs}, &prompt);
+        const QStringList warnings =
+            prompt.texts().filter(QStringLiteral("не приводит русские буквы к одному регистру"));
+        QCOMPARE(warnings.size(), warned ? 1 : 0);
+        for (const ScriptedPrompt::Shown &box : prompt.shown) {
+            if (!warnings.contains(box.text))
+                continue;
+            QVERIFY(box.text.contains(QStringLiteral("тип символов «C»")));
+            QCOMPARE(box.title, QStringLiteral("Предупреждение"));
+            QCOMPARE(int(box.icon), int(UserPrompt::Icon::Warning));
+        }
+        // The login goes on all the same.
+        QCOMPARE(SessionState.ConnectionString, cs);
+        QVERIFY(w->main->ListSale->isEnabled());
+        if (!made.isEmpty()) {
+            w.reset();
+            SessionState = SessionStateData();
+            DbConnection::open(testServerMaintenance())
+                ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(made));
+        }
+    }
+
     void cancelledDialogChangesNothing()
     {
         ScriptedPrompt prompt; // the dialog is answered with Cancel
@@ -302,15 +357,56 @@ private slots:
     void collapsedAndExpandedLayout()
     {
         TFLogin *d = w->login;
+        const auto top = [d](QWidget *c) { return c->mapTo(d, QPoint(0, 0)).y(); };
+        d->show();
         d->cbNew->setChecked(false);
         d->cbNewClick();
-        QCOMPARE(d->height(), 170);
-        QCOMPARE(d->btOk->y(), 116);
+        // Collapsed: the new data source's part and the connection string out of view, the buttons
+        // beside the check box under the access group, the dialog no higher than its content.
         QVERIFY(!d->gbNew->isEnabled());
+        QVERIFY(!d->gbNew->isVisible());
+        QVERIFY(!d->edConnectionString->isVisible());
+        QCOMPARE(top(d->btOk), top(d->btCancel));
+        QVERIFY(top(d->btOk) >= d->gbAccess->geometry().bottom());
+        QVERIFY(d->height() < d->ExpandedHeight);
+        QVERIFY(d->rect().contains(QRect(d->btCancel->mapTo(d, QPoint(0, 0)), d->btCancel->size())));
         d->cbNew->setChecked(true);
         QCOMPARE(d->height(), d->ExpandedHeight);
-        QCOMPARE(d->btCancel->y(), d->ExpandedButtonTop);
+        QCOMPARE(top(d->btCancel), d->ExpandedButtonTop);
+        QVERIFY(top(d->btOk) > d->edConnectionString->geometry().bottom());
         QVERIFY(d->edPath->isEnabled());
+    }
+
+    void acceptNeedsADataSource_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("newSource");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("preset data source listed") << QStringLiteral("ТарвинТест") << false << true;
+        QTest::newRow("preset data source gone") << QStringLiteral("Удалённый") << false << false;
+        QTest::newRow("none chosen, a new one to create") << QStringLiteral("Удалённый") << true << true;
+    }
+    void acceptNeedsADataSource()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, newSource);
+        QFETCH(bool, enabled);
+        TExtProperties p;
+        p.DSN = QStringLiteral("ТарвинТест");
+        p.DBQ = m_file;
+        p.DefaultDir = QFileInfo(m_file).absolutePath() + u'/';
+        QVERIFY(CreateDataSource(p));
+        TFLogin *d = w->login;
+        d->Environment = w->session->ODBCEnv();
+        d->PresetDSN = preset;
+        d->cbNew->setChecked(newSource);
+        d->FormShow();
+        QCOMPARE(d->btOk->isEnabled(), enabled);
+        // Choosing one in the list enables it.
+        d->cbNew->setChecked(false);
+        d->cbDSN->setCurrentIndex(d->cbDSN->findText(p.DSN));
+        QVERIFY(d->btOk->isEnabled());
+        QVERIFY(RemoveDataSource(p.DSN));
     }
 };
 

@@ -8,9 +8,13 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -205,6 +209,52 @@ private slots:
         main->CloseChildWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(int(main->openChildCount()), 1);
+    }
+
+    void hintsShowInTheFirstPanelNeverOverTheDate_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("short hint") << "ShowBasket";
+        QTest::newRow("the longest hint of the tool bar") << "EditListOfList";
+    }
+    void hintsShowInTheFirstPanelNeverOverTheDate()
+    {
+        QFETCH(QString, command);
+        QLabel *hintPanel = main->statusPanel(0);
+        QLabel *datePanel = main->statusPanel(2);
+        datePanel->setText(QStringLiteral("Дата последней продажи : 12.03.1960"));
+        main->enableCommandsFor(TFMainPro::Mode::Clerk);
+        QAction *a = action(command.toLatin1().constData());
+        QWidget *button = main->findChild<QToolBar *>(QStringLiteral("mainToolBar"))->widgetForAction(a);
+        QVERIFY(button);
+        // The pointer over the button: the hint goes to the first panel, whole.
+        a->showStatusText(button);
+        QTRY_COMPARE(hintPanel->text(), a->statusTip());
+        QVERIFY(main->statusBar()->currentMessage().isEmpty());
+        QVERIFY(datePanel->isVisible());
+        QTRY_VERIFY(hintPanel->width() >= hintPanel->fontMetrics().horizontalAdvance(a->statusTip()));
+        QVERIFY(!hintPanel->geometry().intersects(datePanel->geometry()));
+        QVERIFY(datePanel->contentsRect().width() >= datePanel->fontMetrics().horizontalAdvance(datePanel->text()));
+        // The pointer gone: the session's mode again.
+        QStatusTipEvent gone{QString()};
+        QCoreApplication::sendEvent(button, &gone);
+        QCOMPARE(hintPanel->text(), QStringLiteral("Продавец"));
+    }
+
+    void firstPanelShowsTheMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("before login") << int(TFMainPro::Mode::BeforeLogin) << QString();
+        QTest::newRow("clerk") << int(TFMainPro::Mode::Clerk) << QStringLiteral("Продавец");
+        QTest::newRow("administrator") << int(TFMainPro::Mode::Administrator) << QStringLiteral("Администратор");
+    }
+    void firstPanelShowsTheMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, shown);
+        main->enableCommandsFor(TFMainPro::Mode(mode));
+        QCOMPARE(main->statusPanel(0)->text(), shown);
     }
 
     void logoStaysCentred()
