@@ -12,6 +12,7 @@
 #include "stock_ops.h"
 
 #include <QSet>
+#include <sqlite3.h>
 
 SaleLines ReadSaleLines(DbCommand &command, DbRecordSet &rows, const QString &statement)
 {
@@ -46,6 +47,14 @@ DbConnection &sessionConnectionOf(DbCommand &command)
     return connection;
 }
 
+// SQLite ends a transaction by itself after some failures; a statement run after that would be
+// written at once, outside the sale. Elsewhere a statement fails when its transaction is gone.
+void checkStillInTransaction(DbConnection &connection)
+{
+    if (sqlite3 *handle = connection.sqliteHandle(); handle && sqlite3_get_autocommit(handle))
+        throw TarvinError(QStringLiteral("База данных отменила транзакцию продажи: ничего не списано."));
+}
+
 } // namespace
 
 SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &lines, LinesSale mode, const QDate &day,
@@ -59,7 +68,8 @@ SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &li
     // The articles whose sale other windows were told of; each is told again after a rollback.
     QList<int> announced;
     try {
-        DbTransaction transaction(sessionConnectionOf(command));
+        DbConnection &connection = sessionConnectionOf(command);
+        DbTransaction transaction(connection);
         for (const SaleLine &line : lines) {
             QString refusal;
             if (SellGoods(command, rows, line.goodsId, line.quantity, line.price, day, &refusal)) {
@@ -69,13 +79,17 @@ SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &li
                 rows.close();
                 outcome.refused.append(line);
             }
+            // Other windows' handlers ran inside SellGoods.
+            checkStillInTransaction(connection);
         }
         if (mode == LinesSale::AllOrNothing && !outcome.refused.isEmpty()) {
             // The transaction rolls back as it goes.
             outcome.result = SaleOfLines::Result::NotSold;
         } else {
-            if (complete)
+            if (complete) {
                 complete(command, rows, outcome.sold);
+                checkStillInTransaction(connection);
+            }
             transaction.commit();
             outcome.result = SaleOfLines::Result::Sold;
             return outcome;
