@@ -301,7 +301,10 @@ void TCheckListForm::handleNotification(int code, int argument)
         for (int i = 0; i < ListBoxAdo1->count(); ++i) {
             if (ListBoxAdo1->IDOfIndex(i) == argument) {
                 QScopedValueRollback<bool> filling(m_fillingNames, true);
+                const bool wasChosen = ListBoxAdo1->ItemIndex() == i;
                 delete ListBoxAdo1->takeItem(i);
+                if (wasChosen)
+                    ListBoxAdo1->setItemIndex(-1);
                 break;
             }
         }
@@ -469,12 +472,15 @@ void TCheckListForm::aListDelExecute()
         return;
     }
     const int id = ListBoxAdo1->IDOfIndex(index);
-    if (!ListBoxAdo1->DeleteRecord(index))
-        return;
-    if (m_receiptId == id) {
-        m_receiptId = 0;
-        clearLines();
+    {
+        // The list picks another item when the selected one goes; none is chosen after a deletion.
+        QScopedValueRollback<bool> filling(m_fillingNames, true);
+        if (!ListBoxAdo1->DeleteRecord(index))
+            return;
+        ListBoxAdo1->setItemIndex(-1);
     }
+    m_receiptId = 0;
+    clearLines();
     NotificationBus::post(Notify::ReceiptDeleted, id);
 }
 
@@ -529,13 +535,15 @@ void TCheckListForm::updNumOfGoodsExecute()
 void TCheckListForm::delGoodsFromCheckExecute()
 {
     // Copies: the rows may be listed again while the questions are open.
-    const DraggedRows lines = ListView->selectedDragRows();
+    QList<QPair<int, QString>> lines;
+    for (int row : ListView->selectedRows())
+        lines.append({ListView->rowId(row), ListView->cellText(row, BasketLines::ColNamed)});
     if (lines.isEmpty() || !receiptOnShowIsOpen())
         return;
     const QString r = QString::number(m_receiptId);
-    for (const DraggedRow &line : lines) {
-        const QString g = QString::number(line.id);
-        const QString question = QStringLiteral("Удалить из чека \"") + line.text + QStringLiteral("\"?") +
+    for (const auto &[goodsId, name] : lines) {
+        const QString g = QString::number(goodsId);
+        const QString question = QStringLiteral("Удалить из чека \"") + name + QStringLiteral("\"?") +
                                  QStringLiteral(" (id_check=") + r + QStringLiteral(", id_goods=") + g +
                                  QLatin1Char(')');
         if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::Ok | UserPrompt::No, UserPrompt::No) !=
