@@ -80,8 +80,9 @@ CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pan
     bar->addAction(DeleteNode);
     bar->addAction(TreeTuning);
 
-    // A double click opens the goods list whatever the action's state.
+    // A double click, or Enter, opens the goods list whatever the action's state.
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
+    connect(TreeView, &TTreeViewADO::nodeEntered, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
 }
 
 void CategoryTreeEditing::setConnectionString(const QString &connectionString)

@@ -80,6 +80,8 @@ TFormGoodsList::TFormGoodsList(QWidget *parent) : ChildWindow(parent), m_command
     layout->addWidget(toolBar);
     layout->addWidget(ListView, 1);
     layout->addWidget(statusBar);
+    // The window opened from the tree takes the keys in its list.
+    setFocusProxy(ListView);
 }
 
 TFormGoodsList::~TFormGoodsList() = default;
@@ -143,6 +145,8 @@ void TFormGoodsList::createList()
 {
     ListView = new TReportList(this);
     ListView->setObjectName(QStringLiteral("ListView"));
+    m_listing =
+        std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return listGoods(orderBy); });
     ListView->setColumns({
         {QStringLiteral("Наименование"), Qt::AlignLeft, 232, 1},
         {QStringLiteral("Производитель"), Qt::AlignLeft, 93, 8},
@@ -152,6 +156,8 @@ void TFormGoodsList::createList()
         {QStringLiteral("Цена продажи"), Qt::AlignRight, 84, 5},
         {QStringLiteral("Остаток товара"), Qt::AlignRight, 46, 6},
     });
+    ListView->setStretchColumn(ColNamed);
+    ListView->rememberWidthsAs(QStringLiteral("GoodsList"));
     ListView->setMultiSelect(true);
     ListView->setHotTrack(true);
     ListView->setDragSource(true);
@@ -165,6 +171,7 @@ void TFormGoodsList::createList()
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { SaleItExecute(); }); });
+    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { SaleItExecute(); }); });
 }
 
 void TFormGoodsList::createPopupMenu()
@@ -220,7 +227,7 @@ void TFormGoodsList::showCategory(int categoryId)
             frame->showMaximized();
     }
     m_category = categoryId;
-    ListGoodsExecute();
+    refreshList();
 }
 
 void TFormGoodsList::handleNotification(int code, int argument)
@@ -228,7 +235,7 @@ void TFormGoodsList::handleNotification(int code, int argument)
     switch (code) {
     case Notify::GoodsListChanged:
     case Notify::GoodsMoved:
-        ListGoodsExecute();
+        refreshList();
         break;
     case Notify::GoodsDeleted:
         if (const int row = ListView->findRowById(argument); row >= 0)
@@ -255,13 +262,21 @@ QString TFormGoodsList::listingStatement(int categoryId)
 
 void TFormGoodsList::ListViewColumnClick(int tag)
 {
-    if (m_ordering.columnClicked(tag))
-        ListGoodsExecute();
+    m_listing->headerClicked(tag);
 }
 
 void TFormGoodsList::ListGoodsExecute()
 {
-    const QString order = m_ordering.orderByClause();
+    m_listing->userListing();
+}
+
+void TFormGoodsList::refreshList()
+{
+    m_listing->refresh();
+}
+
+bool TFormGoodsList::listGoods(const QString &orderBy)
+{
     m_rows.close();
     processPendingEvents();
     WidgetWaitCursor wait(ListView);
@@ -281,7 +296,7 @@ void TFormGoodsList::ListGoodsExecute()
     auto shared = [&producers](const QString &text) { return *producers.insert(text); };
     ListView->beginFill(true);
     try {
-        m_command.setCommandText(listingStatement(m_category) + order);
+        m_command.setCommandText(listingStatement(m_category) + orderBy);
         m_command.open(m_rows);
         QString cells[ColumnCount];
         for (; !m_rows.eof(); m_rows.next()) {
@@ -298,10 +313,11 @@ void TFormGoodsList::ListGoodsExecute()
     } catch (const std::exception &) {
         ListView->cancelFill();
         m_rows.close();
-        return;
+        return false;
     }
     m_rows.close();
     ListView->endFill();
+    return true;
 }
 
 void TFormGoodsList::refreshStock(int goodsId)
@@ -351,7 +367,8 @@ void TFormGoodsList::DelGoodsExecute()
     // Copies: the rows leave the list as they are deleted.
     const DraggedRows rows = ListView->selectedDragRows();
     for (const DraggedRow &row : rows) {
-        const QString question = QStringLiteral("Удалить деталь \"%1\"? (ID=%2)").arg(row.text).arg(row.id);
+        const QString question =
+            QStringLiteral("Удалить деталь \"%1\"? (ID=%2)").arg(row.text, QString::number(row.id));
         if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::No | UserPrompt::Ok, UserPrompt::No) !=
             UserPrompt::Ok)
             continue;
@@ -382,8 +399,7 @@ void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
         if (stays) {
             UserPrompt::information(
                 QStringLiteral("Деталь \"%1\" (ID=%2) не удалена: по товару есть приход или продажи.")
-                    .arg(name)
-                    .arg(goodsId));
+                    .arg(name, QString::number(goodsId)));
             return;
         }
     }

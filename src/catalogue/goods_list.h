@@ -2,8 +2,8 @@
 
 #include "category_tree_editing.h"
 #include "controls/child_window.h"
+#include "controls/sorted_listing.h"
 #include "data/db_command.h"
-#include "data/sql_text.h"
 
 class QAction;
 class QLineEdit;
@@ -49,9 +49,12 @@ public:
     QString baseCaption() const override { return QStringLiteral("Список товаров"); }
     void showCategory(int categoryId) override;
     int category() const { return m_category; }
-    const ListOrdering &ordering() const { return m_ordering; }
+    const ListOrdering &ordering() const { return m_listing->ordering(); }
 
+    // "Получить список": the user's own listing, which changes the order.
     void ListGoodsExecute();
+    // A listing the window starts itself (a notification, another category): the order on show.
+    void refreshList();
     void AddGoodsExecute();
     void UpdGoodsExecute();
     void DelGoodsExecute();
@@ -83,12 +86,14 @@ private:
     void createToolBar();
     void createList();
     void createPopupMenu();
+    // The listing statement with orderBy; false when it failed (the list keeps its rows).
+    bool listGoods(const QString &orderBy);
     void deleteArticle(int goodsId, const QString &name);
     void showPriceTags(const QString &statement);
     void runGoodsCard(int goodsId);
 
     int m_category = 0;
-    ListOrdering m_ordering;
+    std::unique_ptr<SortedListing> m_listing;
     DbCommand m_command;
     DbRecordSet m_rows;
     bool m_shownOnce = false;

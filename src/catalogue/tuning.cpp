@@ -1,6 +1,7 @@
 #include "tuning.h"
 
 #include "controls/image_list.h"
+#include "controls/window_placement.h"
 #include "core/command_guard.h"
 #include "core/session_state.h"
 #include "core/settings_store.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 QLabel *bold(const QString &text, QWidget *parent)
@@ -84,6 +86,8 @@ QList<QPair<QLineEdit *, QString>> TFTuning::fields() const
 
 void TFTuning::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        centreOverOwner(this);
     QWidget::showEvent(event);
     runGuarded([this] { FormShow(); });
 }

@@ -68,8 +68,7 @@ void TListBoxAdo::refuseKeyInUse(int newId)
     if (rowsWithKey > 0)
         throw TarvinError(QStringLiteral("Запись с номером %1 уже есть в таблице %2, новая запись не добавлена. "
                                          "Обновите список и повторите.")
-                              .arg(newId)
-                              .arg(TableName));
+                              .arg(QString::number(newId), TableName));
 }
 
 int TListBoxAdo::AddRecord(const QString &Name, int NewID)

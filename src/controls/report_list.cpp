@@ -1,13 +1,21 @@
 #include "report_list.h"
 
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
+#include "core/tarvin_error.h"
+#include "report_list_header.h"
+
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QApplication>
-#include <QHeaderView>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QStyleOptionHeader>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
@@ -31,42 +39,8 @@ private:
 
 } // namespace
 
-namespace {
-
-// Column captions wider than their column keep their beginning and end in "…", whatever the
-// column's alignment (the style would cut a right-aligned caption at its start).
-class ElidingHeader : public QHeaderView
-{
-public:
-    explicit ElidingHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        if (!rect.isValid())
-            return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logicalIndex;
-        opt.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-        const QVariant alignment = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)
-                                           : QVariant();
-        if (alignment.isValid())
-            opt.textAlignment = Qt::Alignment(alignment.toInt());
-        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
-        if (fontMetrics().horizontalAdvance(opt.text) > rect.width() - margin) {
-            opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, rect.width() - margin);
-            opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        }
-        opt.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
-    }
-};
-
-} // namespace
-
-TReportList::TReportList(QWidget *parent) : QTreeView(parent), m_model(new ReportListModel(this))
+TReportList::TReportList(QWidget *parent)
+    : QTreeView(parent), m_model(new ReportListModel(this)), m_header(new ReportListHeader(this))
 {
     setModel(m_model);
     setItemDelegate(new HotTrackDelegate(this));
@@ -80,21 +54,33 @@ TReportList::TReportList(QWidget *parent) : QTreeView(parent), m_model(new Repor
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
 
-    setHeader(new ElidingHeader(this));
+    setHeader(m_header);
     QHeaderView *h = header();
     h->setStretchLastSection(false);
     h->setSectionsMovable(false);
     h->setSectionsClickable(true);
     h->setMinimumSectionSize(0);
-    h->setSortIndicatorShown(false);
-    // A caption wider than its column keeps its beginning, whatever the column's alignment; the
-    // captions keep the application's font when a list shows its rows in bold.
+    // The tree view shows no mark while it does not sort itself; the list's mark shows the order.
+    h->setSortIndicatorShown(true);
+    // The captions keep the application's font when a list shows its rows in bold: the weight is
+    // set explicitly, or the list's bold would pass on to the header.
     h->setTextElideMode(Qt::ElideRight);
-    h->setFont(QApplication::font());
+    QFont captions = QApplication::font();
+    captions.setBold(false);
+    h->setFont(captions);
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns())
             emit columnClicked(m_model->column(section).tag);
+        // The header turns its mark on every click; the mark shows the order the rows are in.
+        applySortMark();
     });
+    connect(h, &QHeaderView::sectionResized, this,
+            [this](int section, int, int width) { userResized(section, width); });
+    // A width the user dragged is kept when the button is let go, not at every step of the drag.
+    h->viewport()->installEventFilter(this);
+    // Columns the user did not set widen to what they show.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { contentChanged(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { contentChanged(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row());
@@ -104,20 +90,256 @@ TReportList::TReportList(QWidget *parent) : QTreeView(parent), m_model(new Repor
 void TReportList::setColumns(const QList<Column> &columns)
 {
     m_model->setColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, qMax(0, columns.at(i).width));
+    m_userWidths = QList<double>(columns.size(), 0.0);
+    for (int i = 0; i < columns.size(); ++i) {
+        // A hidden column stays hidden: the user cannot drag it open by accident.
+        const bool hidden = columns.at(i).width <= ReportListModel::HiddenColumnWidth;
+        header()->setSectionResizeMode(i, hidden ? QHeaderView::Fixed : QHeaderView::Interactive);
+    }
+    loadWidths();
+    applyWidths();
+    applySortMark();
 }
 
 void TReportList::addColumn(const QString &caption, Qt::Alignment alignment, int width, int tag)
 {
     QList<Column> columns;
-    for (int i = 0; i < m_model->columns(); ++i) {
-        Column c = m_model->column(i);
-        c.width = columnWidth(i);
-        columns.append(c);
-    }
+    for (int i = 0; i < m_model->columns(); ++i)
+        columns.append(m_model->column(i));
     columns.append(Column{caption, alignment, width, tag});
     setColumns(columns);
+}
+
+double TReportList::widthScale() const
+{
+    // The widths were given for a system font whose digits are 6 pixels wide; digits are what the
+    // narrow columns hold (prices, stock, part numbers).
+    constexpr double GivenDigitWidth = 6.0;
+    const double digit = QFontMetricsF(font(), this).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+    return digit > 0 ? digit / GivenDigitWidth : 1.0;
+}
+
+int TReportList::fittedWidth(int column) const
+{
+    if (column < 0 || column >= m_model->columns())
+        return 0;
+    const int given = m_model->column(column).width;
+    if (given <= ReportListModel::HiddenColumnWidth)
+        return qMax(0, given);
+    const int scaled = qRound(given * widthScale());
+    int width = qMax(scaled, m_header->captionWidth(column));
+    // A text far wider than the column was meant for (a long comment) is cut rather than taking
+    // the whole window; the name column takes the free width instead.
+    if (column != stretchColumn())
+        width = qMax(width, qMin(m_contentWidths.value(column), 3 * scaled));
+    return width;
+}
+
+void TReportList::contentChanged()
+{
+    measureContent();
+    applyWidths();
+}
+
+void TReportList::measureContent()
+{
+    const int columns = m_model->columns();
+    m_contentWidths = QList<int>(columns, 0);
+    const int rows = m_model->rows();
+    if (rows == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // The widest text is among the longest ones: only those are measured, so a list of
+    // 100 000 rows costs one pass over the lengths.
+    constexpr int Candidates = 16;
+    const int stretch = stretchColumn();
+    for (int c = 0; c < columns; ++c) {
+        if (c == stretch || m_model->column(c).width <= ReportListModel::HiddenColumnWidth)
+            continue;
+        QList<std::pair<qsizetype, int>> longest; // (length, row), shortest first
+        for (int r = 0; r < rows; ++r) {
+            const qsizetype length = m_model->cell(r, c).size();
+            if (longest.size() == Candidates && length <= longest.first().first)
+                continue;
+            const auto at = std::lower_bound(longest.begin(), longest.end(), std::make_pair(length, r));
+            longest.insert(at, std::make_pair(length, r));
+            if (longest.size() > Candidates)
+                longest.removeFirst();
+        }
+        int widest = 0;
+        for (const auto &[length, row] : longest)
+            widest = qMax(widest, itemDelegate()->sizeHint(option, m_model->index(row, c)).width());
+        m_contentWidths[c] = widest;
+    }
+}
+
+int TReportList::baseWidth(int column) const
+{
+    const double user = m_userWidths.value(column);
+    if (user > 0 && m_model->column(column).width > ReportListModel::HiddenColumnWidth)
+        return qMax(1, qRound(user * widthScale()));
+    return fittedWidth(column);
+}
+
+int TReportList::printWidth(int column) const
+{
+    if (column < 0 || column >= m_model->columns())
+        return 0;
+    const int given = m_model->column(column).width;
+    if (given <= ReportListModel::HiddenColumnWidth)
+        return qMax(0, given);
+    return qRound(baseWidth(column) / widthScale());
+}
+
+void TReportList::setStretchColumn(int column)
+{
+    m_stretchColumn = column;
+    contentChanged();
+}
+
+int TReportList::stretchColumn() const
+{
+    if (m_stretchColumn >= 0 && m_stretchColumn < m_model->columns())
+        return m_stretchColumn;
+    int widest = -1;
+    for (int c = 0; c < m_model->columns(); ++c)
+        if (m_model->column(c).width > ReportListModel::HiddenColumnWidth &&
+            (widest < 0 || m_model->column(c).width > m_model->column(widest).width))
+            widest = c;
+    return widest;
+}
+
+void TReportList::applyWidths()
+{
+    // Setting a width can show or hide a scroll bar, which changes the free width again.
+    if (m_applyingWidths) {
+        m_reapplyWidths = true;
+        return;
+    }
+    QScopedValueRollback<bool> applying(m_applyingWidths, true);
+    for (int pass = 0; pass < 3; ++pass) {
+        m_reapplyWidths = false;
+        const int stretch = stretchColumn();
+        int others = 0;
+        for (int c = 0; c < m_model->columns(); ++c) {
+            if (c == stretch)
+                continue;
+            const int width = baseWidth(c);
+            if (columnWidth(c) != width)
+                setColumnWidth(c, width);
+            others += width;
+        }
+        if (stretch >= 0) {
+            const int width = qMax(baseWidth(stretch), viewport()->width() - others);
+            if (columnWidth(stretch) != width)
+                setColumnWidth(stretch, width);
+        }
+        if (!m_reapplyWidths)
+            break;
+    }
+}
+
+void TReportList::userResized(int column, int width)
+{
+    if (m_applyingWidths || column < 0 || column >= m_userWidths.size())
+        return;
+    if (m_model->column(column).width <= ReportListModel::HiddenColumnWidth)
+        return;
+    m_userWidths[column] = width / widthScale();
+    m_widthsChanged = true;
+    // The stretch column gives or takes what the others changed.
+    applyWidths();
+}
+
+void TReportList::rememberWidthsAs(const QString &name)
+{
+    m_widthsName = name;
+    loadWidths();
+    applyWidths();
+}
+
+void TReportList::loadWidths()
+{
+    if (m_widthsName.isEmpty() || !SessionState.Settings)
+        return;
+    QString stored;
+    try {
+        stored = ReadSettingString(SessionState.Settings, Settings::ColumnWidthsKey, m_widthsName, true);
+    } catch (const TarvinError &) {
+        return; // the widths are a convenience: an unreadable store gives the fitted ones
+    }
+    const QStringList parts = stored.split(u',');
+    if (stored.isEmpty() || parts.size() != m_model->columns())
+        return; // the columns have changed since
+    for (int c = 0; c < parts.size(); ++c)
+        m_userWidths[c] = qMax(0, parts.at(c).toInt());
+}
+
+void TReportList::saveWidths()
+{
+    m_widthsChanged = false;
+    if (m_widthsName.isEmpty() || !SessionState.Settings)
+        return;
+    QStringList parts;
+    for (double width : m_userWidths)
+        parts.append(width > 0 ? QString::number(qMax(1, qRound(width))) : QString());
+    try {
+        WriteSettingString(SessionState.Settings, Settings::ColumnWidthsKey, m_widthsName, true, parts.join(u','));
+    } catch (const TarvinError &) {
+        // A store that cannot be written keeps the widths for this run only.
+    }
+}
+
+void TReportList::setSortMark(int tag, bool ascending)
+{
+    m_sortTag = tag;
+    m_sortAscending = ascending;
+    applySortMark();
+}
+
+int TReportList::sortMarkColumn() const
+{
+    if (m_sortTag <= 0)
+        return -1;
+    for (int c = 0; c < m_model->columns(); ++c)
+        if (m_model->column(c).tag == m_sortTag)
+            return c;
+    return -1;
+}
+
+void TReportList::applySortMark()
+{
+    header()->setSortIndicator(sortMarkColumn(), m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TReportList::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        contentChanged();
+}
+
+bool TReportList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == header()->viewport() && event->type() == QEvent::MouseButtonRelease && m_widthsChanged)
+        saveWidths();
+    return QTreeView::eventFilter(watched, event);
+}
+
+void TReportList::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QModelIndex current = currentIndex();
+    if (enter && current.isValid() && state() != EditingState) {
+        // As a double click: the row acted on is the one selected.
+        if (selectedRows() != QList<int>{current.row()})
+            selectRow(current.row());
+        emit rowEntered(current.row());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 TReportList::Column TReportList::column(int index) const
@@ -257,7 +479,10 @@ bool TReportList::viewportEvent(QEvent *event)
     // Over the header the pointer has left the rows, though not the list.
     if (event->type() == QEvent::Leave)
         setHotRow(-1);
-    return QTreeView::viewportEvent(event);
+    const bool handled = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        applyWidths();
+    return handled;
 }
 
 void TReportList::setDragSource(bool on)

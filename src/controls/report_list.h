@@ -7,10 +7,12 @@
 #include <functional>
 
 class ImageList;
+class ReportListHeader;
 
 // The list view in report style that every list window uses: columns with caption,
 // alignment, width and Tag; rows with caption, sub-items, an attached ID and a state image;
-// whole-row selection. A click on a header reports the column's Tag; the window orders.
+// whole-row selection. A click on a header reports the column's Tag; the window orders, and the
+// header marks the ordering column. Enter on a row reports it as a double click does.
 class TReportList : public QTreeView, public DragRowSource
 {
     Q_OBJECT
@@ -29,9 +31,35 @@ public:
     void setColumns(const QList<Column> &columns);
     void addColumn(const QString &caption, Qt::Alignment alignment, int width, int tag);
     int columnCount() const { return m_model->columns(); }
+    // The column with the width it has on screen now.
     Column column(int index) const;
     // The width the column has on screen now (the user may have dragged it).
     using QTreeView::columnWidth;
+
+    // Column widths. A column's width as given (Column::width) is in pixels of the small system
+    // font the lists were laid out for: on screen it grows with the list's font, so the same
+    // content fits, and never leaves its caption cut. Columns 10 wide or narrower are hidden ones
+    // and keep their width. Other columns widen to show the texts they hold (up to three times
+    // their width), unless the user set their width. One column takes the free width of the list:
+    // the widest one unless set.
+    void setStretchColumn(int column);
+    int stretchColumn() const;
+    // How much wider the list's font is than the one the widths were given for.
+    double widthScale() const;
+    // The width a column has on screen before the user sets one (the stretch column may get more):
+    // the given width scaled, widened to show its caption and the texts it holds now.
+    int fittedWidth(int column) const;
+    // The column's width in the units of the given widths, as a printed page measures it: what it
+    // has on screen before stretching, without the font's scale. A hidden column's is as given.
+    int printWidth(int column) const;
+    // Widths the user sets are kept in the settings under name and given back to a list of that
+    // name; without a name they last as long as the list.
+    void rememberWidthsAs(const QString &name);
+
+    // The mark of the ordering column: on the column whose Tag is tag (none when no column has it).
+    void setSortMark(int tag, bool ascending);
+    int sortMarkColumn() const; // -1 when none
+    bool sortMarkAscending() const { return m_sortAscending; }
 
     // Rows, in the order shown.
     int rowCount() const { return m_model->rows(); }
@@ -92,6 +120,8 @@ public:
 signals:
     void columnClicked(int tag);
     void rowDoubleClicked(int row);
+    // Enter or Return on a row: the row with the focus mark, which becomes the one selected.
+    void rowEntered(int row);
     void rowsDropped(const ReportListDragData &data, int rowUnderCursor);
 
 protected:
@@ -102,15 +132,40 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool accepts(const QMimeData *mime) const;
     void setHotRow(int row);
     void updateRow(int row);
+    // The width of a column before stretching: the user's, else the fitted one.
+    int baseWidth(int column) const;
+    void applyWidths();
+    void contentChanged();
+    void measureContent();
+    void applySortMark();
+    void userResized(int column, int width);
+    void loadWidths();
+    void saveWidths();
 
     ReportListModel *m_model;
+    ReportListHeader *m_header;
     int m_tag = 0;
     bool m_hotTrack = false;
     int m_hotRow = -1;
     std::function<bool(const ReportListDragData &)> m_acceptor;
+
+    int m_stretchColumn = -1; // -1: the widest
+    // Per column, the width the user set, in the units of the column's given width; 0 for none.
+    QList<double> m_userWidths;
+    // Per column, the width its widest text on show needs.
+    QList<int> m_contentWidths;
+    QString m_widthsName;
+    bool m_applyingWidths = false;
+    bool m_reapplyWidths = false;
+    bool m_widthsChanged = false;
+    int m_sortTag = 0;
+    bool m_sortAscending = true;
 };

@@ -14,11 +14,14 @@ class ReportListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // A column 10 wide or narrower is a hidden one: it is neither shown, printed nor exported.
+    static constexpr int HiddenColumnWidth = 10;
+
     struct Column
     {
         QString caption;
         Qt::Alignment alignment = Qt::AlignLeft;
-        int width = 64; // initial width in pixels; 10 or less marks a hidden column
+        int width = 64; // initial width, in pixels of the small font the lists were laid out for
         int tag = 0;    // what a click on the header reports (the ordering position)
     };
 

@@ -10,6 +10,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -520,8 +521,53 @@ void TTreeViewADO::setPopupMenu(QMenu *menu) { m_popup = menu; }
 
 void TTreeViewADO::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popupAtFocusedNode();
+        return;
+    }
     if (m_popup)
         m_popup->popup(event->globalPos());
+}
+
+QTreeWidgetItem *TTreeViewADO::selectFocusedNode()
+{
+    QTreeWidgetItem *node = currentItem();
+    if (node && !node->isSelected())
+        setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
+    return node;
+}
+
+void TTreeViewADO::popupAtFocusedNode()
+{
+    QTreeWidgetItem *node = selectFocusedNode();
+    if (!m_popup)
+        return;
+    QPoint at = viewport()->rect().topLeft();
+    if (node) {
+        scrollToItem(node);
+        at = visualItemRect(node).bottomLeft();
+    }
+    m_popup->popup(viewport()->mapToGlobal(at));
+}
+
+void TTreeViewADO::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (menuKey) {
+        popupAtFocusedNode();
+        event->accept();
+        return;
+    }
+    if (enter && state() != EditingState) {
+        if (QTreeWidgetItem *node = selectFocusedNode()) {
+            emit nodeEntered(node);
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TTreeViewADO::dragEnterEvent(QDragEnterEvent *event)

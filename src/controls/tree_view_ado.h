@@ -96,10 +96,14 @@ public:
 signals:
     // The after-edit event of an in-place edit that wrote nothing.
     void edited(QTreeWidgetItem *node, const QString &text);
+    // Enter or Return on a node (the node with the focus mark, selected by it).
+    void nodeEntered(QTreeWidgetItem *node);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The menu key and Shift+F10 open the pop-up menu at the node with the focus mark.
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -112,6 +116,9 @@ private:
     void setNodeImage(QTreeWidgetItem *node, int image);
     void setStateImage(QTreeWidgetItem *node, int image);
     void deleteNode(QTreeWidgetItem *node);
+    // The node with the focus mark becomes the selected one, as a mouse press would make it.
+    QTreeWidgetItem *selectFocusedNode();
+    void popupAtFocusedNode();
     // In-place edit: the text at the start, and whether the end writes the row.
     void editStarted(QTreeWidgetItem *node);
     bool editFinished(QTreeWidgetItem *node, const QString &text);

@@ -23,6 +23,10 @@ inline const QString TreeGroupBy = QStringLiteral("TreeGroupBy");
 inline const QString TreeNodeOrderBy = QStringLiteral("TreeNodeOrderBy");
 inline const QString TreeNodeGroupBy = QStringLiteral("TreeNodeGroupBy");
 
+// Column widths the user set in the list windows: one text value per list, named after the list,
+// with a width for each column in the units of the list's own widths (empty: the column as given).
+inline const QString ColumnWidthsKey = QStringLiteral(".Default\\SOFTWARE\\Kelmar\\Tarvin\\ColumnWidths");
+
 // Whole-number values (0 when absent; callers apply their own start values).
 inline const QString PreviewPercent = QStringLiteral("PreviewPercent");
 inline const QString LastOrderList = QStringLiteral("LastOrderList");

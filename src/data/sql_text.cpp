@@ -166,11 +166,23 @@ bool ListOrdering::columnClicked(int tag)
     return true;
 }
 
-QString ListOrdering::orderByClause()
+QString ListOrdering::userListing()
 {
     ascending = orderColumn == previousOrderColumn ? !ascending : true;
     previousOrderColumn = orderColumn;
-    return QStringLiteral(" ORDER BY %1 %2")
-        .arg(orderColumn)
-        .arg(ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    listed = true;
+    return orderByClause();
+}
+
+QString ListOrdering::refreshListing()
+{
+    if (!listed || orderColumn != previousOrderColumn)
+        return userListing();
+    return orderByClause();
+}
+
+QString ListOrdering::orderByClause() const
+{
+    return QStringLiteral(" ORDER BY ") + QString::number(orderColumn) +
+           (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
 }

@@ -42,19 +42,27 @@ QString formatMoney(const Money &amount);
 // Running row numbers with at least three digits: "001", "999", "1000".
 QString rowNumber(int n);
 
-// The ordering of a list window by column. Each listing calls orderByClause() once; a header click
-// calls columnClicked(tag) and lists again when it returns true.
+// The ordering of a list window by column. Only the user's own listing ("Получить список", a header
+// click) changes the order: userListing(). A listing the program starts (a notification, opening the
+// window on other rows) shows the rows in the order on show: refreshListing(). A header click calls
+// columnClicked(tag) first and lists again when it returns true.
 struct ListOrdering
 {
     int orderColumn = 1;
     int previousOrderColumn = 1;
     bool ascending = false;
+    bool listed = false; // an order is on show
 
     // A header tag above 0 becomes the order column (true: list again); 0 or less does nothing.
     bool columnClicked(int tag);
     // Takes any tag as it is (the order sheet window has an ordering of its own for 0).
     void setOrderColumn(int column) { orderColumn = column; }
-    // One listing: the same column as last time reverses the direction, another one sorts
-    // ascending. Returns " ORDER BY <column> ASC" or " DESC".
-    QString orderByClause();
+    // The same column as last time reverses the direction, another one sorts ascending.
+    // Returns " ORDER BY <column> ASC" or " DESC".
+    QString userListing();
+    // The column and direction on show; the first listing of all sorts ascending by the order column,
+    // and a column set since the last listing sorts ascending by it.
+    QString refreshListing();
+    // The clause of the order as it stands.
+    QString orderByClause() const;
 };

@@ -100,7 +100,7 @@ void TFormIncomePrint::PrintClick()
 void TFormIncomePrint::SavePdfClick()
 {
     const QString fileName = UserPrompt::saveFileName(QStringLiteral("Сохранить в PDF"), initialSaveFolder(),
-                                                      QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf"));
+                                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
     PreviewPanel->SaveToPdf(fileName, windowTitle());

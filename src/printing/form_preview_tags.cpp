@@ -1,6 +1,7 @@
 #include "form_preview_tags.h"
 
 #include "controls/data_module.h"
+#include "controls/window_placement.h"
 #include "core/app_locale.h"
 #include "core/command_guard.h"
 #include "core/session_state.h"
@@ -14,6 +15,7 @@
 #include "tag_template.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -167,10 +169,21 @@ void TFormPreView::FitToPrinter()
 
 void TFormPreView::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        centreOverOwner(this);
     QWidget::showEvent(event);
     const int stored = ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::PreviewPercent, true);
     m_storedPercent = stored;
     spPercent->setValue(stored == 0 ? Settings::PreviewPercentDefault : percentFromText(QString::number(stored)));
+}
+
+void TFormPreView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFormPreView::LoadTags(TagRowSource &source)
@@ -344,7 +357,7 @@ void TFormPreView::doPrintExecute()
 void TFormPreView::savePdfExecute()
 {
     const QString fileName = UserPrompt::saveFileName(QStringLiteral("Сохранить в PDF"), initialSaveFolder(),
-                                                      QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf"));
+                                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
     TDataModule1 *dm = TDataModule1::instance();

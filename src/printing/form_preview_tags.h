@@ -114,6 +114,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc closes the window, as it closes the dialogs.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void computeLayout();

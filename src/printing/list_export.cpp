@@ -9,10 +9,10 @@
 #include "core/user_prompt.h"
 #include "list_page_scheme.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -79,21 +79,28 @@ TListViewSaveToFile &listSaveToFile()
     return collector;
 }
 
+QString documentsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 QString initialSaveFolder()
 {
     TDataModule1 *dm = TDataModule1::instance();
-    if (dm && !dm->SDInitialDir.isEmpty())
-        return dm->SDInitialDir;
-    QString folder;
-    if (SessionState.Settings) {
+    QString folder = dm ? dm->SDInitialDir : QString();
+    if (folder.isEmpty() && SessionState.Settings) {
         try {
             folder = ReadSettingString(SessionState.Settings, Settings::Key, Settings::InitialDirSave, true);
         } catch (const TarvinError &) {
-            // An unreadable store offers the program's folder, as an empty setting does.
+            // An unreadable store offers the documents folder, as an empty setting does.
         }
     }
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + u'/';
+    // A folder removed since it was remembered would leave the dialog nowhere.
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = documentsFolder();
     return folder;
 }
 
@@ -110,7 +117,8 @@ void rememberSaveFolder(const QString &fileName)
 
 bool exportListToFile(TReportList *list, const QStringList &titleLines)
 {
-    const QString fileName = UserPrompt::saveFileName(QStringLiteral("Сохранить как"), initialSaveFolder(), {});
+    const QString fileName = UserPrompt::saveFileName(QStringLiteral("Сохранить как"), initialSaveFolder(),
+                                                      QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (fileName.isEmpty())
         return false;
     // A folder that cannot be remembered must not cost the user the file: write it, then tell.

@@ -34,9 +34,10 @@ public:
 // The collector of the run.
 TListViewSaveToFile &listSaveToFile();
 
-// The folder the save dialog opens in: the one of the last save (kept in "InitialDirSave",
-// so also after a restart), else the program's own folder.
+// The folder the save dialogs open in: the one of the last save (kept in "InitialDirSave", so also
+// after a restart), else the user's documents folder (the home folder when there is none).
 QString initialSaveFolder();
+QString documentsFolder();
 // After a confirmed save: the dialog's folder and "InitialDirSave" become the file's folder.
 // Raises TarvinError when the setting cannot be written.
 void rememberSaveFolder(const QString &fileName);

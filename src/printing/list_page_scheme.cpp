@@ -5,145 +5,280 @@
 #include "core/tarvin_error.h"
 #include "preview_panel.h"
 
-#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-QFont styled(QFont font, int pointSize, bool bold, bool italic)
-{
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
+// Room between the texts of neighbouring fitted columns, in logical units (about 2 mm).
+constexpr int ColumnGap = 6;
+constexpr int LeftMargin = 25;
 
-// The text of a cell as printed: cut with an ellipsis where a fitted column ends.
-QString cellForColumn(const TPreViewPanel *panel, const PrintedList &doc, const QString &text, int width,
-                      bool toPrinter)
+// The canvas one document is drawn on. A fitted document is laid out by its printed type (the type's
+// own measure at the size a point has on the page) on both canvases and previewed at that size: the
+// preview shows what the paper will, texts cut the same. Other documents keep the preview's measure.
+struct Canvas
 {
-    if (!doc.fitColumnsToPage)
-        return text;
-    const QFontMetrics metrics(panel->CanvasFont(toPrinter), panel);
-    return metrics.elidedText(text, Qt::ElideRight, qMax(0, width - 4));
-}
+    TPreViewPanel *panel;
+    bool toPrinter;
+    const PrintedList &doc;
+    double typeScale = 1.0; // the drawn type's size over the printed type's
 
-// L4 / R3: the captions of the shown columns from x = 25.
-void drawCaptions(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, int y, const QFont &font)
-{
-    panel->SetCanvasFont(font, toPrinter);
-    const TReportList *list = doc.list;
-    if (!list)
-        return;
-    const QList<int> widths = printedColumnWidths(panel, doc);
-    int x = 25;
-    for (int c = 0; c < widths.size(); ++c) {
-        if (widths.at(c) <= 0)
-            continue;
-        panel->TextOutAt(x, y, toPrinter, nullptr,
-                         cellForColumn(panel, doc, list->column(c).caption, widths.at(c), toPrinter));
-        x += widths.at(c);
+    bool fitted() const { return doc.fitColumnsToPage; }
+    QFont styled(QFont font, int pointSize, bool bold, bool italic) const
+    {
+        font.setPointSizeF(pointSize * typeScale);
+        font.setBold(bold);
+        font.setItalic(italic);
+        return font;
     }
+    // The font a drawn one prints as.
+    QFont printed(QFont font) const
+    {
+        if (typeScale != 1.0)
+            font.setPointSizeF(font.pointSizeF() / typeScale);
+        return font;
+    }
+    double width(const QString &text, const QFont &font) const
+    {
+        return fitted() ? panel->printedTextWidth(text, printed(font)) : panel->previewTextWidth(text, font);
+    }
+    int centred(const QString &text, const QFont &font) const
+    {
+        return fitted() ? int(std::trunc(panel->width() / 2.0 - width(text, font) / 2.0)) : centredX(panel, text, font);
+    }
+    int rightAligned(const QString &text, const QFont &font) const
+    {
+        return fitted() ? int(std::trunc(panel->width() - width(text, font) - 30)) : rightAlignedX(panel, text, font);
+    }
+    int fieldAligned(const QString &text, const QFont &font) const
+    {
+        return fitted() ? int(std::trunc(panel->width() - width(text, font) - width(QStringLiteral("поле"), font)))
+                        : fieldAlignedX(panel, text, font);
+    }
+    void text(int x, int y, const QString &text) const { panel->TextOutAt(x, y, toPrinter, nullptr, text); }
+    void setFont(const QFont &font) const { panel->SetCanvasFont(font, toPrinter); }
+};
+
+// Where a text of width textWidth starts in its column: as the column is aligned on screen.
+int alignedX(const PrintedColumn &column, double textWidth)
+{
+    const double room = column.width - ColumnGap;
+    if (column.alignment & Qt::AlignRight)
+        return column.x + int(std::floor(room - textWidth));
+    if (column.alignment & Qt::AlignHCenter)
+        return column.x + int(std::floor((room - textWidth) / 2));
+    return column.x;
+}
+
+// One text of a column: at the column's start, or, fitted, cut where its column ends and placed as
+// the column is aligned.
+void drawCell(const Canvas &canvas, const PrintedColumn &column, int y, const QFont &font, const QString &text)
+{
+    if (!canvas.fitted()) {
+        canvas.text(column.x, y, text);
+        return;
+    }
+    const QFont printed = canvas.printed(font);
+    const QString shown = canvas.panel->printedElidedText(text, printed, column.width - ColumnGap);
+    canvas.text(qMax(column.x, alignedX(column, canvas.panel->printedTextWidth(shown, printed))), y, shown);
+}
+
+// L4 / R3: the captions of the shown columns.
+void drawCaptions(const Canvas &canvas, int y, const QFont &font, const QList<PrintedColumn> &columns)
+{
+    canvas.setFont(font);
+    for (const PrintedColumn &column : columns)
+        drawCell(canvas, column, y, font, canvas.doc.list->column(column.column).caption);
 }
 
 // L5 / R4: every row in the order shown; returns the y the last page-break test gave.
-int drawRows(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, int y, const QFont &base)
+int drawRows(const Canvas &canvas, int y, const QFont &base, const QList<PrintedColumn> &columns)
 {
-    panel->SetCanvasFont(base, toPrinter);
-    const TReportList *list = doc.list;
-    if (!list)
+    canvas.setFont(base);
+    const PrintedList &doc = canvas.doc;
+    if (!doc.list)
         return y;
-    const QList<int> widths = printedColumnWidths(panel, doc);
-    for (int r = 0; r < list->rowCount(); ++r) {
-        int x = 25;
-        for (int c = 0; c < widths.size(); ++c) {
-            if (widths.at(c) <= 0)
-                continue;
-            panel->TextOutAt(x, y, toPrinter, nullptr,
-                             cellForColumn(panel, doc, list->cellText(r, c), widths.at(c), toPrinter));
-            x += widths.at(c);
-        }
-        y = nextRowY(panel, toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+    for (int r = 0; r < doc.list->rowCount(); ++r) {
+        for (const PrintedColumn &column : columns)
+            drawCell(canvas, column, y, base, doc.list->cellText(r, column.column));
+        y = nextRowY(canvas.panel, canvas.toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
     }
     return y;
 }
 
-void drawListLayout(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, const QFont &base)
+QList<PrintedColumn> columnsOf(const Canvas &canvas, const QFont &captionFont, const QFont &rowFont)
 {
-    QFont heading = base;
-    if (!doc.topLine.isEmpty()) {
-        heading.setPointSize(10);
-        panel->TextOutAt(fieldAlignedX(panel, doc.topLine, heading), 10, toPrinter, &heading, doc.topLine);
-    }
-    heading = styled(heading, 16, true, false);
-    panel->SetCanvasFont(heading, toPrinter);
-    panel->TextOutAt(centredX(panel, doc.title, heading), 20, toPrinter, nullptr, doc.title);
-    const int t = heading.pointSize();
-
-    heading = styled(heading, 10, false, true);
-    panel->SetCanvasFont(heading, toPrinter);
-    panel->TextOutAt(centredX(panel, doc.subtitle, heading), t + 30, toPrinter, nullptr, doc.subtitle);
-
-    heading = styled(heading, 10, true, false);
-    drawCaptions(panel, toPrinter, doc, t + 50, heading);
-    drawRows(panel, toPrinter, doc, t + 65, base);
+    return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont));
 }
 
-void drawReceiptLayout(TPreViewPanel *panel, bool toPrinter, const PrintedList &doc, const QFont &base)
+// What one fitted column needs, in logical units with its gap: for its caption and for its texts.
+struct ColumnNeed
 {
+    int caption = 0;
+    int texts = 0;
+    int whole() const { return qMax(caption, texts); }
+};
+
+// The narrowest a column that must give room keeps: about six letters of a caption.
+constexpr int NarrowestColumn = 40;
+
+// Widths between floors and needs that fill at most room: each column gets min(need, cap), never
+// less than its floor, with the largest cap that fits. Empty when the floors alone do not fit.
+QList<int> fillTo(const QList<int> &needs, const QList<int> &floors, int room)
+{
+    auto widthsAt = [&](int cap) {
+        QList<int> widths;
+        for (int i = 0; i < needs.size(); ++i)
+            widths.append(qMax(floors.at(i), qMin(needs.at(i), cap)));
+        return widths;
+    };
+    auto sum = [](const QList<int> &widths) {
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        return total;
+    };
+    if (sum(widthsAt(0)) > room)
+        return {};
+    int low = 0;
+    int high = *std::max_element(needs.cbegin(), needs.cend());
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (sum(widthsAt(cap)) <= room)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    return widthsAt(low);
+}
+
+// The widths of the fitted columns on room. Whole when they fit. Otherwise the name (the stretch
+// column) keeps a third of the room or its caption, what it shows mattering most on a price list;
+// the others first cut the captions that are wider than their texts, then their texts, the widest
+// first; whatever is left over goes to the name.
+QList<int> fittedWidths(const QList<ColumnNeed> &needs, int stretch, int room)
+{
+    QList<int> whole;
+    for (const ColumnNeed &need : needs)
+        whole.append(need.whole());
+    QList<int> nameKept = whole;
+    QList<int> textsKept = whole;
+    QList<int> anyCut = whole;
+    for (int i = 0; i < needs.size(); ++i) {
+        const int narrowest = qMin(whole.at(i), NarrowestColumn);
+        if (i == stretch) {
+            nameKept[i] = textsKept[i] = qMin(whole.at(i), qMax(needs.at(i).caption, room / 3));
+            anyCut[i] = narrowest;
+        } else {
+            textsKept[i] = qMax(needs.at(i).texts, narrowest);
+            anyCut[i] = narrowest;
+        }
+    }
+    for (const QList<int> &floors : {whole, nameKept, textsKept, anyCut}) {
+        QList<int> widths = fillTo(whole, floors, room);
+        if (widths.isEmpty())
+            continue;
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        if (stretch >= 0 && total < room)
+            widths[stretch] = qMin(whole.at(stretch), widths.at(stretch) + room - total);
+        return widths;
+    }
+    return fillTo(whole, QList<int>(whole.size(), 0), room);
+}
+
+void drawListLayout(const Canvas &canvas, const QFont &base)
+{
+    const PrintedList &doc = canvas.doc;
+    QFont heading = base;
+    if (!doc.topLine.isEmpty()) {
+        heading = canvas.styled(heading, 10, heading.bold(), heading.italic());
+        canvas.setFont(heading);
+        canvas.text(canvas.fieldAligned(doc.topLine, heading), 10, doc.topLine);
+    }
+    constexpr int TitleSize = 16;
+    heading = canvas.styled(heading, TitleSize, true, false);
+    canvas.setFont(heading);
+    canvas.text(canvas.centred(doc.title, heading), 20, doc.title);
+    const int t = TitleSize;
+
+    heading = canvas.styled(heading, 10, false, true);
+    canvas.setFont(heading);
+    canvas.text(canvas.centred(doc.subtitle, heading), t + 30, doc.subtitle);
+
+    heading = canvas.styled(heading, 10, true, false);
+    const QList<PrintedColumn> columns = columnsOf(canvas, heading, base);
+    drawCaptions(canvas, t + 50, heading, columns);
+    drawRows(canvas, t + 65, base, columns);
+}
+
+void drawReceiptLayout(const Canvas &canvas, const QFont &base)
+{
+    const PrintedList &doc = canvas.doc;
     const bool receipts = doc.layout == PrintedList::Layout::Receipts;
-    QFont heading = styled(base, 10, true, true);
-    panel->SetCanvasFont(heading, toPrinter);
+    QFont heading = canvas.styled(base, 10, true, true);
+    canvas.setFont(heading);
     const QDate day = doc.date.isValid() ? doc.date : QDate::currentDate();
     const QString dateLine = appLocale().toString(day, QLocale::ShortFormat) + QStringLiteral(" г.");
-    panel->TextOutAt(rightAlignedX(panel, dateLine, heading), 5, toPrinter, nullptr, dateLine);
+    canvas.text(canvas.rightAligned(dateLine, heading), 5, dateLine);
     if (receipts && !doc.receiptName.isEmpty())
-        panel->TextOutAt(rightAlignedX(panel, doc.receiptName, heading), 20, toPrinter, nullptr, doc.receiptName);
+        canvas.text(canvas.rightAligned(doc.receiptName, heading), 20, doc.receiptName);
 
-    heading = styled(heading, 16, true, false);
-    panel->SetCanvasFont(heading, toPrinter);
+    heading = canvas.styled(heading, 16, true, false);
+    canvas.setFont(heading);
     const QString title = QStringLiteral("Товарный чек");
-    panel->TextOutAt(centredX(panel, title, heading), receipts ? 25 : 20, toPrinter, nullptr, title);
+    canvas.text(canvas.centred(title, heading), receipts ? 25 : 20, title);
 
-    heading = styled(heading, 10, true, false);
-    drawCaptions(panel, toPrinter, doc, receipts ? 50 : 45, heading);
-    const int y = drawRows(panel, toPrinter, doc, receipts ? 65 : 60, base);
+    heading = canvas.styled(heading, 10, true, false);
+    const QList<PrintedColumn> columns = columnsOf(canvas, heading, base);
+    drawCaptions(canvas, receipts ? 50 : 45, heading, columns);
+    const int y = drawRows(canvas, receipts ? 65 : 60, base, columns);
 
-    heading = styled(heading, 14, true, false);
-    panel->SetCanvasFont(heading, toPrinter);
-    panel->TextOutAt(20, y + 15, toPrinter, nullptr, QStringLiteral("Итого: ") + doc.total);
-    panel->TextOutAt(20, y + 40, toPrinter, nullptr, QStringLiteral("Кассир _____________________"));
-    panel->SetCanvasFont(base, toPrinter);
+    heading = canvas.styled(heading, 14, true, false);
+    canvas.setFont(heading);
+    canvas.text(20, y + 15, QStringLiteral("Итого: ") + doc.total);
+    canvas.text(20, y + 40, QStringLiteral("Кассир _____________________"));
+    canvas.setFont(base);
 }
 
 } // namespace
 
-QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &doc)
+QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
+                                    const QFont &rowFont)
 {
-    QList<int> widths;
-    if (!doc.list)
-        return widths;
-    int total = 0;
-    for (int c = 0; c < doc.list->columnCount(); ++c) {
-        const int width = doc.list->columnWidth(c);
-        widths.append(width <= HiddenColumnWidth ? 0 : width);
-        total += widths.last();
+    QList<PrintedColumn> columns;
+    const TReportList *list = doc.list;
+    if (!list)
+        return columns;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const int width = list->printWidth(c);
+        if (width > HiddenColumnWidth)
+            columns.append({c, 0, width, list->column(c).alignment});
     }
-    const int room = panel->width() - 2 * 25;
-    if (!doc.fitColumnsToPage || total <= room || room <= 0)
-        return widths;
-    // Each column keeps its share of the room; what rounding leaves goes to the first shown one.
-    int given = 0;
-    for (int &width : widths) {
-        width = width * room / total;
-        given += width;
-    }
-    for (int &width : widths)
-        if (width > 0) {
-            width += room - given;
-            break;
+    if (doc.fitColumnsToPage) {
+        QList<ColumnNeed> needs;
+        int stretch = -1;
+        for (const PrintedColumn &column : columns) {
+            double widest = 0;
+            for (int r = 0; r < list->rowCount(); ++r)
+                widest = qMax(widest, panel->printedTextWidth(list->cellText(r, column.column), rowFont));
+            if (column.column == list->stretchColumn())
+                stretch = int(needs.size());
+            const double caption = panel->printedTextWidth(list->column(column.column).caption, captionFont);
+            needs.append({int(std::ceil(caption)) + ColumnGap, int(std::ceil(widest)) + ColumnGap});
         }
-    return widths;
+        const QList<int> widths = fittedWidths(needs, stretch, panel->width() - 2 * LeftMargin);
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].width = widths.at(i);
+    }
+    int x = LeftMargin;
+    for (PrintedColumn &column : columns) {
+        column.x = x;
+        x += column.width;
+    }
+    return columns;
 }
 
 int centredX(const TPreViewPanel *panel, const QString &text, const QFont &font)
@@ -178,11 +313,18 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
 
 void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
 {
-    const bool toPrinter = sender == nullptr;
-    const QFont base = panel->CanvasFont(toPrinter);
+    Canvas canvas{panel, sender == nullptr, doc};
+    const QFont canvasFont = panel->CanvasFont(canvas.toPrinter);
+    QFont base = canvasFont;
+    if (doc.fitColumnsToPage && !canvas.toPrinter) {
+        canvas.typeScale = panel->printTypeScale();
+        base.setPointSizeF(canvasFont.pointSizeF() * canvas.typeScale);
+        // Unhinted, the screen's type keeps the printer's proportions: the texts fill their columns alike.
+        base.setHintingPreference(QFont::PreferNoHinting);
+    }
     if (doc.layout == PrintedList::Layout::List)
-        drawListLayout(panel, toPrinter, doc, base);
+        drawListLayout(canvas, base);
     else
-        drawReceiptLayout(panel, toPrinter, doc, base);
-    panel->SetCanvasFont(base, toPrinter);
+        drawReceiptLayout(canvas, base);
+    panel->SetCanvasFont(canvasFont, canvas.toPrinter);
 }

@@ -25,8 +25,10 @@ struct PrintedList
     QDate date;          // receipt layout: the day on the date line; today when not set
     // The price list, the basket and the receipts go on when the printer refuses a new page.
     bool ignoreNewPageErrors = false;
-    // Columns wider together than the page are narrowed in proportion to end at the right margin
-    // (as wide as the left one), and every text is cut at the end of its column.
+    // Columns fitted to the page (the price list): each as wide as its caption and its widest text
+    // need in the printed type. When they are wider together than the page, the name column keeps a
+    // third of the page, the others first cut captions wider than their texts, then the widest
+    // texts; only what does not fit is cut. Texts sit in their columns as on screen: money right.
     bool fitColumnsToPage = false;
     const TReportList *list = nullptr;
 };
@@ -47,6 +49,16 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
 // The columns printed: those wider than 10 pixels (narrower ones are hidden columns).
 constexpr int HiddenColumnWidth = 10;
 
-// The printed width of each column of the list, 0 for a hidden one: the on-screen widths, or,
-// when the document fits its columns, those widths narrowed to the page.
-QList<int> printedColumnWidths(const TPreViewPanel *panel, const PrintedList &doc);
+// One printed column of the list: where it starts and how wide it is, in logical units.
+struct PrintedColumn
+{
+    int column = 0; // in the list
+    int x = 0;
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// The shown columns as printed, from x = 25: with the list's print widths, left aligned, or fitted
+// to the page by the printed type of the captions and the rows (captionFont, rowFont).
+QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
+                                    const QFont &rowFont);

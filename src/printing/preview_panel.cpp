@@ -5,6 +5,8 @@
 #include "printer_page.h"
 #include "printing_fonts.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -41,6 +43,8 @@ void TPreViewPanel::FitToPrinter()
 void TPreViewPanel::FitToPage(const std::optional<PrinterPage> &page)
 {
     m_printerAnswered = page.has_value();
+    m_pageResolution = page ? page->resolution : 0;
+    m_pdfPointSize = 0; // its page follows the orientation
     if (!page) {
         setFixedSize(PortraitWidth, PortraitHeight);
         ScaleX = 1.0;
@@ -56,6 +60,47 @@ void TPreViewPanel::FitToPage(const std::optional<PrinterPage> &page)
     }
     update();
     emit fitted();
+}
+
+namespace {
+
+// Texts are measured at a printer's resolution, where the type keeps its proportions.
+constexpr double MeasureDpi = 1200.0;
+
+const QPaintDevice *measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(qRound(MeasureDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(MeasureDpi / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+} // namespace
+
+double TPreViewPanel::printedPointSize() const
+{
+    if (m_jobPrinter && ScaleX > 0)
+        return m_jobPrinter->resolution() / 72.0 / ScaleX;
+    if (m_printerAnswered)
+        return (m_pageResolution > 0 ? m_pageResolution : DefaultResolution) / 72.0 / ScaleX;
+    if (m_pdfPointSize <= 0) {
+        TDataModule1 *dm = TDataModule1::instance();
+        const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+        // No file is written: the writer is only asked for its page.
+        const std::unique_ptr<QPrinter> pdf =
+            makePdfPrinter(QStringLiteral("page.pdf"), dm ? dm->printer() : nullptr, orientation);
+        const PrinterPage page = pageOf(pdf.get());
+        m_pdfPointSize = page.width > 0 ? page.resolution / 72.0 / (double(page.width) / width()) : 1.0;
+    }
+    return m_pdfPointSize;
+}
+
+double TPreViewPanel::printTypeScale() const
+{
+    return printedPointSize() / (logicalDpiY() / 72.0);
 }
 
 void TPreViewPanel::drawText(QPainter *painter, const QFont &font, int x, int y, const QString &text) const
@@ -118,6 +163,21 @@ int TPreViewPanel::TextWidthOn(const QString &Text, bool ToPrinter) const
 int TPreViewPanel::previewTextWidth(const QString &Text, const QFont &font) const
 {
     return QFontMetrics(font, this).horizontalAdvance(Text);
+}
+
+double TPreViewPanel::printedTextWidth(const QString &Text, const QFont &font) const
+{
+    const double points = QFontMetricsF(font, measureDevice()).horizontalAdvance(Text) * 72.0 / MeasureDpi;
+    return points * printedPointSize();
+}
+
+QString TPreViewPanel::printedElidedText(const QString &Text, const QFont &font, double width) const
+{
+    const QFontMetricsF metrics(font, measureDevice());
+    const double room = width / printedPointSize() * MeasureDpi / 72.0;
+    if (metrics.horizontalAdvance(Text) <= room)
+        return Text;
+    return metrics.elidedText(Text, Qt::ElideRight, room);
 }
 
 QPrinter *TPreViewPanel::printTarget() const

@@ -16,6 +16,7 @@ struct PrinterPage;
 // The printer's page height in printer units; the page-break test of every printed list reads
 // it. A4 at 300 dots per inch until a printer answers.
 constexpr int DefaultPageHeight = 3508;
+constexpr int DefaultResolution = 300;
 extern int PageHeight;
 
 // The page on the screen that a list is drawn on, and the bridge to the printer: the same draw
@@ -46,6 +47,10 @@ public:
     void FitToPage(const std::optional<PrinterPage> &page);
     // Whether the last fitting found a printer that answered (else both scales are 1.0).
     bool printerAnswered() const { return m_printerAnswered; }
+    // How large the printed type is against the preview's at the same point size: a point on the
+    // paper in logical units over a point on the screen. Below 1 for a usual page: the printer's
+    // type is smaller.
+    double printTypeScale() const;
     // The page height in logical units, as the page-break test reads it.
     double usablePageHeight() const { return PageHeight / ScaleY; }
 
@@ -59,6 +64,13 @@ public:
     int TextWidthOn(const QString &Text, bool ToPrinter) const;
     // Width on the preview canvas in a font of the caller's.
     int previewTextWidth(const QString &Text, const QFont &font) const;
+    // Width of Text in font as it prints, in logical units: the type's own measure in points, at the
+    // size a point has on the page printed to (the print job's, else the page fitted to, else the PDF
+    // writer's of "Сохранить в PDF"). The same on both canvases, so the preview is laid out as the
+    // paper; the screen's own measure of that point size is larger.
+    double printedTextWidth(const QString &Text, const QFont &font) const;
+    // Text cut with "…" to print within width logical units; as it is when it fits.
+    QString printedElidedText(const QString &Text, const QFont &font, double width) const;
 
     // Print jobs on the print target (the shared printer unless redirected).
     QPrinter *printTarget() const;
@@ -104,6 +116,10 @@ private:
     void drawText(QPainter *painter, const QFont &font, int x, int y, const QString &text) const;
 
     bool m_printerAnswered = false;
+    // A printed point in logical units.
+    double printedPointSize() const;
+    int m_pageResolution = 0;          // of the page fitted to; 0 when not known
+    mutable double m_pdfPointSize = 0; // a point on the PDF writer's page; 0: not asked yet
     QFont m_previewFont;
     QFont m_printerFont;
     QPainter *m_previewPainter = nullptr;

@@ -17,6 +17,7 @@ PrinterPage pageOf(QPrinter *printer)
     page.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
     page.width = printer->width();
     page.height = printer->height();
+    page.resolution = printer->resolution();
     return page;
 }
 

@@ -13,6 +13,7 @@ struct PrinterPage
     bool landscape = false;
     int width = 0;
     int height = 0;
+    int resolution = 0; // device pixels per inch; 0 when not known
 };
 
 // A printer answers when it is a real printer of the system, or when the user chose to print

@@ -279,7 +279,7 @@ void TFMainPro::rebuildWindowMenu()
     for (QMdiSubWindow *w : childWindows()) {
         if (!w->isVisible())
             continue;
-        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(QString::number(n++), w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == m_mdi->activeSubWindow());
         m_windowList->addAction(a);

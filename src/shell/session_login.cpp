@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,9 +41,8 @@ void SessionLogin::ALoginExecute()
     m_dialog->PresetDSN = ReadSettingString(settings, Settings::Key, Settings::DSN, true);
     m_dialog->PresetProvider = ReadSettingString(settings, Settings::Key, Settings::Provider, true);
     QString storedHash = ReadSettingString(settings, Settings::Key, Settings::TarvinPassword, true);
-    QString initialDir = ReadSettingString(settings, Settings::Key, Settings::InitialDirSave, true);
-    if (initialDir.isEmpty())
-        initialDir = QCoreApplication::applicationDirPath();
+    // Empty when nothing was saved yet: the save dialogs then start in the documents folder.
+    const QString initialDir = ReadSettingString(settings, Settings::Key, Settings::InitialDirSave, true);
     if (TDataModule1 *dm = TDataModule1::instance())
         dm->SDInitialDir = initialDir;
 

@@ -244,6 +244,34 @@ private slots:
         }
     }
 
+    // The question shows the category's name as it was typed, whatever placeholders it holds.
+    void deleteQuestionShowsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("first and second placeholder") << e << QStringLiteral("Скидка %1 и %2");
+            *row("second placeholder alone") << e << QStringLiteral("Распродажа %2");
+            *row("placeholders in reverse") << e << QStringLiteral("%2%1");
+            *row("a plain name") << e << QStringLiteral("Двигатель");
+        }
+    }
+    void deleteQuestionShowsTheNameAsTyped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        m_cs = TestDatabase::create(engine);
+        TestDatabase::exec(m_cs,
+                           {QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, '%1')").arg(name)});
+        editing()->setConnectionString(m_cs);
+        tree()->LoadRootLevel();
+        ScriptedPrompt prompt;
+        select(1);
+        editing()->DeleteNodeExecute();
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Удалить узел \"") + name + QStringLiteral("\"? (ID=1)")});
+    }
+
     void deleteWithoutSelection()
     {
         ScriptedPrompt prompt;
@@ -312,6 +340,47 @@ private slots:
         select(1);
         emit editing()->pmTree->aboutToShow();
         QVERIFY(editing()->ListOfGoods->isEnabled());
+    }
+
+    // The keyboard alone reaches the node's commands: the node with the focus mark (as the tree
+    // gives it when it takes the focus, not selected yet) is the one they act on.
+    void keysOnANode_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("menu"); // false: the goods list opens
+        QTest::newRow("menu key opens the pop-up menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F10 opens the pop-up menu") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Enter opens the goods list") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("keypad Enter opens the goods list") << int(Qt::Key_Enter) << int(Qt::NoModifier) << false;
+    }
+    void keysOnANode()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, menu);
+        FakeGoodsList *created = nullptr;
+        editing()->createGoodsListWindow = [&] { return created = new FakeGoodsList(); };
+        w->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->main.get()));
+        tree()->setFocus();
+        tree()->clearSelection();
+        tree()->selectionModel()->setCurrentIndex(tree()->indexFromItem(tree()->FindNodeByID(3)),
+                                                  QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(tree()->selectedNode(), tree()->FindNodeByID(3));
+        if (menu) {
+            QTRY_VERIFY(editing()->pmTree->isVisible());
+            QVERIFY(editing()->ListOfGoods->isEnabled());
+            const QRect node = tree()->visualItemRect(tree()->FindNodeByID(3));
+            QVERIFY(editing()->pmTree->geometry().top() >= tree()->viewport()->mapToGlobal(node.topLeft()).y());
+            editing()->pmTree->close();
+            QVERIFY(!created);
+        } else {
+            QVERIFY(!editing()->pmTree->isVisible());
+            QVERIFY(created);
+            QCOMPARE(created->shown, QList<int>{3});
+        }
     }
 
     void fiveGoodsDroppedMoveInOneStatement()

@@ -1,4 +1,6 @@
 #include "catalogue/goods_card.h"
+#include "catalogue/tuning.h"
+#include "controls/data_module.h"
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -8,6 +10,7 @@
 #include "movements/sale_dialog.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "printing/list_export.h"
 #include "printing/preview_panel.h"
 #include "printing/printer_page.h"
 #include "scripted_prompt.h"
@@ -17,10 +20,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QToolBar>
 #include <QtTest>
 
@@ -49,6 +55,18 @@ class TestGoodsList : public QObject
         for (int c = 0; c < list->columnCount(); ++c)
             cells << list->cellText(row, c);
         return cells;
+    }
+    static void expectSortMark(const TReportList *list, int column, bool ascending)
+    {
+        QCOMPARE(list->sortMarkColumn(), column);
+        QCOMPARE(list->header()->sortIndicatorSection(), column);
+        QCOMPARE(list->header()->sortIndicatorOrder(), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    // The main window active, as when the user works in it.
+    void activateMainWindow()
+    {
+        p.w->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w->main.get()));
     }
     static QStringList allCells(const TReportList *list)
     {
@@ -97,11 +115,13 @@ private slots:
         const QStringList captions{"Наименование",    "Производитель", "№ детали",      "Альт. №",
                                    "№ производителя", "Цена продажи",  "Остаток товара"};
         const QList<int> tags{1, 8, 2, 3, 4, 5, 6};
+        // The widths as given, for the small font; on screen they follow the font in use.
         const QList<int> widths{232, 93, 84, 65, 65, 84, 46};
         for (int c = 0; c < view->columnCount(); ++c) {
             QCOMPARE(view->column(c).caption, captions.at(c));
             QCOMPARE(view->column(c).tag, tags.at(c));
-            QCOMPARE(view->column(c).width, widths.at(c));
+            QCOMPARE(view->reportModel()->column(c).width, widths.at(c));
+            QVERIFY(view->columnWidth(c) >= view->fittedWidth(c));
         }
 
         // Another category: the same window, now with the other caption and goods.
@@ -185,13 +205,258 @@ private slots:
         p.start(engine, true);
         TFormGoodsList *list = p.openCategory(Filters);
         QVERIFY(QTest::qWaitForWindowExposed(list));
+        expectSortMark(list->ListView, 0, true);
+        bool ascending = section > 0; // another column starts ascending, the same one reverses
         for (const QList<int> &expected : {first, second}) {
             if (section < 0)
                 trigger(list, "ListGoods");
             else
                 clickHeader(list->ListView, section);
             QCOMPARE(rowIds(list->ListView), expected);
+            expectSortMark(list->ListView, qMax(section, 0), ascending);
+            ascending = !ascending;
         }
+    }
+
+    // Only the user's own listing changes the order: whatever relists the window, and however
+    // often, keeps the column and the direction on show.
+    void aRefreshKeepsTheOrderOnShow_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("times");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("a card saved") << e << "1324" << 1;
+            *row("two cards saved") << e << "1324" << 2;
+            *row("goods moved") << e << "1326" << 1;
+            *row("three sales") << e << "sale" << 3;
+            *row("four sales") << e << "sale" << 4;
+            *row("the price-tag list cleared") << e << "clear" << 1;
+            *row("the category opened again from the tree") << e << "tree" << 1;
+            *row("the category opened twice from the tree") << e << "tree" << 2;
+        }
+    }
+    void aRefreshKeepsTheOrderOnShow()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, trigger);
+        QFETCH(int, times);
+        ScriptedPrompt prompt;
+        p.start(engine, true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        clickHeader(list->ListView, TFormGoodsList::ColPrice);
+        clickHeader(list->ListView, TFormGoodsList::ColPrice); // by price, descending
+        const QList<int> shown{Bravo, Alpha, Charlie};
+        QCOMPARE(rowIds(list->ListView), shown);
+        for (int i = 0; i < times; ++i) {
+            if (trigger == QLatin1String("sale")) {
+                QVERIFY(p.count("SELECT COUNT(*) FROM Товар WHERE ID = 1") == 1);
+                TestDatabase::exec(p.cs,
+                                   {"UPDATE Товар SET [out] = [out] + 1, remainder = remainder - 1 WHERE ID = 1"});
+                NotificationBus::post(Notify::GoodsChanged, Bravo);
+                NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+            } else if (trigger == QLatin1String("clear")) {
+                ::trigger(list, "ClearLabelList");
+            } else if (trigger == QLatin1String("tree")) {
+                QCOMPARE(p.openCategory(Filters), list);
+            } else {
+                NotificationBus::post(trigger.toInt(), 1);
+            }
+            settle();
+        }
+        QCOMPARE(rowIds(list->ListView), shown);
+        expectSortMark(list->ListView, TFormGoodsList::ColPrice, false);
+        // The user's own listing still reverses the order on show.
+        ::trigger(list, "ListGoods");
+        QCOMPARE(rowIds(list->ListView), (QList<int>{Charlie, Alpha, Bravo}));
+        expectSortMark(list->ListView, TFormGoodsList::ColPrice, true);
+    }
+
+    // At the default font no price, part number or caption is cut; the name takes the free width.
+    void columnsShowTheirContentWhole_data() { TestDatabase::addEngineRows(); }
+    void columnsShowTheirContentWhole()
+    {
+        QFETCH(QString, engine);
+        p.start(engine, true);
+        TestDatabase::exec(p.cs, {"UPDATE Товар SET Price = 10300, N1 = '0986-452-041', N2 = 'W 719/30', "
+                                  "N3 = '1 457 429', remainder = 1250 WHERE ID = 1"});
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        TReportList *view = list->ListView;
+        const int row = view->findRowById(Bravo);
+        QCOMPARE(view->cellText(row, TFormGoodsList::ColPrice), formatMoney(Money::fromUnits(103000000)));
+        const QFontMetrics metrics(view->font());
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int c = TFormGoodsList::ColProducer; c < view->columnCount(); ++c) {
+            const QString text = view->cellText(row, c);
+            QVERIFY2(metrics.horizontalAdvance(text) + margins <= view->columnWidth(c),
+                     qPrintable(QStringLiteral("%1 in %2").arg(text, QString::number(view->columnWidth(c)))));
+        }
+        for (int c = 0; c < view->columnCount(); ++c)
+            QVERIFY2(view->columnWidth(c) >= view->fittedWidth(c), qPrintable(view->column(c).caption));
+        int total = 0;
+        for (int c = 0; c < view->columnCount(); ++c)
+            total += view->columnWidth(c);
+        QVERIFY(total >= view->viewport()->width());
+        QCOMPARE(view->stretchColumn(), int(TFormGoodsList::ColNamed));
+    }
+
+    // A width the user drags is the goods list's next time, also in a new window.
+    void columnWidthsTheUserSetComeBack()
+    {
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QHeaderView *h = list->ListView->header();
+        const int column = TFormGoodsList::ColN1;
+        const QPoint edge(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, h->height() / 2);
+        const int before = list->ListView->columnWidth(column);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(h->viewport(), edge + QPoint(25, 0));
+        QTest::mouseMove(h->viewport(), edge + QPoint(50, 0));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(50, 0));
+        const int dragged = list->ListView->columnWidth(column);
+        QVERIFY(dragged > before + 30);
+        QPointer<TFormGoodsList> closed = list;
+        list->closeChild();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed);
+        TFormGoodsList *again = p.openCategory(Motor);
+        QVERIFY(again);
+        QVERIFY(qAbs(again->ListView->columnWidth(column) - dragged) <= 1);
+    }
+
+    // The list opened from the tree with the keyboard takes the keys: Enter on a row sells it.
+    void keyboardOpensTheListAndSellsFromIt()
+    {
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        activateMainWindow();
+        TTreeViewADO *tree = p.w->tree->TreeView;
+        tree->setFocus();
+        tree->setCurrentItem(tree->FindNodeByID(Filters));
+        QTest::keyClick(tree, Qt::Key_Return);
+        auto *list = qobject_cast<TFormGoodsList *>(p.w->main->GoodsListWindow.data());
+        QVERIFY(list);
+        QCOMPARE(list->category(), int(Filters));
+        QTRY_VERIFY(list->ListView->hasFocus());
+
+        QString name;
+        prompt.answerDialog([&](QDialog *d) {
+            if (auto *sale = qobject_cast<TFormSale *>(d))
+                name = sale->edNamed->text();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(list->ListView, Qt::Key_Down);
+        QTest::keyClick(list->ListView, Qt::Key_Down);
+        const int row = list->ListView->currentIndex().row();
+        QVERIFY(row >= 0);
+        QTest::keyClick(list->ListView, Qt::Key_Return);
+        QCOMPARE(name, list->ListView->caption(row));
+    }
+
+    // Windows that are not dialogs open centred on the main window, not at a corner of the screen.
+    void windowsOpenCentredOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("price-tag preview") << "tags";
+        QTest::newRow("tree settings") << "tuning";
+    }
+    void windowsOpenCentredOnTheMainWindow()
+    {
+        QFETCH(QString, window);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        // Off the screen's corner, and small enough that a centred window fits on the screen.
+        p.w->main->setGeometry(40, 30, 720, 560);
+        settle();
+        QWidget *opened = nullptr;
+        if (window == QLatin1String("tags")) {
+            TFormGoodsList *list = p.openCategory(Filters);
+            list->ListView->selectRow(0);
+            trigger(list, "PrintLabel");
+            opened = TFormPreView::instance();
+        } else {
+            p.w->tree->TreeTuning->trigger();
+            opened = p.w->tuning;
+        }
+        QVERIFY(opened->isVisible());
+        const QPoint offset = opened->frameGeometry().center() - p.w->main->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(QString::number(offset.x()), QString::number(offset.y()))));
+    }
+
+    void escapeClosesThePriceTagPreview()
+    {
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(0);
+        trigger(list, "PrintLabel");
+        TFormPreView *tags = TFormPreView::instance();
+        QVERIFY(tags->isVisible());
+        tags->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tags));
+        tags->spPercent->setFocus(); // also from the scale box
+        QTest::keyClick(tags->spPercent, Qt::Key_Escape);
+        QVERIFY(!tags->isVisible());
+    }
+
+    // The save dialogs offer the file type they write and start in the documents folder until a
+    // file was saved; then in that file's folder.
+    void saveDialogsOfferTheirTypeAndAFolderOfTheUser_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("export") << "export"
+                                << "CSV (*.csv)"
+                                << "csv";
+        QTest::newRow("price list as PDF") << "list pdf"
+                                           << "PDF (*.pdf)"
+                                           << "pdf";
+        QTest::newRow("price tags as PDF") << "tags pdf"
+                                           << "PDF (*.pdf)"
+                                           << "pdf";
+    }
+    void saveDialogsOfferTheirTypeAndAFolderOfTheUser()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(0);
+        const QString folder = testEnvironment().path(QStringLiteral("сохранено")) + u'/';
+        QVERIFY(QDir().mkpath(folder));
+        auto save = [&](const QString &file) {
+            prompt.answerFile(file);
+            if (command == QLatin1String("export")) {
+                trigger(list, "SaveToFile");
+            } else if (command == QLatin1String("list pdf")) {
+                prompt.answerDialog([](QDialog *d) {
+                    static_cast<TFormIncomePrint *>(d)->SavePdf->trigger();
+                    return int(QDialog::Rejected);
+                });
+                trigger(list, "doPrint");
+            } else {
+                trigger(list, "PrintLabel");
+                TFormPreView::instance()->savePdf->trigger();
+            }
+        };
+        save(folder + QStringLiteral("первый.") + suffix);
+        QCOMPARE(prompt.errors(), QStringList());
+        QCOMPARE(prompt.lastFilter, filter);
+        QCOMPARE(prompt.lastSuffix, suffix);
+        QCOMPARE(QDir(prompt.lastDirectory), QDir(documentsFolder()));
+        QVERIFY(QDir(prompt.lastDirectory) != QDir(QCoreApplication::applicationDirPath()));
+        QVERIFY(QFile::exists(folder + QStringLiteral("первый.") + suffix));
+        save(QString());
+        QCOMPARE(prompt.lastDirectory, folder);
     }
 
     void stockRefreshTouchesOnlyThatCell_data() { TestDatabase::addEngineRows(); }
@@ -223,11 +488,11 @@ private slots:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<bool>("reads");
         for (const QString &e : TestDatabase::engines()) {
-            // The listing after the first (ascending) is descending; the new article 6 shows.
+            // The relisting keeps the order on show (ascending by name); the new article 6 shows.
             QTest::newRow(qPrintable(e + " goods list changed relists"))
-                << e << 1324 << 1 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+                << e << 1324 << 1 << QList<int>{6, Alpha, Bravo, Charlie} << true;
             QTest::newRow(qPrintable(e + " goods moved relists"))
-                << e << 1326 << 2 << QList<int>{Charlie, Bravo, Alpha, 6} << true;
+                << e << 1326 << 2 << QList<int>{6, Alpha, Bravo, Charlie} << true;
             QTest::newRow(qPrintable(e + " goods deleted removes the row"))
                 << e << 1325 << int(Bravo) << QList<int>{Alpha, Charlie} << false;
             QTest::newRow(qPrintable(e + " goods deleted of another article"))
@@ -431,6 +696,39 @@ private slots:
         }
     }
 
+    // The question and the refusal show the name as it was typed, whatever placeholders it holds.
+    void deleteMessagesShowTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))); };
+            *row("first and second placeholder") << e << QStringLiteral("Скидка %1 и %2");
+            *row("second placeholder alone") << e << QStringLiteral("Набор %2 шт.");
+            *row("placeholders in reverse") << e << QStringLiteral("%2%1");
+            *row("a per cent sign") << e << QStringLiteral("Присадка 100% синтетика");
+            *row("a plain name") << e << QStringLiteral("Фильтр масляный");
+        }
+    }
+    void deleteMessagesShowTheNameAsTyped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        ScriptedPrompt prompt;
+        p.start(engine, true);
+        // Bravo has deliveries: it is asked about, then kept with a refusal.
+        TestDatabase::exec(p.cs, {QStringLiteral("UPDATE Товар SET Named = '%1' WHERE ID = 1").arg(name)});
+        TFormGoodsList *list = p.openCategory(Filters);
+        list->ListView->selectRow(list->ListView->findRowById(Bravo));
+        prompt.answer(UserPrompt::Ok);
+        trigger(list, "DelGoods");
+        settle();
+        QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("Удалить деталь \"") + name + QStringLiteral("\"? (ID=1)"),
+                                              QStringLiteral("Деталь \"") + name +
+                                                  QStringLiteral("\" (ID=1) не удалена: по товару есть приход или "
+                                                                 "продажи.")}));
+    }
+
     void deleteOfSeveralAsksForEach()
     {
         ScriptedPrompt prompt;
@@ -506,6 +804,111 @@ private slots:
         trigger(list, "GetFont");
         QCOMPARE(list->ListView->font().pointSize(), 15);
         QCOMPARE(list->ListView->font().family(), chosen.family());
+    }
+
+    // On paper the columns are as wide as their printed type needs: only what does not fit is cut
+    // (the name keeps a third of a full page, before the captions), and money stands to the right
+    // of its column as on screen.
+    void printedPriceListCutsOnlyWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("nameCut");
+        QTest::addColumn<bool>("captionsWhole");
+        const QString longName =
+            QStringLiteral("Датчик температуры охлаждающей жидкости Mitsubishi Lancer X, оригинальный");
+        QTest::newRow("short names, portrait: nothing is cut")
+            << QStringLiteral("Alpha filter") << false << false << true;
+        QTest::newRow("a long name, portrait: the name and wide captions are cut, no other text")
+            << longName << false << true << false;
+        QTest::newRow("a long name across a landscape page") << longName << true << false << true;
+    }
+    void printedPriceListCutsOnlyWhatDoesNotFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, landscape);
+        QFETCH(bool, nameCut);
+        QFETCH(bool, captionsWhole);
+        ScriptedPrompt prompt;
+        p.start(QStringLiteral("sqlite"), true);
+        TestDatabase::exec(p.cs,
+                           {QStringLiteral("UPDATE Товар SET Named = '%1', Price = 10300 WHERE ID = 2").arg(name)});
+        TFormGoodsList *list = p.openCategory(Filters);
+        const QString pdf = testEnvironment().path(QStringLiteral("price-list-fitted.pdf"));
+        QList<TPreViewPanel::TextOut> drawn;
+        int pageWidth = 0;
+        prompt.answerDialog([&](QDialog *d) {
+            TPreViewPanel *panel = static_cast<TFormIncomePrint *>(d)->PreviewPanel;
+            // Without a printer the page is portrait; a landscape one as a printer of that paper gives it.
+            if (landscape)
+                panel->FitToPage(
+                    pageOf(makePdfPrinter(pdf, TDataModule1::instance()->printer(), QPageLayout::Landscape).get()));
+            else
+                panel->FitToPage(std::nullopt);
+            pageWidth = panel->width();
+            panel->setRecorder(&drawn);
+            panel->grab();
+            panel->SaveToPdf(pdf);
+            panel->setRecorder(nullptr);
+            return int(QDialog::Rejected);
+        });
+        trigger(list, "doPrint");
+        QCOMPARE(prompt.errors(), QStringList());
+        // The type as the PDF writer sets it, on the paper the preview gave it.
+        const std::unique_ptr<QPrinter> paper = makePdfPrinter(
+            pdf, TDataModule1::instance()->printer(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const double scale = double(pageOf(paper.get()).width) / pageWidth;
+        auto rightEdge = [&](const TPreViewPanel::TextOut &t) {
+            return t.device.x() + QFontMetricsF(t.font, paper.get()).horizontalAdvance(t.text);
+        };
+        auto printed = [&](const QString &text) -> const TPreViewPanel::TextOut * {
+            for (const TPreViewPanel::TextOut &t : drawn)
+                if (t.toPrinter && t.text == text)
+                    return &t;
+            return nullptr;
+        };
+        // The text as printed, whole or cut with "…".
+        auto printedAtAll = [&](const QString &text) -> const TPreViewPanel::TextOut * {
+            for (const TPreViewPanel::TextOut &t : drawn)
+                if (t.toPrinter && (t.text == text || (t.text.endsWith(u'…') && text.startsWith(t.text.chopped(1)))))
+                    return &t;
+            return nullptr;
+        };
+
+        TReportList *view = list->ListView;
+        for (int c = 0; c < view->columnCount(); ++c) {
+            const QString caption = view->column(c).caption;
+            QVERIFY2(captionsWhole ? printed(caption) : printedAtAll(caption), qPrintable(caption));
+        }
+        QList<double> moneyEdges{rightEdge(*printedAtAll(QStringLiteral("Цена продажи")))};
+        for (int r = 0; r < view->rowCount(); ++r) {
+            for (int c = 1; c < view->columnCount(); ++c)
+                if (!view->cellText(r, c).isEmpty())
+                    QVERIFY2(printed(view->cellText(r, c)),
+                             qPrintable(view->cellText(r, c) + QStringLiteral(" is cut")));
+            moneyEdges << rightEdge(*printed(view->cellText(r, TFormGoodsList::ColPrice)));
+        }
+        for (double edge : moneyEdges)
+            QVERIFY2(qAbs(edge - moneyEdges.first()) <= scale, qPrintable(QString::number(edge)));
+
+        const TPreViewPanel::TextOut *whole = printed(name);
+        QCOMPARE(!whole, nameCut);
+        if (nameCut) {
+            const TPreViewPanel::TextOut *cut = printedAtAll(name);
+            QVERIFY(cut && cut->text != name);
+            QVERIFY(rightEdge(*cut) < printedAtAll(QStringLiteral("Производитель"))->device.x());
+            QVERIFY(rightEdge(*cut) - cut->device.x() >= ((pageWidth - 50) / 3 - 20) * scale);
+        }
+        for (const TPreViewPanel::TextOut &t : drawn)
+            if (t.toPrinter)
+                QVERIFY2(rightEdge(t) <= (pageWidth - 25) * scale + 1, qPrintable(t.text));
+        // The preview shows what the paper will: the same texts at the same places.
+        QStringList preview;
+        QStringList paperTexts;
+        for (const TPreViewPanel::TextOut &t : drawn)
+            (t.toPrinter ? paperTexts : preview)
+                << QStringLiteral("%1 %2 %3").arg(t.text, QString::number(t.x), QString::number(t.y));
+        QCOMPARE(preview, paperTexts);
     }
 
     // The printed price list: its heading lines at their places, and every column on the page.

@@ -1,15 +1,21 @@
 #include "controls/data_module.h"
 #include "controls/report_list.h"
+#include "core/session_state.h"
+#include "core/settings_store.h"
+#include "core/settings_values.h"
 #include "test_env.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
-#include <QMimeData>
-#include <QSignalSpy>
 #include <QIcon>
 #include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QFont)
 
 class TestReportList : public QObject
 {
@@ -23,6 +29,33 @@ private:
                 {QStringLiteral("№ детали"), Qt::AlignHCenter, 84, 2},
                 {QStringLiteral("Цена продажи"), Qt::AlignRight, 84, 5},
                 {QStringLiteral("Скрытая"), Qt::AlignLeft, 0, 0}};
+    }
+    // The goods list's columns, as given for the small font.
+    static QList<TReportList::Column> allGoodsColumns()
+    {
+        return {{QStringLiteral("Наименование"), Qt::AlignLeft, 232, 1},
+                {QStringLiteral("Производитель"), Qt::AlignLeft, 93, 8},
+                {QStringLiteral("№ детали"), Qt::AlignHCenter, 84, 2},
+                {QStringLiteral("Альт. №"), Qt::AlignHCenter, 65, 3},
+                {QStringLiteral("№ производителя"), Qt::AlignHCenter, 65, 4},
+                {QStringLiteral("Цена продажи"), Qt::AlignRight, 84, 5},
+                {QStringLiteral("Остаток товара"), Qt::AlignRight, 46, 6}};
+    }
+    // Room a cell's text has in a column of width w (the style's text margins on both sides).
+    static int textRoom(const TReportList &list, int w)
+    {
+        return w - 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    }
+    // A user's drag of the right edge of a column by dx.
+    static void dragColumnEdge(TReportList &list, int column, int dx)
+    {
+        QHeaderView *h = list.header();
+        const int y = h->height() / 2;
+        const QPoint edge(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, y);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(h->viewport(), edge + QPoint(dx / 2, 0));
+        QTest::mouseMove(h->viewport(), edge + QPoint(dx, 0));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
     }
     static void fill(TReportList &list, int rows)
     {
@@ -215,17 +248,272 @@ private slots:
     void narrowColumnsKeepTheirWidth_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("hidden, 0") << 0;
-        QTest::newRow("hidden, 10") << 10;
-        QTest::newRow("shown, 11") << 11;
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("hidden, 0") << 0 << true;
+        QTest::newRow("hidden, 10") << 10 << true;
+        QTest::newRow("shown, 11") << 11 << false;
     }
     void narrowColumnsKeepTheirWidth()
     {
         QFETCH(int, width);
+        QFETCH(bool, hidden);
         TReportList list;
         list.setColumns({{QStringLiteral("a"), Qt::AlignLeft, 100, 1}, {QStringLiteral("b"), Qt::AlignLeft, width, 2}});
-        QCOMPARE(list.columnWidth(1), width);
-        QCOMPARE(list.column(1).width, width);
+        QCOMPARE(list.column(1).width, list.columnWidth(1));
+        if (hidden) {
+            QCOMPARE(list.columnWidth(1), width);
+            QCOMPARE(list.printWidth(1), width);
+        } else {
+            QVERIFY(list.printWidth(1) >= width);
+            // A shown column grows with the font and shows its caption whole.
+            QVERIFY(list.columnWidth(1) > ReportListModel::HiddenColumnWidth);
+            QCOMPARE(list.columnWidth(1), list.fittedWidth(1));
+        }
+    }
+
+    // What fitted the given widths at the small font fits at the font in use, captions included.
+    void contentAndCaptionsFitAtTheFontInUse_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QFont small(QStringLiteral("DejaVu Sans"), 8);
+        QFont bold(QStringLiteral("DejaVu Sans"), 9);
+        bold.setBold(true);
+        QTest::newRow("8 point") << small;
+        QTest::newRow("9 point bold, as the goods list") << bold;
+        QTest::newRow("12 point") << QFont(QStringLiteral("DejaVu Sans"), 12);
+        QFont large(QStringLiteral("DejaVu Serif"), 16);
+        large.setBold(true);
+        QTest::newRow("16 point bold serif") << large;
+    }
+    void contentAndCaptionsFitAtTheFontInUse()
+    {
+        QFETCH(QFont, font);
+        TReportList list;
+        list.setFont(font);
+        list.setColumns(allGoodsColumns());
+        const QStringList row{QStringLiteral("Ручка двери наружная"),
+                              QStringLiteral("Bosch"),
+                              QStringLiteral("0986-452-041"),
+                              QStringLiteral("W 719/30"),
+                              QStringLiteral("1 457 429"),
+                              QStringLiteral("10 300,00 ₽"),
+                              QStringLiteral("1250")};
+        list.addRow(row.first(), row.mid(1), 1);
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QFontMetrics rows(list.font());
+        for (int c = 1; c < row.size(); ++c) {
+            const int w = list.columnWidth(c);
+            QVERIFY2(rows.horizontalAdvance(row.at(c)) <= textRoom(list, w),
+                     qPrintable(QStringLiteral("%1 in %2 pixels").arg(row.at(c), QString::number(w))));
+        }
+        for (int c = 0; c < list.columnCount(); ++c)
+            QVERIFY2(list.header()->sectionSize(c) >= list.fittedWidth(c) &&
+                         list.fittedWidth(c) >= list.header()->fontMetrics().horizontalAdvance(list.column(c).caption),
+                     qPrintable(list.column(c).caption));
+        // The widths follow a later change of font.
+        const int before = list.columnWidth(5);
+        QFont larger = font;
+        larger.setPointSize(font.pointSize() * 2);
+        list.setFont(larger);
+        QVERIFY(list.columnWidth(5) > before);
+    }
+
+    // Beyond the scaled width, a column widens to show the texts it holds, within reason.
+    void columnsWidenToTheTextsTheyHold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("userSet");
+        QTest::addColumn<QString>("expected"); // "fits", "three times", "as set"
+        QTest::newRow("a long part number fits") << "A 551 697 14 02 / 2ES 946" << false << "fits";
+        QTest::newRow("a comment is cut at three times the width") << QString(200, u'Ж') << false << "three times";
+        QTest::newRow("a column the user set keeps its width") << "A 551 697 14 02 / 2ES 946" << true << "as set";
+    }
+    void columnsWidenToTheTextsTheyHold()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, userSet);
+        QFETCH(QString, expected);
+        TReportList list;
+        QFont bold = list.font();
+        bold.setBold(true);
+        list.setFont(bold);
+        list.setColumns(allGoodsColumns());
+        QVERIFY(!list.header()->font().bold()); // the captions keep the application's weight
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int scaled = qRound(65 * list.widthScale());
+        if (userSet)
+            dragColumnEdge(list, 3, 30);
+        const int set = list.columnWidth(3);
+        fill(list, 20);
+        list.beginFill(false);
+        list.appendRow(QStringLiteral("Деталь"), {QString(), QString(), text}, 99);
+        list.endFill();
+        const int width = list.columnWidth(3);
+        if (expected == QLatin1String("fits"))
+            QVERIFY(QFontMetrics(list.font()).horizontalAdvance(text) <= textRoom(list, width));
+        else if (expected == QLatin1String("three times"))
+            QCOMPARE(width, 3 * scaled);
+        else
+            QCOMPARE(width, set);
+        // The name column does not widen to its texts: it takes what the window leaves.
+        fill(list, 1);
+        list.setCellText(0, 0, QString(300, u'Ж'));
+        list.resize(300, 300);
+        QTRY_COMPARE(list.columnWidth(0), list.fittedWidth(0));
+        QVERIFY(list.fittedWidth(0) < 1000);
+    }
+
+    void nameColumnTakesTheFreeWidth_data()
+    {
+        QTest::addColumn<int>("stretch"); // -1: the widest as given
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the widest column by default") << -1 << 0;
+        QTest::newRow("a column chosen by the window") << 1 << 1;
+    }
+    void nameColumnTakesTheFreeWidth()
+    {
+        QFETCH(int, stretch);
+        QFETCH(int, expected);
+        TReportList list;
+        list.setColumns(allGoodsColumns());
+        if (stretch >= 0)
+            list.setStretchColumn(stretch);
+        QCOMPARE(list.stretchColumn(), expected);
+        fill(list, 3);
+        auto othersWidth = [&] {
+            int sum = 0;
+            for (int c = 0; c < list.columnCount(); ++c)
+                if (c != expected)
+                    sum += list.columnWidth(c);
+            return sum;
+        };
+        list.resize(1600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_COMPARE(list.columnWidth(expected), list.viewport()->width() - othersWidth());
+        QVERIFY(list.columnWidth(expected) > list.fittedWidth(expected));
+        list.resize(1900, 300);
+        QTRY_COMPARE(list.columnWidth(expected), list.viewport()->width() - othersWidth());
+        // Narrower than the columns: each keeps its width and the list scrolls.
+        list.resize(300, 300);
+        QTRY_COMPARE(list.columnWidth(expected), list.fittedWidth(expected));
+        for (int c = 0; c < list.columnCount(); ++c)
+            QCOMPARE(list.columnWidth(c), list.fittedWidth(c));
+    }
+
+    void sortMarkShowsTheOrderingColumn_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("column"); // -1: no mark
+        QTest::newRow("by name, ascending") << 1 << true << 0;
+        QTest::newRow("by price, descending") << 5 << false << 3;
+        QTest::newRow("by a value without a column") << 7 << true << -1;
+    }
+    void sortMarkShowsTheOrderingColumn()
+    {
+        QFETCH(int, tag);
+        QFETCH(bool, ascending);
+        QFETCH(int, column);
+        TReportList list;
+        list.setColumns(goodsColumns());
+        fill(list, 3);
+        list.resize(700, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setSortMark(tag, ascending);
+        QHeaderView *h = list.header();
+        QCOMPARE(list.sortMarkColumn(), column);
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), column);
+        if (column >= 0)
+            QCOMPARE(h->sortIndicatorOrder(), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // A click on a header the window does not order by leaves the mark where the order is.
+        const QPoint at(h->sectionViewportPosition(1) + h->sectionSize(1) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(h->sortIndicatorSection(), column);
+        if (column >= 0)
+            QCOMPARE(h->sortIndicatorOrder(), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+    void widthsTheUserSetsAreRemembered_data()
+    {
+        QTest::addColumn<QString>("nameAgain");
+        QTest::addColumn<bool>("sameColumns");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same list again") << "Товары" << true << true;
+        QTest::newRow("another list") << "Приход" << true << false;
+        QTest::newRow("the list with other columns") << "Товары" << false << false;
+    }
+    void widthsTheUserSetsAreRemembered()
+    {
+        QFETCH(QString, nameAgain);
+        QFETCH(bool, sameColumns);
+        QFETCH(bool, kept);
+        QFile::remove(testEnvironment().settingsPath());
+        SettingsStore store;
+        SessionState.Settings = &store;
+        int dragged = 0;
+        {
+            TReportList list;
+            list.setColumns(allGoodsColumns());
+            list.rememberWidthsAs(QStringLiteral("Товары"));
+            fill(list, 3);
+            list.resize(1400, 300);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            const int before = list.columnWidth(5);
+            dragColumnEdge(list, 5, 40);
+            dragged = list.columnWidth(5);
+            QVERIFY(dragged > before + 20);
+        }
+        TReportList again;
+        QList<TReportList::Column> columns = allGoodsColumns();
+        if (!sameColumns)
+            columns.removeLast();
+        again.setColumns(columns);
+        again.rememberWidthsAs(nameAgain);
+        if (kept)
+            QVERIFY(qAbs(again.columnWidth(5) - dragged) <= 1);
+        else
+            QCOMPARE(again.columnWidth(5), again.fittedWidth(5));
+        QCOMPARE(again.columnWidth(2), again.fittedWidth(2)); // a column the user left alone
+        SessionState.Settings = nullptr;
+    }
+
+    void enterReportsTheRowWithTheFocusMark_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
+    void enterReportsTheRowWithTheFocusMark()
+    {
+        QFETCH(int, key);
+        TReportList list;
+        list.setMultiSelect(true);
+        list.setColumns(goodsColumns());
+        fill(list, 5);
+        list.resize(700, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy entered(&list, &TReportList::rowEntered);
+        list.setFocus();
+        list.selectRow(0);
+        list.selectRow(4, false);
+        list.selectionModel()->setCurrentIndex(list.reportModel()->index(2, 0), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(entered.first().first().toInt(), 2);
+        QCOMPARE(list.selectedRows(), QList<int>{2});
+        // Without a row under the focus mark nothing is reported.
+        list.setCurrentIndex({});
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(entered.count(), 1);
     }
 
     void hotTrackUnderlinesTheRowUnderThePointer()

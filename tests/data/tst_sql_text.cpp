@@ -213,29 +213,73 @@ private slots:
     void orderingAlternatesOnTheSameColumn()
     {
         ListOrdering ordering;
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 1 ASC"));
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 1 DESC"));
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 1 ASC"));
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 1 ASC"));
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 1 DESC"));
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 1 ASC"));
     }
 
     void orderingByAnotherColumnStartsAscending()
     {
         ListOrdering ordering;
-        ordering.orderByClause();
+        ordering.userListing();
         QVERIFY(ordering.columnClicked(3));
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 3 ASC"));
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 3 DESC")); // a refresh reverses too
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 3 ASC"));
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 3 DESC")); // "Получить список" reverses
         QVERIFY(ordering.columnClicked(3));
-        QCOMPARE(ordering.orderByClause(), QStringLiteral(" ORDER BY 3 ASC"));
+        QCOMPARE(ordering.userListing(), QStringLiteral(" ORDER BY 3 ASC"));
     }
 
     void headerWithoutTagDoesNothing()
     {
         ListOrdering ordering;
-        ordering.orderByClause();
+        ordering.userListing();
         QVERIFY(!ordering.columnClicked(0));
         QVERIFY(!ordering.columnClicked(-1));
         QCOMPARE(ordering.orderColumn, 1);
+    }
+
+    // Steps: "U" the user's own listing, "R" a refresh, "C<tag>" a header click and its listing,
+    // "S<tag>" a column set by the window without listing (it shows nothing).
+    void refreshKeepsTheOrderOnShow_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("the first listing is a refresh: ascending")
+            << QStringList{"R", "R"} << QStringList{"1 ASC", "1 ASC"};
+        QTest::newRow("refreshes keep ascending")
+            << QStringList{"U", "R", "R", "R"} << QStringList{"1 ASC", "1 ASC", "1 ASC", "1 ASC"};
+        QTest::newRow("refreshes keep descending")
+            << QStringList{"U", "U", "R", "R", "R"} << QStringList{"1 ASC", "1 DESC", "1 DESC", "1 DESC", "1 DESC"};
+        QTest::newRow("refreshes keep a clicked column")
+            << QStringList{"U", "C5", "C5", "R", "R"} << QStringList{"1 ASC", "5 ASC", "5 DESC", "5 DESC", "5 DESC"};
+        QTest::newRow("the user's listing after refreshes reverses the order on show")
+            << QStringList{"U", "R", "R", "U", "R"} << QStringList{"1 ASC", "1 ASC", "1 ASC", "1 DESC", "1 DESC"};
+        QTest::newRow("a column set by the window sorts ascending at the refresh")
+            << QStringList{"U", "U", "S4", "R", "R"} << QStringList{"1 ASC", "1 DESC", "", "4 ASC", "4 ASC"};
+    }
+    void refreshKeepsTheOrderOnShow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, orders);
+        ListOrdering ordering;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString step = steps.at(i);
+            QString clause;
+            if (step == QLatin1String("U")) {
+                clause = ordering.userListing();
+            } else if (step == QLatin1String("R")) {
+                clause = ordering.refreshListing();
+            } else if (step.startsWith(u'C')) {
+                QVERIFY(ordering.columnClicked(step.mid(1).toInt()));
+                clause = ordering.userListing();
+            } else {
+                ordering.setOrderColumn(step.mid(1).toInt());
+            }
+            const QString expected = orders.at(i).isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orders.at(i);
+            QCOMPARE(clause, expected);
+            if (!clause.isEmpty())
+                QCOMPARE(ordering.orderByClause(), clause); // the order on show
+        }
     }
 };
 

@@ -204,12 +204,25 @@ private slots:
         QCOMPARE(prompt.lastDirectory, folder);
     }
 
-    void withoutASavedFolderTheDialogOpensInTheProgramFolder()
+    // Never the program's folder (a build folder, or one the user may not write to).
+    void withoutAUsableSavedFolderTheDialogOpensInTheDocumentsFolder_data()
     {
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("nothing saved yet") << QString();
+        QTest::newRow("the saved folder was removed since") << QStringLiteral("/nowhere/удалённая/");
+    }
+    void withoutAUsableSavedFolderTheDialogOpensInTheDocumentsFolder()
+    {
+        QFETCH(QString, remembered);
+        WriteSettingString(SessionState.Settings, Settings::Key, Settings::InitialDirSave, true, remembered);
         TReportList list;
         ScriptedPrompt prompt;
         exportListToFile(&list, {QStringLiteral("Лист заказа")});
-        QCOMPARE(QDir(prompt.lastDirectory), QDir(QCoreApplication::applicationDirPath()));
+        QCOMPARE(QDir(prompt.lastDirectory), QDir(documentsFolder()));
+        QVERIFY(QDir(prompt.lastDirectory) != QDir(QCoreApplication::applicationDirPath()));
+        QVERIFY(QDir(prompt.lastDirectory).exists());
+        QCOMPARE(prompt.lastFilter, QStringLiteral("CSV (*.csv)"));
+        QCOMPARE(prompt.lastSuffix, QStringLiteral("csv"));
     }
 
     void aFileThatCannotBeWrittenIsReported()

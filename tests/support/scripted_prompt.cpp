@@ -50,17 +50,22 @@ std::optional<QString> ScriptedPrompt::inputText(const QString &title, const QSt
     return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
 }
 
-QString ScriptedPrompt::saveFileName(const QString &caption, const QString &directory, const QString &, const QString &)
+QString ScriptedPrompt::saveFileName(const QString &caption, const QString &directory, const QString &filter,
+                                     const QString &defaultSuffix)
 {
     shown.append({QStringLiteral("save"), caption, directory, Icon::None});
     lastDirectory = directory;
+    lastFilter = filter;
+    lastSuffix = defaultSuffix;
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
-QString ScriptedPrompt::openFileName(const QString &caption, const QString &directory, const QString &)
+QString ScriptedPrompt::openFileName(const QString &caption, const QString &directory, const QString &filter)
 {
     shown.append({QStringLiteral("open"), caption, directory, Icon::None});
     lastDirectory = directory;
+    lastFilter = filter;
+    lastSuffix.clear();
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 

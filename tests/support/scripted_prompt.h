@@ -55,8 +55,10 @@ public:
     bool setupPrinter(QPrinter *printer) override;
     int runDialog(QDialog *dialog) override;
 
-    // The folder the last file dialog started in.
+    // The folder the last file dialog started in, and the file types and extension it offered.
     QString lastDirectory;
+    QString lastFilter;
+    QString lastSuffix;
 
 private:
     QQueue<UserPrompt::Button> m_buttons;
