@@ -4,6 +4,7 @@
 #include "basket_num.h"
 #include "controls/data_module.h"
 #include "controls/report_list.h"
+#include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
 #include "core/command_guard.h"
@@ -87,7 +88,7 @@ TFormBasket *TFormBasket::ShowBasketExecute(WindowFrame &frame)
         frame.activateChildWindow(basket);
         frame.hideLogo();
         // Brought forward, it shows what the basket holds now.
-        basket->listLines(Listing::Refresh);
+        basket->m_listing->refresh();
     }
     basket->setFocus();
     return basket;
@@ -138,11 +139,14 @@ void TFormBasket::createList()
 {
     ListView = new TReportList(this);
     ListView->setObjectName(QStringLiteral("ListView"));
+    m_listing = std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
     BasketLines::setUpList(ListView);
+    ListView->rememberWidthsAs(QStringLiteral("Basket"));
     ListView->setDragSource(true);
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdBasketExecute(); }); });
+    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdBasketExecute(); }); });
 }
 
 void TFormBasket::createPopupMenu()
@@ -165,7 +169,7 @@ void TFormBasket::createPopupMenu()
 void TFormBasket::showEvent(QShowEvent *event)
 {
     ChildWindow::showEvent(event);
-    runGuarded([this] { listLines(Listing::Refresh); });
+    runGuarded([this] { m_listing->refresh(); });
 }
 
 void TFormBasket::closeEvent(QCloseEvent *event)
@@ -183,7 +187,7 @@ void TFormBasket::handleNotification(int code, int)
     case Notify::BasketAdded:
     case Notify::BasketUpdated:
     case Notify::BasketDeleted:
-        listLines(Listing::Refresh);
+        m_listing->refresh();
         break;
     default:
         break;
@@ -196,21 +200,23 @@ QString TFormBasket::listingStatement()
                           "total FROM Товар, Корзина  WHERE Товар.ID = Корзина.id_goods ");
 }
 
-QString TFormBasket::shownOrder() const
+const ListOrdering &TFormBasket::ordering() const
 {
-    return QStringLiteral(" ORDER BY ") + QString::number(m_ordering.previousOrderColumn) +
-           (m_ordering.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return m_listing->ordering();
 }
 
-bool TFormBasket::listLines(Listing listing)
+QString TFormBasket::shownOrder() const
 {
-    const QString order = listing == Listing::User || !m_listed ? m_ordering.orderByClause() : shownOrder();
-    m_listed = true;
+    return m_listing->ordering().orderByClause();
+}
+
+bool TFormBasket::fillLines(const QString &orderBy)
+{
     m_rows.close();
     processPendingEvents();
     WidgetWaitCursor wait(ListView);
     try {
-        m_total = BasketLines::fill(ListView, m_command, m_rows, listingStatement() + order);
+        m_total = BasketLines::fill(ListView, m_command, m_rows, listingStatement() + orderBy);
     } catch (const std::exception &) {
         // The list keeps the rows it showed.
         return false;
@@ -221,13 +227,12 @@ bool TFormBasket::listLines(Listing listing)
 
 void TFormBasket::ListBasketExecute()
 {
-    listLines(Listing::User);
+    m_listing->userListing();
 }
 
 void TFormBasket::ListViewColumnClick(int tag)
 {
-    if (m_ordering.columnClicked(tag))
-        listLines(Listing::User);
+    m_listing->headerClicked(tag);
 }
 
 void TFormBasket::UpdBasketExecute()
@@ -236,7 +241,8 @@ void TFormBasket::UpdBasketExecute()
     if (row < 0)
         return;
     const int goodsId = ListView->rowId(row);
-    TFormBasketNum dialog(this);
+    // Centred on the main window.
+    TFormBasketNum dialog(window());
     dialog.GoodsID = goodsId;
     dialog.LineQuantity = ListView->cellText(row, BasketLines::ColQuantity).toInt();
     dialog.FormShow();
@@ -302,7 +308,7 @@ void TFormBasket::SaleByListExecute()
     const SaleLines lines = ReadSaleLines(m_command, m_rows, listingStatement() + shownOrder());
     if (lines.isEmpty()) {
         UserPrompt::information(QStringLiteral("Корзина пуста: продавать нечего."));
-        listLines(Listing::Refresh);
+        m_listing->refresh();
         return;
     }
     const SaleOfLines sale =
@@ -319,7 +325,7 @@ void TFormBasket::SaleByListExecute()
                       command.execute();
                   });
     reportSale(sale);
-    listLines(Listing::Refresh);
+    m_listing->refresh();
 }
 
 void TFormBasket::reportSale(const SaleOfLines &sale)

@@ -5,10 +5,13 @@
 #include "data/money.h"
 #include "data/sql_text.h"
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class SortedListing;
 class TReportList;
 class WindowFrame;
 struct SaleOfLines;
@@ -40,7 +43,7 @@ public:
     QAction *SaveToFile = nullptr;
 
     Money total() const { return m_total; }
-    const ListOrdering &ordering() const { return m_ordering; }
+    const ListOrdering &ordering() const;
 
     void ListBasketExecute();
     void UpdBasketExecute();
@@ -63,19 +66,16 @@ private:
     void createToolBar();
     void createList();
     void createPopupMenu();
-    // One listing; false when its statement failed (the list keeps what it showed). Only the user's
-    // own listing turns the order round; a refresh keeps the column and direction on show.
-    enum class Listing { User, Refresh };
-    bool listLines(Listing listing);
+    // The rows in the order given; false when the statement failed (the list keeps what it showed).
+    bool fillLines(const QString &orderBy);
     // The ORDER BY of the rows on show, so that a sale goes through them top to bottom.
     QString shownOrder() const;
     void reportSale(const SaleOfLines &sale);
 
-    ListOrdering m_ordering;
+    std::unique_ptr<SortedListing> m_listing;
     Money m_total;
     DbCommand m_command;
     DbRecordSet m_rows;
-    bool m_listed = false;
     bool m_closing = false;
     bool m_selling = false;
 };

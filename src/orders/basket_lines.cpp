@@ -15,6 +15,7 @@ void setUpList(TReportList *list)
         {QStringLiteral("Цена"), Qt::AlignRight, 84, 2},
         {QStringLiteral("Сумма"), Qt::AlignRight, 84, 5},
     });
+    list->setStretchColumn(ColNamed);
     list->setMultiSelect(true);
     QFont bold = list->font();
     bold.setBold(true);

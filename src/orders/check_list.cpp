@@ -4,6 +4,7 @@
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
 #include "controls/report_list.h"
+#include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
@@ -213,7 +214,9 @@ QWidget *TCheckListForm::createLinesPanel()
 
     ListView = new TReportList(panel);
     ListView->setObjectName(QStringLiteral("ListView"));
+    m_listing = std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
     BasketLines::setUpList(ListView);
+    ListView->rememberWidthsAs(QStringLiteral("CheckList"));
     ListView->setDragSource(true);
     // The receipt on show is kept apart from the list's Tag: only the goods list carries 1960.
     ListView->setDropTarget(true);
@@ -223,10 +226,12 @@ QWidget *TCheckListForm::createLinesPanel()
     });
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] {
+    auto changeQuantity = [this] {
         if (updNumOfGoods->isEnabled())
             runGuarded([this] { updNumOfGoodsExecute(); });
-    });
+    };
+    connect(ListView, &TReportList::rowDoubleClicked, this, changeQuantity);
+    connect(ListView, &TReportList::rowEntered, this, changeQuantity);
     layout->addWidget(ListView, 1);
 
     pmLines = new QMenu(ListView);
@@ -317,7 +322,7 @@ void TCheckListForm::handleNotification(int code, int argument)
     }
     case Notify::ReceiptGoodsAdded:
     case Notify::ReceiptLinesChanged:
-        listLines(Listing::Refresh);
+        refreshLines();
         break;
     case Notify::ReceiptPaid:
         readNames(m_receiptId);
@@ -367,7 +372,7 @@ void TCheckListForm::ListBoxAdo1Click()
 void TCheckListForm::showReceipt(int receiptId)
 {
     m_receiptId = receiptId;
-    listLines(Listing::Refresh);
+    refreshLines();
 }
 
 void TCheckListForm::clearLines()
@@ -377,25 +382,31 @@ void TCheckListForm::clearLines()
     LTotal->setText(formatMoney(m_total));
 }
 
-QString TCheckListForm::shownOrder() const
+const ListOrdering &TCheckListForm::ordering() const
 {
-    return QStringLiteral(" ORDER BY ") + QString::number(m_ordering.previousOrderColumn) +
-           (m_ordering.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return m_listing->ordering();
 }
 
-bool TCheckListForm::listLines(Listing listing)
+QString TCheckListForm::shownOrder() const
 {
-    if (m_receiptId <= 0) {
+    return m_listing->ordering().orderByClause();
+}
+
+void TCheckListForm::refreshLines()
+{
+    if (m_receiptId <= 0)
         clearLines();
-        return true;
-    }
-    const QString order = listing == Listing::User || !m_listed ? m_ordering.orderByClause() : shownOrder();
-    m_listed = true;
+    else
+        m_listing->refresh();
+}
+
+bool TCheckListForm::fillLines(const QString &orderBy)
+{
     m_rows.close();
     processPendingEvents();
     WidgetWaitCursor wait(ListView);
     try {
-        m_total = BasketLines::fill(ListView, m_command, m_rows, linesStatement(m_receiptId) + order);
+        m_total = BasketLines::fill(ListView, m_command, m_rows, linesStatement(m_receiptId) + orderBy);
     } catch (const std::exception &) {
         // The list keeps the rows it showed.
         return false;
@@ -406,8 +417,8 @@ bool TCheckListForm::listLines(Listing listing)
 
 void TCheckListForm::ListViewColumnClick(int tag)
 {
-    if (m_ordering.columnClicked(tag))
-        listLines(Listing::User);
+    if (m_receiptId > 0)
+        m_listing->headerClicked(tag);
 }
 
 void TCheckListForm::cbPayedClick()

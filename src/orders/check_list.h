@@ -6,12 +6,15 @@
 #include "data/money.h"
 #include "data/sql_text.h"
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class SortedListing;
 class TListBoxAdo;
 class TReportList;
 struct ReportListDragData;
@@ -55,7 +58,7 @@ public:
     int receiptId() const { return m_receiptId; }
     bool paidShown() const { return m_paidShown; }
     Money total() const { return m_total; }
-    const ListOrdering &ordering() const { return m_ordering; }
+    const ListOrdering &ordering() const;
 
     void aListExecute();
     void aListAddExecute();
@@ -94,8 +97,9 @@ private:
     void readNames(int keep);
     void showReceipt(int receiptId);
     void clearLines();
-    enum class Listing { User, Refresh };
-    bool listLines(Listing listing);
+    // The lines of the receipt on show in the order given; false when the statement failed.
+    bool fillLines(const QString &orderBy);
+    void refreshLines();
     QString shownOrder() const;
     QString receiptName(int receiptId) const;
     // Whether the receipt on show may still be changed, as the database has it now; says why not.
@@ -105,11 +109,10 @@ private:
     int m_receiptId = 0;
     bool m_paidShown = false;
     bool m_fillingNames = false;
-    bool m_listed = false;
     bool m_shownOnce = false;
     bool m_closing = false;
     bool m_selling = false;
-    ListOrdering m_ordering;
+    std::unique_ptr<SortedListing> m_listing;
     Money m_total;
     DbCommand m_command;
     DbRecordSet m_rows;
