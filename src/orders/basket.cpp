@@ -286,6 +286,8 @@ void TFormBasket::PrintBasketExecute()
     doc.total = LTotal->text();
     doc.list = ListView;
     doc.ignoreNewPageErrors = true;
+    // Long article names must not run into the quantities: each column takes the room it needs.
+    doc.fitColumnsToPage = true;
     preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати корзины"), doc);
     UserPrompt::runDialog(preview);
     // The panel must not keep drawing a list that may close before the preview is used again.

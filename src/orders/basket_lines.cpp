@@ -9,7 +9,8 @@ namespace BasketLines {
 void setUpList(TReportList *list)
 {
     list->setColumns({
-        {QStringLiteral("№"), Qt::AlignLeft, 50, 0},
+        // Room for "001" to "9999".
+        {QStringLiteral("№"), Qt::AlignLeft, 35, 0},
         {QStringLiteral("Наименование товара"), Qt::AlignLeft, 250, 1},
         {QStringLiteral("Кол-во"), Qt::AlignHCenter, 65, 4},
         {QStringLiteral("Цена"), Qt::AlignRight, 84, 2},

@@ -30,6 +30,9 @@ TFormBasketNum::TFormBasketNum(QWidget *parent) : QDialog(parent), m_command(Ses
     seQuantity->setObjectName(QStringLiteral("seQuantity"));
     seQuantity->setRange(0, 0);
     seQuantity->setAlignment(Qt::AlignRight);
+    // Wide enough for any quantity, whatever the range of the moment.
+    seQuantity->setMinimumWidth(seQuantity->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
+                                seQuantity->fontMetrics().height() * 2);
     lbQuantity = new QLabel(QStringLiteral("Кол-во"), this);
     lbQuantity->setBuddy(seQuantity);
     Label2 = new QLabel(this);
@@ -70,6 +73,11 @@ void TFormBasketNum::FormShow()
     m_command.open(m_rows);
     edNamed->setText(m_rows.eof() ? QString() : m_rows.field(QStringLiteral("Named")).asString());
     m_rows.close();
+    // The whole name in sight, up to a width that still fits a screen.
+    const QFontMetrics metrics = edNamed->fontMetrics();
+    edNamed->setMinimumWidth(qBound(metrics.averageCharWidth() * 40,
+                                    metrics.horizontalAdvance(edNamed->text()) + metrics.averageCharWidth() * 3,
+                                    metrics.averageCharWidth() * 90));
 
     const int available = qMax(0, AvailableQuantity(m_command, m_rows, GoodsID));
     seQuantity->setRange(0, available);

@@ -28,7 +28,6 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -82,6 +81,9 @@ TCheckListForm::TCheckListForm(QWidget *parent) : ChildWindow(parent), m_command
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
+    // The names as wide as twenty letters; the lines take the rest.
+    const int namesWidth = qMax(splitter->widget(0)->minimumWidth(), fontMetrics().averageCharWidth() * 24);
+    splitter->setSizes({namesWidth, width() - namesWidth});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -133,18 +135,20 @@ QWidget *TCheckListForm::createNamesPanel()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelNames"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    for (QAction *a : {aList, aListAdd, aListUpd, aListDel}) {
-        auto *button = new QToolButton(panel);
-        button->setObjectName(QStringLiteral("bt") + a->objectName());
-        button->setDefaultAction(a);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        layout->addWidget(button);
-    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    // A row of commands, as over the lines: the lines keep the width they need.
+    namesToolBar = new QToolBar(panel);
+    namesToolBar->setObjectName(QStringLiteral("namesToolBar"));
+    namesToolBar->setIconSize(QSize(22, 22));
+    namesToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction *a : {aList, aListAdd, aListUpd, aListDel})
+        namesToolBar->addAction(a);
+    layout->addWidget(namesToolBar);
     cbPayed = new QCheckBox(QStringLiteral("Неоплаченные"), panel);
     cbPayed->setObjectName(QStringLiteral("cbPayed"));
     cbPayed->setToolTip(QStringLiteral("Показать оплаченные ИЛИ неоплаченные товарные чеки"));
+    cbPayed->setContentsMargins(4, 0, 0, 0);
     layout->addWidget(cbPayed);
     connect(cbPayed, &QCheckBox::clicked, this, [this] { runGuarded([this] { cbPayedClick(); }); });
 
@@ -158,6 +162,9 @@ QWidget *TCheckListForm::createNamesPanel()
     ListBoxAdo1->setConnectionString(SessionState.ConnectionString);
     // The lines go with their receipt, in one transaction.
     ListBoxAdo1->DeleteRow = [this](int id) { DeleteReceipt(m_command, id); };
+    // A long name ends in "…" and shows whole in its tip, rather than scrolling the narrow list sideways.
+    ListBoxAdo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBoxAdo1->setTextElideMode(Qt::ElideRight);
     layout->addWidget(ListBoxAdo1, 1);
     connect(ListBoxAdo1, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_fillingNames)
@@ -181,8 +188,8 @@ QWidget *TCheckListForm::createNamesPanel()
     ListBoxAdo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBoxAdo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmNames->popup(ListBoxAdo1->viewport()->mapToGlobal(at)); });
-    // The captions of the commands are long; the panel shows them whole.
-    panel->setMinimumWidth(panel->sizeHint().width());
+    const QFontMetrics metrics = ListBoxAdo1->fontMetrics();
+    panel->setMinimumWidth(qMax(panel->minimumSizeHint().width(), metrics.averageCharWidth() * 16));
     return panel;
 }
 
@@ -344,6 +351,8 @@ void TCheckListForm::readNames(int keep)
         ListBoxAdo1->setConnectionString(SessionState.ConnectionString);
         ListBoxAdo1->setActive(false);
         ListBoxAdo1->setActive(true);
+        for (int i = 0; i < ListBoxAdo1->count(); ++i)
+            ListBoxAdo1->item(i)->setToolTip(ListBoxAdo1->item(i)->text());
     }
     clearLines();
     int index = -1;
@@ -619,6 +628,8 @@ void TCheckListForm::PrintCheckExecute()
         doc.receiptName = selected->text();
     doc.list = ListView;
     doc.ignoreNewPageErrors = true;
+    // Long article names must not run into the quantities: each column takes the room it needs.
+    doc.fitColumnsToPage = true;
     preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати товарного чека"), doc);
     UserPrompt::runDialog(preview);
     // The panel must not keep drawing a list that may close before the preview is used again.

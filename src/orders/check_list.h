@@ -32,6 +32,7 @@ public:
     ~TCheckListForm() override;
 
     QSplitter *splitter = nullptr;
+    QToolBar *namesToolBar = nullptr;
     QAction *aList = nullptr;
     QAction *aListAdd = nullptr;
     QAction *aListUpd = nullptr;

@@ -8,6 +8,8 @@
 #include "data/db_command.h"
 #include "data/stock_ops.h"
 
+#include <QMdiSubWindow>
+
 namespace {
 
 // Before a login there is no database the receipts could live in.
@@ -41,6 +43,9 @@ TCheckListForm *ListCheckExecute(WindowFrame &frame)
         return nullptr;
     auto *window = new TCheckListForm;
     frame.addChildWindow(window);
+    // The receipt's five columns and the names beside them need the frame's width.
+    if (QMdiSubWindow *sub = window->subWindow())
+        sub->showMaximized();
     frame.hideLogo();
     return window;
 }

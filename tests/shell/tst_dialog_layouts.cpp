@@ -4,6 +4,8 @@
 #include "core/session_state.h"
 #include "cut_off_texts.h"
 #include "movements/sale_dialog.h"
+#include "orders/basket_num.h"
+#include "orders/check_list.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "shell/login_dialog.h"
@@ -45,6 +47,9 @@ private slots:
         QTest::newRow("goods card") << "card";
         QTest::newRow("price-tag preview") << "tags";
         QTest::newRow("list preview") << "list";
+        QTest::newRow("basket quantity, a long name") << "basket quantity";
+        QTest::newRow("basket quantity, none in stock") << "basket quantity none";
+        QTest::newRow("receipts window") << "receipts";
     }
     void everyCaptionWhole()
     {
@@ -69,6 +74,20 @@ private slots:
             shown = w->tagPreview;
         } else if (window == QStringLiteral("list")) {
             shown = w->listPreview;
+        } else if (window.startsWith(QStringLiteral("basket quantity"))) {
+            const bool none = window.endsWith(QStringLiteral("none"));
+            TestDatabase::exec(SessionState.ConnectionString,
+                               {QStringLiteral("INSERT INTO Товар (ID, Named, Price, [in], [out], remainder) VALUES (7, "
+                                               "'Датчик температуры охлаждающей жидкости Nissan Almera G15', 1390.00, "
+                                               "%1, 0, %1)")
+                                    .arg(none ? 0 : 4)});
+            auto dialog = std::make_unique<TFormBasketNum>(w->main.get());
+            dialog->GoodsID = 7;
+            dialog->LineQuantity = 2;
+            dialog->FormShow();
+            own = std::move(dialog);
+        } else if (window == QStringLiteral("receipts")) {
+            own = std::make_unique<TCheckListForm>();
         }
         if (own)
             shown = own.get();
