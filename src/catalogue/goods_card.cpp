@@ -410,6 +410,8 @@ void TFormGoods::sbIncomeClick()
     }
     pauseWithEvents(1500);
     NotificationBus::post(notifyCode, categoryId);
+    // The code the card was given reaches the goods lists only; the income lists list on this.
+    NotificationBus::post(Notify::IncomeAdded, 0);
     pauseWithEvents(1500);
     processPendingEvents();
 }

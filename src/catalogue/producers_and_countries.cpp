@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -178,14 +177,7 @@ void TFormCountry::clearFields()
 
 void TFormCountry::showWindow()
 {
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
-    show();
-    raise();
-    activateWindow();
+    ReferenceList::showInFront(this, m_placed);
 }
 
 void TFormCountry::showEvent(QShowEvent *event)

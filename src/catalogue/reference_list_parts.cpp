@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -61,6 +62,18 @@ TReportList *list(QWidget *parent, const char *name)
     // The last column takes the room the window has to spare.
     l->header()->setStretchLastSection(true);
     return l;
+}
+
+void showInFront(QWidget *window, bool &placed)
+{
+    if (!placed) {
+        placed = true;
+        if (QScreen *s = window->screen())
+            window->move(s->availableGeometry().center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 int chars(const QWidget *widget, int n)

@@ -22,6 +22,8 @@ QHBoxLayout *actionRow(QWidget *parent, const QList<QAction *> &actions);
 QLineEdit *edit(QWidget *parent, const char *name);
 // A list view in report style for one table: whole rows, one selected, read-only.
 TReportList *list(QWidget *parent, const char *name);
+// Shows the window in front; the first showing puts it in the middle of its screen.
+void showInFront(QWidget *window, bool &placed);
 // A width of about n average characters of the widget's font.
 int chars(const QWidget *widget, int n);
 // The first row of list whose caption is name exactly (letter case counts), leaving out the row of

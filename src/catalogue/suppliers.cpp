@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -158,14 +157,7 @@ void TFormMakers::updateCommands()
 
 void TFormMakers::showWindow()
 {
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
-    show();
-    raise();
-    activateWindow();
+    ReferenceList::showInFront(this, m_placed);
 }
 
 void TFormMakers::showEvent(QShowEvent *event)

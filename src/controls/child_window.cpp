@@ -21,6 +21,8 @@ bool ChildWindow::closeChild()
 
 bool ChildWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange)
+        watchFrame();
     if (event->type() == NotificationEvent::EventType) {
         auto *n = static_cast<NotificationEvent *>(event);
         runGuarded([&] { handleNotification(n->code, n->argument); });
@@ -30,3 +32,21 @@ bool ChildWindow::event(QEvent *event)
 }
 
 void ChildWindow::handleNotification(int, int) {}
+
+void ChildWindow::activated() {}
+
+void ChildWindow::watchFrame()
+{
+    QMdiSubWindow *frame = subWindow();
+    if (frame == m_watchedFrame)
+        return;
+    if (m_watchedFrame)
+        disconnect(m_watchedFrame, nullptr, this, nullptr);
+    m_watchedFrame = frame;
+    if (!frame)
+        return;
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+            runGuarded([this] { activated(); });
+    });
+}

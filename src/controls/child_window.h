@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
-
-class QMdiSubWindow;
 
 // Base of every child window of the frame: it receives the notifications the main
 // window delivers and frees itself when closed.
@@ -21,4 +21,11 @@ protected:
     bool event(QEvent *event) override;
     // A handler for a notification; an error it raises is shown and delivery goes on.
     virtual void handleNotification(int code, int argument);
+    // Each time the window becomes the frame's active child; an error it raises is shown.
+    virtual void activated();
+
+private:
+    void watchFrame();
+
+    QPointer<QMdiSubWindow> m_watchedFrame;
 };

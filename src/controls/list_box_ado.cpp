@@ -5,26 +5,96 @@
 #include "core/user_prompt.h"
 #include "wait_cursor.h"
 
+#include <QHelpEvent>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <limits>
 
 namespace {
 // Other windows refresh while this one still shows its change.
 constexpr int PauseAfterWriteMs = 1000;
+
+// Every item one line as wide as the list: a name longer than that ends in "…" and shows whole
+// as the item's tool tip, instead of running on under a scroll bar that one item's width sets.
+class OneLineDelegate : public QStyledItemDelegate
+{
+public:
+    explicit OneLineDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(m_list->viewport()->width());
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int room = option.rect.width() - 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+        if (option.fontMetrics.horizontalAdvance(text) > room)
+            QToolTip::showText(event->globalPos(), text, view, option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QListWidget *m_list;
+};
 } // namespace
 
 TListBoxAdo::TListBoxAdo(QWidget *parent) : QListWidget(parent), BoundTable(QStringLiteral("[Список листов заказа]"))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line of text per item: the view need not measure each of many thousands.
+    setUniformItemSizes(true);
+    setItemDelegate(new OneLineDelegate(this));
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+}
+
+TListBoxAdo::~TListBoxAdo()
+{
+    // All at once: items that go one by one with the view each look for their row.
+    clear();
 }
 
 void TListBoxAdo::ReadItems()
 {
-    readRows(
+    QStringList texts;
+    QList<int> ids;
+    const bool read = readRows(
         [this] {
             clear();
             m_maxId = 0;
         },
-        [this](int id, const QString &text) { appendItem(text, id); });
+        [&texts, &ids](int id, const QString &text) {
+            texts.append(text);
+            ids.append(id);
+        });
+    if (read)
+        appendItems(texts, ids);
+}
+
+void TListBoxAdo::appendItems(const QStringList &texts, const QList<int> &ids)
+{
+    // One insertion for the lot instead of one per row, which a list of goods cannot afford.
+    const int first = count();
+    addItems(texts);
+    {
+        // The ID is no text on screen: the view need not hear of it item by item.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < ids.size(); ++i)
+            item(first + i)->setData(IdRole, ids.at(i));
+    }
+    for (int id : ids)
+        m_maxId = qMax(m_maxId, id);
 }
 
 void TListBoxAdo::appendItem(const QString &text, int id)

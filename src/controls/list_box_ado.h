@@ -12,6 +12,7 @@ class TListBoxAdo : public QListWidget, public BoundTable
     Q_OBJECT
 public:
     explicit TListBoxAdo(QWidget *parent = nullptr);
+    ~TListBoxAdo() override;
 
     // True: the database fills the key of a new row; false: the caller supplies it.
     bool AutoIncrement = false;
@@ -29,6 +30,8 @@ public:
 
     int SelectedID() const { return IDOfIndex(ItemIndex()); }
     int IDOfIndex(int index) const { return idOfIndex(model(), index); }
+    // The index of the first item that keeps id, -1 when none does.
+    int IndexOfID(int id) const { return indexOfId(model(), id); }
 
     // Inserts a row named Name (with the key NewID unless the database fills it) and appends its
     // item; returns the new row's key, 0 when nothing was added. A key the table already has is
@@ -48,6 +51,7 @@ protected:
 
 private:
     void appendItem(const QString &text, int id);
+    void appendItems(const QStringList &texts, const QList<int> &ids);
     // The index of the item of id now: handlers that ran meanwhile may have refilled the list.
     int currentIndexOf(int id, int formerIndex) const;
     void refuseKeyInUse(int newId);

@@ -85,27 +85,68 @@ QString DeliveryGuardSql(int quantity)
     return QStringLiteral(" AND [in] - [out] >= ") + QString::number(-qint64(quantity));
 }
 
-QString DeliveryRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity)
+namespace {
+
+struct Counters
+{
+    bool found = false;
+    qint64 received = 0;
+    qint64 onHand = 0;
+};
+
+Counters readCounters(DbCommand &command, DbRecordSet &rows, int goodsId)
 {
     command.setCommandText(QStringLiteral("SELECT [in], [out] FROM Товар WHERE ID=") + QString::number(goodsId));
     command.open(rows);
-    const bool found = !rows.eof();
-    const qint64 received = found ? rows.field(0).asInteger() : 0;
-    const qint64 onHand = found ? received - rows.field(1).asInteger() : 0;
+    Counters c;
+    c.found = !rows.eof();
+    c.received = c.found ? rows.field(0).asInteger() : 0;
+    c.onHand = c.found ? c.received - rows.field(1).asInteger() : 0;
     rows.close();
+    return c;
+}
+
+} // namespace
+
+QString DeliveryRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity)
+{
+    const Counters c = readCounters(command, rows, goodsId);
     const QLocale locale = appLocale();
-    if (!found)
+    if (!c.found)
         return QStringLiteral("Приход не оформлен: товара нет в базе данных. Возможно, его удалили на другом "
                               "рабочем месте.");
-    if (quantity < 0 && onHand + quantity < 0)
+    if (quantity < 0 && c.onHand + quantity < 0)
         return QStringLiteral("Приход не оформлен: на складе %1 шт., возврат %2 шт. сделал бы остаток меньше нуля.")
-            .arg(locale.toString(onHand), locale.toString(-qint64(quantity)));
-    if (quantity >= 0 && received + quantity > std::numeric_limits<int>::max())
+            .arg(locale.toString(c.onHand), locale.toString(-qint64(quantity)));
+    if (quantity >= 0 && c.received + quantity > std::numeric_limits<int>::max())
         return QStringLiteral("Приход не оформлен: получено уже %1 шт., с приходом %2 шт. было бы больше %3 — "
                               "столько база данных не хранит.")
-            .arg(locale.toString(received), locale.toString(quantity),
+            .arg(locale.toString(c.received), locale.toString(quantity),
                  locale.toString(std::numeric_limits<int>::max()));
     return QStringLiteral("Приход не оформлен: остаток товара изменился на другом рабочем месте. Повторите приход.");
+}
+
+QString IncomeChangeRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int oldQuantity, int newQuantity)
+{
+    const Counters c = readCounters(command, rows, goodsId);
+    const QLocale locale = appLocale();
+    const qint64 change = qint64(newQuantity) - oldQuantity;
+    if (!c.found)
+        return QStringLiteral("Приход не изменён: товара нет в базе данных. Возможно, его удалили на другом "
+                              "рабочем месте.");
+    if (change < 0 && c.onHand + change < 0) {
+        // What is sold of this delivery stays sold: the quantity can go down by what is on hand.
+        const qint64 lowest = oldQuantity - qMax<qint64>(c.onHand, 0);
+        return QStringLiteral("Приход не изменён: на складе %1 шт., и уменьшение прихода на %2 шт. сделало бы "
+                              "остаток меньше нуля. Количество этого прихода можно уменьшить не ниже %3 шт.")
+            .arg(locale.toString(c.onHand), locale.toString(-change), locale.toString(lowest));
+    }
+    if (change > 0 && c.received + change > std::numeric_limits<int>::max())
+        return QStringLiteral("Приход не изменён: получено уже %1 шт., с увеличением на %2 шт. было бы больше %3 — "
+                              "столько база данных не хранит.")
+            .arg(locale.toString(c.received), locale.toString(change),
+                 locale.toString(std::numeric_limits<int>::max()));
+    return QStringLiteral("Приход не изменён: остаток товара изменился на другом рабочем месте. Повторите изменение.");
 }
 
 namespace {

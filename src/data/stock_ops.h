@@ -34,6 +34,9 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
 QString DeliveryGuardSql(int quantity);
 // Why such a statement changed no row, for the message that refuses the delivery. Leaves rows closed.
 QString DeliveryRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity);
+// The same for the change of a recorded income from oldQuantity to newQuantity, whose correction
+// of in (newQuantity - oldQuantity) ran under DeliveryGuardSql and changed no row. Leaves rows closed.
+QString IncomeChangeRefusal(DbCommand &command, DbRecordSet &rows, int goodsId, int oldQuantity, int newQuantity);
 
 // The statements of the price-tag print list; empty when goodsId <= 0 (the caller then runs nothing).
 QString PriceTagAddSql(int goodsId);

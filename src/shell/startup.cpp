@@ -12,6 +12,7 @@
 #include "core/version_info.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "orders/basket.h"
 #include "orders/check_list_commands.h"
@@ -71,6 +72,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     SessionLogin *session = w->session;
     main->onNodeMessage = [tree](int code, int parentId, int nodeId) { tree->nodeMessage(code, parentId, nodeId); };
     main->onNotification = [session](int code, int argument) { session->handleNotification(code, argument); };
+    main->takeCommand(main->IncomeList, [main] { TFormIncomeList::openIn(*main); });
     QObject::connect(main->ALogin, &QAction::triggered, session,
                      [session] { runGuarded([session] { session->ALoginExecute(); }); });
 

@@ -480,7 +480,8 @@ private slots:
                                         "[date] = '2024-03-01' AND id_maker = %1")
                              .arg(supplier)),
                  1);
-        QCOMPARE(recorder->received, (QList<QPair<int, int>>{{1324, 2}}));
+        // The goods lists learn of it by the card's code, the income lists by theirs.
+        QCOMPARE(recorder->received, (QList<QPair<int, int>>{{1324, 2}, {1334, 0}}));
         QCOMPARE(list->ListView->cellText(list->ListView->findRowById(Alpha), TFormGoodsList::ColRemainder),
                  QStringLiteral("12"));
     }

@@ -3,6 +3,8 @@
 #include "catalogue/tuning.h"
 #include "core/session_state.h"
 #include "cut_off_texts.h"
+#include "movements/income_dialog.h"
+#include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "orders/basket_num.h"
 #include "orders/check_list.h"
@@ -47,6 +49,8 @@ private slots:
         QTest::newRow("goods card") << "card";
         QTest::newRow("price-tag preview") << "tags";
         QTest::newRow("list preview") << "list";
+        QTest::newRow("income dialog") << "income";
+        QTest::newRow("income list") << "incomes";
         QTest::newRow("basket quantity, a long name") << "basket quantity";
         QTest::newRow("basket quantity, none in stock") << "basket quantity none";
         QTest::newRow("receipts window") << "receipts";
@@ -74,6 +78,10 @@ private slots:
             shown = w->tagPreview;
         } else if (window == QStringLiteral("list")) {
             shown = w->listPreview;
+        } else if (window == QStringLiteral("income")) {
+            own = std::make_unique<TFormIncome>(w->main.get());
+        } else if (window == QStringLiteral("incomes")) {
+            own = std::make_unique<TFormIncomeList>();
         } else if (window.startsWith(QStringLiteral("basket quantity"))) {
             const bool none = window.endsWith(QStringLiteral("none"));
             TestDatabase::exec(SessionState.ConnectionString,
