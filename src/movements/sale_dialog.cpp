@@ -17,6 +17,7 @@
 #include "data/price_input.h"
 #include "data/receipt_lines.h"
 #include "data/sale_date_rule.h"
+#include "data/sell_lines.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
 #include "up_down_arrows.h"
@@ -428,11 +429,9 @@ bool TFormSale::sellNew()
         transaction.commit();
     } catch (const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
-        if (announced) {
-            // The other windows read the sale before the commit failed: they read the stock again.
-            NotificationBus::post(Notify::GoodsChanged, m_goodsId);
-            NotificationBus::post(Notify::RecalcLastSaleDate, 0);
-        }
+        // The other windows read the sale before the commit failed: they read the stock again.
+        if (announced)
+            AnnounceUndoneSales(command(), rows(), {m_goodsId});
         UserPrompt::error(errorText(e));
         return false;
     }

@@ -87,8 +87,6 @@ TFormBasket *TFormBasket::ShowBasketExecute(WindowFrame &frame)
     } else {
         frame.activateChildWindow(basket);
         frame.hideLogo();
-        // Brought forward, it shows what the basket holds now.
-        basket->m_listing->refresh();
     }
     basket->setFocus();
     return basket;
@@ -96,7 +94,8 @@ TFormBasket *TFormBasket::ShowBasketExecute(WindowFrame &frame)
 
 void TFormBasket::createActions()
 {
-    ListBasket = listAction(this, "ListBasket", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
+    ListBasket =
+        listAction(this, "ListBasket", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
     UpdBasket = listAction(this, "UpdBasket", QStringLiteral("Изменить"), QStringLiteral("Изменить"), 2);
     DelBasket = listAction(this, "DelBasket", QStringLiteral("Удалить"), QStringLiteral("Удалить"), 3);
     PrintBasket = listAction(this, "PrintBasket", QStringLiteral("Печать товарного чека"),
@@ -106,9 +105,9 @@ void TFormBasket::createActions()
     SaveToFile = listAction(this, "SaveToFile", QStringLiteral("SaveToFile"), QStringLiteral("Сохранить как файл"), 17);
 
     const std::pair<QAction *, void (TFormBasket::*)()> handlers[] = {
-        {ListBasket, &TFormBasket::ListBasketExecute},   {UpdBasket, &TFormBasket::UpdBasketExecute},
-        {DelBasket, &TFormBasket::DelBasketExecute},     {PrintBasket, &TFormBasket::PrintBasketExecute},
-        {SaleByList, &TFormBasket::SaleByListExecute},   {SaveToFile, &TFormBasket::SaveToFileExecute},
+        {ListBasket, &TFormBasket::ListBasketExecute}, {UpdBasket, &TFormBasket::UpdBasketExecute},
+        {DelBasket, &TFormBasket::DelBasketExecute},   {PrintBasket, &TFormBasket::PrintBasketExecute},
+        {SaleByList, &TFormBasket::SaleByListExecute}, {SaveToFile, &TFormBasket::SaveToFileExecute},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this,
@@ -139,7 +138,8 @@ void TFormBasket::createList()
 {
     ListView = new TReportList(this);
     ListView->setObjectName(QStringLiteral("ListView"));
-    m_listing = std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
+    m_listing =
+        std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
     BasketLines::setUpList(ListView);
     ListView->rememberWidthsAs(QStringLiteral("Basket"));
     ListView->setDragSource(true);
@@ -166,10 +166,9 @@ void TFormBasket::createPopupMenu()
             [this](const QPoint &at) { pmBasket->popup(ListView->viewport()->mapToGlobal(at)); });
 }
 
-void TFormBasket::showEvent(QShowEvent *event)
+void TFormBasket::activated()
 {
-    ChildWindow::showEvent(event);
-    runGuarded([this] { m_listing->refresh(); });
+    m_listing->refresh();
 }
 
 void TFormBasket::closeEvent(QCloseEvent *event)
@@ -322,8 +321,8 @@ void TFormBasket::SaleByListExecute()
                       QList<int> ids;
                       for (const SaleLine &line : sold)
                           ids << line.goodsId;
-                      command.setCommandText(QStringLiteral("DELETE FROM [Корзина] WHERE id_goods in (") +
-                                             idList(ids) + QLatin1Char(')'));
+                      command.setCommandText(QStringLiteral("DELETE FROM [Корзина] WHERE id_goods in (") + idList(ids) +
+                                             QLatin1Char(')'));
                       command.execute();
                   });
     reportSale(sale);

@@ -58,7 +58,8 @@ public:
 
 protected:
     void handleNotification(int code, int argument) override;
-    void showEvent(QShowEvent *event) override;
+    // Each time it comes forward it shows what the basket holds now.
+    void activated() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

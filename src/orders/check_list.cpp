@@ -109,10 +109,10 @@ void TCheckListForm::createActions()
                                    QStringLiteral("Удалить товар из товарного чека"), 3, true);
     PrintCheck = listAction(this, "PrintCheck", QStringLiteral("Печать товарного чека"),
                             QStringLiteral("Печать товарного чека"), 7, true);
-    SaveAsFile =
-        listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"), 17, true);
-    SaleByList =
-        listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"), 5, true);
+    SaveAsFile = listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"),
+                            17, true);
+    SaleByList = listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"),
+                            5, true);
 
     const std::pair<QAction *, void (TCheckListForm::*)()> handlers[] = {
         {aList, &TCheckListForm::aListExecute},
@@ -221,16 +221,16 @@ QWidget *TCheckListForm::createLinesPanel()
 
     ListView = new TReportList(panel);
     ListView->setObjectName(QStringLiteral("ListView"));
-    m_listing = std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
+    m_listing =
+        std::make_unique<SortedListing>(ListView, [this](const QString &orderBy) { return fillLines(orderBy); });
     BasketLines::setUpList(ListView);
     ListView->rememberWidthsAs(QStringLiteral("CheckList"));
     ListView->setDragSource(true);
     // The receipt on show is kept apart from the list's Tag: only the goods list carries 1960.
     ListView->setDropTarget(true);
     ListView->setDropAcceptor([this](const ReportListDragData &data) { return DragOverList(data); });
-    connect(ListView, &TReportList::rowsDropped, this, [this](const ReportListDragData &data) {
-        runGuarded([this, data] { DragDropOnList(data); });
-    });
+    connect(ListView, &TReportList::rowsDropped, this,
+            [this](const ReportListDragData &data) { runGuarded([this, data] { DragDropOnList(data); }); });
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
     auto changeQuantity = [this] {
@@ -580,8 +580,8 @@ void TCheckListForm::delGoodsFromCheckExecute()
 
 bool TCheckListForm::DragOverList(const ReportListDragData &data) const
 {
-    return data.sourceTag == GoodsListTag && !data.rows.isEmpty() && LinesDropReceiver.hasReceiver() &&
-           !m_paidShown && m_receiptId > 0;
+    return data.sourceTag == GoodsListTag && !data.rows.isEmpty() && LinesDropReceiver.hasReceiver() && !m_paidShown &&
+           m_receiptId > 0;
 }
 
 void TCheckListForm::DragDropOnList(const ReportListDragData &data)
@@ -655,20 +655,20 @@ void TCheckListForm::SaleByListExecute()
     const QString name = receiptName(receipt);
     // What the database holds, in the order on show; not the texts of the cells.
     const SaleLines lines = ReadSaleLines(m_command, m_rows, linesStatement(receipt) + shownOrder());
-    const SaleOfLines sale = SellLines(
-        m_command, m_rows, lines, LinesSale::AllOrNothing, QDate::currentDate(),
-        [&](DbCommand &command, DbRecordSet &rows, const SaleLines &) {
-            // A line another workstation added or changed meanwhile would be paid without being sold.
-            if (pieces(ReadSaleLines(command, rows, linesStatement(receipt))) != pieces(lines))
-                throw TarvinError(QStringLiteral("Чек изменили во время продажи на другом рабочем месте. "
-                                                 "Проверьте его и продайте ещё раз."));
-            command.setCommandText(QStringLiteral("UPDATE [Товарный чек]  SET date_payed = ") +
-                                   SqlHashDate(QDate::currentDate()) + QStringLiteral(" WHERE [id] = ") +
-                                   QString::number(receipt) + QStringLiteral(" AND [date_payed] is NULL"));
-            // Paid elsewhere meanwhile: selling it again would write its goods off twice.
-            if (command.execute() != 1)
-                throw TarvinError(QStringLiteral("Чек уже оплачен или удалён на другом рабочем месте."));
-        });
+    const SaleOfLines sale =
+        SellLines(m_command, m_rows, lines, LinesSale::AllOrNothing, QDate::currentDate(),
+                  [&](DbCommand &command, DbRecordSet &rows, const SaleLines &) {
+                      // A line another workstation added or changed meanwhile would be paid without being sold.
+                      if (pieces(ReadSaleLines(command, rows, linesStatement(receipt))) != pieces(lines))
+                          throw TarvinError(QStringLiteral("Чек изменили во время продажи на другом рабочем месте. "
+                                                           "Проверьте его и продайте ещё раз."));
+                      command.setCommandText(QStringLiteral("UPDATE [Товарный чек]  SET date_payed = ") +
+                                             SqlHashDate(QDate::currentDate()) + QStringLiteral(" WHERE [id] = ") +
+                                             QString::number(receipt) + QStringLiteral(" AND [date_payed] is NULL"));
+                      // Paid elsewhere meanwhile: selling it again would write its goods off twice.
+                      if (command.execute() != 1)
+                          throw TarvinError(QStringLiteral("Чек уже оплачен или удалён на другом рабочем месте."));
+                  });
     reportSale(sale, name);
     if (sale.result != SaleOfLines::Result::Sold)
         return;

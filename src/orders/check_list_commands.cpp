@@ -27,8 +27,8 @@ void NewCheckExecute()
 {
     if (!sessionStarted())
         return;
-    const std::optional<QString> name = UserPrompt::inputText(QStringLiteral("Новый товарный чек"),
-                                                              QStringLiteral("Введите наименование нового товарного чека"));
+    const std::optional<QString> name = UserPrompt::inputText(
+        QStringLiteral("Новый товарный чек"), QStringLiteral("Введите наименование нового товарного чека"));
     if (!name || name->trimmed().isEmpty())
         return;
     SqlWaitCursor wait;

@@ -172,10 +172,9 @@ private slots:
         QFETCH(int, engine);
         SKIP_UNAVAILABLE(engine);
         open(engine);
-        QCOMPARE(lines(BasketLines),
-                 (SaleLines{{Filter, "Фильтр масляный", 2, Money::fromWhole(450)},
-                            {Plug, "Свеча зажигания", 4, Money::fromUnits(999000)},
-                            {Belt, "Ремень ГРМ", 1, Money::fromUnits(12345000)}}));
+        QCOMPARE(lines(BasketLines), (SaleLines{{Filter, "Фильтр масляный", 2, Money::fromWhole(450)},
+                                                {Plug, "Свеча зажигания", 4, Money::fromUnits(999000)},
+                                                {Belt, "Ремень ГРМ", 1, Money::fromUnits(12345000)}}));
     }
 
     // The basket: what is in stock is sold and leaves the basket in the same transaction; the rest stays.
@@ -189,13 +188,12 @@ private slots:
         ScriptedPrompt prompt;
         SaleLines completed;
         bool completedInTransaction = false;
-        const SaleOfLines sale =
-            SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::WhatIsInStock, today,
-                      [&](DbCommand &command, DbRecordSet &rows, const SaleLines &sold) {
-                          completed = sold;
-                          completedInTransaction = command.connection().inTransaction();
-                          removeFromBasket(command, rows, sold);
-                      });
+        const SaleOfLines sale = SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::WhatIsInStock, today,
+                                           [&](DbCommand &command, DbRecordSet &rows, const SaleLines &sold) {
+                                               completed = sold;
+                                               completedInTransaction = command.connection().inTransaction();
+                                               removeFromBasket(command, rows, sold);
+                                           });
         QCOMPARE(sale.result, SaleOfLines::Result::Sold);
         QCOMPARE(ids(sale.sold), (QList<int>{Filter, Plug}));
         QCOMPARE(ids(sale.refused), QList<int>{Belt});
@@ -210,11 +208,11 @@ private slots:
                                    shown(QDate(2024, 2, 21)) + "|1 2 " + day + "|2 4 " + day + "/3 1/1 ");
         const int t = DayNumber(today);
         QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{Notify::GoodsChanged, Filter},
-                                                              {Notify::RecalcLastSaleDate, 0},
-                                                              {Notify::LastSaleDate, t},
-                                                              {Notify::GoodsChanged, Plug},
-                                                              {Notify::RecalcLastSaleDate, 0},
-                                                              {Notify::LastSaleDate, t}}));
+                                                            {Notify::RecalcLastSaleDate, 0},
+                                                            {Notify::LastSaleDate, t},
+                                                            {Notify::GoodsChanged, Plug},
+                                                            {Notify::RecalcLastSaleDate, 0},
+                                                            {Notify::LastSaleDate, t}}));
     }
 
     // A receipt: one short line and nothing is sold; what the windows were told is told again.
@@ -226,9 +224,9 @@ private slots:
         open(engine);
         const QString before = everything();
         bool completed = false;
-        const SaleOfLines sale = SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::AllOrNothing,
-                                           QDate::currentDate(),
-                                           [&](DbCommand &, DbRecordSet &, const SaleLines &) { completed = true; });
+        const SaleOfLines sale =
+            SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::AllOrNothing, QDate::currentDate(),
+                      [&](DbCommand &, DbRecordSet &, const SaleLines &) { completed = true; });
         QCOMPARE(sale.result, SaleOfLines::Result::NotSold);
         QVERIFY(sale.sold.isEmpty());
         QCOMPARE(ids(sale.refused), QList<int>{Belt});
@@ -271,9 +269,9 @@ private slots:
             });
             m_probe->received.clear();
             ScriptedPrompt prompt;
-            const SaleOfLines sale = SellLines(*m_command, m_rows, sold,
-                                               receipt ? LinesSale::AllOrNothing : LinesSale::WhatIsInStock,
-                                               QDate::currentDate(), receipt ? markPaid : removeFromBasket);
+            const SaleOfLines sale =
+                SellLines(*m_command, m_rows, sold, receipt ? LinesSale::AllOrNothing : LinesSale::WhatIsInStock,
+                          QDate::currentDate(), receipt ? markPaid : removeFromBasket);
             DbTrace::setListener({});
             failed = seen >= failAt;
             if (!failed)
@@ -307,7 +305,7 @@ private slots:
             done = true;
             QSqlQuery native(SessionState.CurrentConnection->database());
             native.exec(Engine(engine) == Engine::PostgreSql ? QStringLiteral("SELECT nothing FROM \"нет\"")
-                                                              : QStringLiteral("ROLLBACK"));
+                                                             : QStringLiteral("ROLLBACK"));
         };
         const SaleOfLines sale = SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::WhatIsInStock,
                                            QDate::currentDate(), removeFromBasket);
@@ -325,7 +323,8 @@ private slots:
         QTest::addColumn<bool>("sells");
         for (Engine e : {Engine::Sqlite, Engine::PostgreSql}) {
             const QByteArray n = engineName(e).toLatin1();
-            QTest::addRow("%s: clerk, last sale tomorrow (the clock set back)", n.data()) << int(e) << false << 1 << false;
+            QTest::addRow("%s: clerk, last sale tomorrow (the clock set back)", n.data())
+                << int(e) << false << 1 << false;
             QTest::addRow("%s: clerk, last sale today", n.data()) << int(e) << false << 0 << true;
             QTest::addRow("%s: administrator, last sale tomorrow", n.data()) << int(e) << true << 1 << true;
         }

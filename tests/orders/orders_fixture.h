@@ -53,10 +53,13 @@ inline void goodsListShowsTheStock(const GoodsProgram &p, const TFormGoodsList *
 // The statements a sale of a list runs itself, as opposed to the refreshes of the other windows.
 inline bool saleStatement(const QString &sql)
 {
-    static const QStringList starts{
-        "SELECT [in] - [out], ID FROM Товар WHERE ID=", "SELECT named FROM [Товар] WHERE [id]=",
-        "INSERT INTO [Уход]", "UPDATE [Товар] SET", "DELETE FROM [Корзина]", "UPDATE [Товарный чек]",
-        "SELECT Товар.Named, Товар.price, Товар.ID  ,Чек_товар.num"};
+    static const QStringList starts{"SELECT [in] - [out], ID FROM Товар WHERE ID=",
+                                    "SELECT named FROM [Товар] WHERE [id]=",
+                                    "INSERT INTO [Уход]",
+                                    "UPDATE [Товар] SET",
+                                    "DELETE FROM [Корзина]",
+                                    "UPDATE [Товарный чек]",
+                                    "SELECT Товар.Named, Товар.price, Товар.ID  ,Чек_товар.num"};
     for (const QString &start : starts)
         if (sql.startsWith(start))
             return true;

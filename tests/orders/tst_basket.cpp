@@ -31,7 +31,8 @@ class TestBasket : public QObject
         p.start(engine, false);
         QStringList statements = OrdersFixture::statements() + more;
         for (const auto &[goods, num] : lines)
-            statements << QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (%1, %2)").arg(goods).arg(num);
+            statements << QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (%1, %2)")
+                              .arg(QString::number(goods), QString::number(num));
         TestDatabase::exec(p.cs, statements);
     }
     TFormBasket *showBasket()
@@ -158,7 +159,8 @@ private slots:
             QTest::newRow(name("two of seven, changed to five")) << e << int(Alpha) << 2 << 2 << 7 << true << 5;
             QTest::newRow(name("five of three: starts at three")) << e << int(Bravo) << 5 << 3 << 3 << true << 3;
             QTest::newRow(name("set to 0: out of the basket")) << e << int(Alpha) << 2 << 2 << 7 << true << 0;
-            QTest::newRow(name("none in stock: 0 only, and it says so")) << e << int(Delta) << 1 << 0 << 0 << false << 0;
+            QTest::newRow(name("none in stock: 0 only, and it says so"))
+                << e << int(Delta) << 1 << 0 << 0 << false << 0;
         }
     }
     void quantityDialogStartsAtTheLine()
@@ -192,8 +194,9 @@ private slots:
         emit basket->ListView->rowDoubleClicked(0);
         settle();
         QCOMPARE(caption, QStringLiteral("Корзина - изменение кол-ва товара"));
-        QCOMPARE(name, TestDatabase::scalar(p.cs, QStringLiteral("SELECT Named FROM Товар WHERE ID = %1").arg(goods))
-                           .toString());
+        QCOMPARE(
+            name,
+            TestDatabase::scalar(p.cs, QStringLiteral("SELECT Named FROM Товар WHERE ID = %1").arg(goods)).toString());
         QCOMPARE(shownStart, start);
         QCOMPARE(shownMinimum, 0);
         QCOMPARE(shownMaximum, maximum);
@@ -235,9 +238,10 @@ private slots:
         ScriptedPrompt prompt;
         trigger(basket, "SaleByList");
         settle();
-        QCOMPARE(messageTexts(prompt),
-                 QStringList{"Продано строк: 2 из 3. Проданные строки убраны из корзины.\r\nНе продано, нет в наличии в "
-                             "заданном количестве: «Charlie plug ABC». Эти строки остались в корзине."});
+        QCOMPARE(
+            messageTexts(prompt),
+            QStringList{"Продано строк: 2 из 3. Проданные строки убраны из корзины.\r\nНе продано, нет в наличии в "
+                        "заданном количестве: «Charlie plug ABC». Эти строки остались в корзине."});
         QCOMPARE(prompt.shown.first().title, QStringLiteral("Информация"));
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Charlie, 2}}));
         QCOMPARE(rowIds(basket->ListView), QList<int>{Charlie});
@@ -352,13 +356,13 @@ private slots:
         for (const auto &t : drawn)
             texts << t.text;
         const QString today = appLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral(" г.");
-        QCOMPARE(texts.mid(0, 7), (QStringList{today, "Товарный чек", "№", "Наименование товара", "Кол-во", "Цена",
-                                               "Сумма"}));
+        QCOMPARE(texts.mid(0, 7),
+                 (QStringList{today, "Товарный чек", "№", "Наименование товара", "Кол-во", "Цена", "Сумма"}));
         QCOMPARE(texts.mid(7, 5), (QStringList{"001", "Alpha filter", "3", formatMoney(Money::fromUnits(2505000)),
                                                formatMoney(Money::fromUnits(7515000))}));
         QCOMPARE(texts.at(13), QStringLiteral("Bravo filter"));
-        QCOMPARE(texts.mid(17), (QStringList{"Итого: " + formatMoney(Money::fromUnits(13515000)),
-                                             "Кассир _____________________"}));
+        QCOMPARE(texts.mid(17),
+                 (QStringList{"Итого: " + formatMoney(Money::fromUnits(13515000)), "Кассир _____________________"}));
         QCOMPARE(drawn.at(1).y, 20);
         QCOMPARE(drawn.at(7).y, 60);
         QCOMPARE(drawn.last().y, 60 + 2 * 15 + 40);

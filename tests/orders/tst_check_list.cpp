@@ -93,7 +93,8 @@ class TestCheckList : public QObject
         DbCommand command(p.cs);
         DbRecordSet rows;
         command.setCommandText(
-            QStringLiteral("SELECT id_goods, num FROM [Чек_товар] WHERE id_check = %1 ORDER BY id_goods").arg(receiptId));
+            QStringLiteral("SELECT id_goods, num FROM [Чек_товар] WHERE id_check = %1 ORDER BY id_goods")
+                .arg(receiptId));
         command.open(rows);
         QStringList out;
         for (; !rows.eof(); rows.next())
@@ -246,13 +247,18 @@ private slots:
         QTest::addColumn<QString>("message"); // of a drop that arrives all the same
         for (const QString &e : TestDatabase::engines()) {
             auto name = [&](const char *n) { return qPrintable(e + QStringLiteral(": ") + QLatin1String(n)); };
-            QTest::newRow(name("goods list rows onto an unpaid receipt")) << e << "goods" << "unpaid" << true << "";
-            QTest::newRow(name("rows of the basket")) << e << "basket" << "unpaid" << false << "";
-            QTest::newRow(name("receipt 1960's own lines")) << e << "lines" << "1960" << false << "";
+            QTest::newRow(name("goods list rows onto an unpaid receipt")) << e << "goods"
+                                                                          << "unpaid" << true << "";
+            QTest::newRow(name("rows of the basket")) << e << "basket"
+                                                      << "unpaid" << false << "";
+            QTest::newRow(name("receipt 1960's own lines")) << e << "lines"
+                                                            << "1960" << false << "";
             QTest::newRow(name("a paid receipt on show"))
-                << e << "goods" << "paid" << false << "Товар не добавлен: чек «Архипов» оплачен, его нельзя изменить.";
+                << e << "goods"
+                << "paid" << false << "Товар не добавлен: чек «Архипов» оплачен, его нельзя изменить.";
             QTest::newRow(name("no receipt on show"))
-                << e << "goods" << "none" << false << "Товар не добавлен: сначала выберите чек в списке слева.";
+                << e << "goods"
+                << "none" << false << "Товар не добавлен: сначала выберите чек в списке слева.";
         }
     }
     void dropsOnlyGoodsRowsOntoAnUnpaidReceipt()
@@ -376,7 +382,8 @@ private slots:
         trigger(check, "delGoodsFromCheck");
         settle();
         QCOMPARE(prompt.shown.size(), 2);
-        QCOMPARE(prompt.shown.first().text, QStringLiteral("Удалить из чека \"Alpha filter\"? (id_check=1, id_goods=2)"));
+        QCOMPARE(prompt.shown.first().text,
+                 QStringLiteral("Удалить из чека \"Alpha filter\"? (id_check=1, id_goods=2)"));
         QCOMPARE(prompt.shown.first().icon, UserPrompt::Icon::Question);
         QCOMPARE(lines(Ivanov), QStringLiteral("1×2"));
         QCOMPARE(rowIds(check->ListView), QList<int>{Bravo});
@@ -394,8 +401,8 @@ private slots:
             auto name = [&](const char *n) { return qPrintable(e + QStringLiteral(": ") + QLatin1String(n)); };
             QTest::newRow(name("every line in stock")) << e << int(Ivanov) << true << "";
             QTest::newRow(name("one line short")) << e << int(Petrov) << false
-                                                   << "Чек «Петров» не продан, ничего не списано.\r\nНет в наличии в "
-                                                      "заданном количестве: «Charlie plug ABC».";
+                                                  << "Чек «Петров» не продан, ничего не списано.\r\nНет в наличии в "
+                                                     "заданном количестве: «Charlie plug ABC».";
             QTest::newRow(name("no lines: paid at once")) << e << 0 << true << "";
         }
     }
@@ -428,8 +435,8 @@ private slots:
             QCOMPARE(check->receiptId(), receipt);
             return;
         }
-        QCOMPARE(TestDatabase::scalar(p.cs, QStringLiteral("SELECT date_payed FROM [Товарный чек] WHERE ID = %1")
-                                                 .arg(receipt))
+        QCOMPARE(TestDatabase::scalar(
+                     p.cs, QStringLiteral("SELECT date_payed FROM [Товарный чек] WHERE ID = %1").arg(receipt))
                      .toDate(),
                  QDate::currentDate());
         const QString today = SqlDate(QDate::currentDate());
@@ -472,7 +479,8 @@ private slots:
                 break;
             const QByteArray at = "failure at statement " + QByteArray::number(failAt);
             QVERIFY2(!SessionState.CurrentConnection->inTransaction(), at.constData());
-            QCOMPARE(prompt.errors(), QStringList{"Чек «Иванов» не продан, ничего не списано.\r\nСбой, устроенный тестом"});
+            QCOMPARE(prompt.errors(),
+                     QStringList{"Чек «Иванов» не продан, ничего не списано.\r\nСбой, устроенный тестом"});
             QCOMPARE(OrdersFixture::stock(p), before);
             QVERIFY2(!paid(Ivanov), at.constData());
             QCOMPARE(check->receiptId(), int(Ivanov));
@@ -494,7 +502,8 @@ private slots:
             QTest::newRow(qPrintable(e + ": paid elsewhere"))
                 << e << true << "Чек уже оплачен или удалён на другом рабочем месте.";
             QTest::newRow(qPrintable(e + ": a line added during the sale"))
-                << e << false << "Чек изменили во время продажи на другом рабочем месте. Проверьте его и продайте ещё раз.";
+                << e << false
+                << "Чек изменили во время продажи на другом рабочем месте. Проверьте его и продайте ещё раз.";
         }
     }
     void changedElsewhereIsNotSold()
@@ -616,7 +625,8 @@ private slots:
         trigger(check, "SaveAsFile");
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList rows = QString::fromUtf8(f.readAll()).remove(QChar(0xfeff)).split(QRegularExpression("\r?\n"));
+        const QStringList rows =
+            QString::fromUtf8(f.readAll()).remove(QChar(0xfeff)).split(QRegularExpression("\r?\n"));
         QCOMPARE(rows.at(0), QStringLiteral("Товарный чек"));
         QVERIFY(rows.at(2).startsWith(QStringLiteral("001,Alpha filter,1,")));
     }

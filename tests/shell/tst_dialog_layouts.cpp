@@ -84,11 +84,12 @@ private slots:
             own = std::make_unique<TFormIncomeList>();
         } else if (window.startsWith(QStringLiteral("basket quantity"))) {
             const bool none = window.endsWith(QStringLiteral("none"));
-            TestDatabase::exec(SessionState.ConnectionString,
-                               {QStringLiteral("INSERT INTO Товар (ID, Named, Price, [in], [out], remainder) VALUES (7, "
-                                               "'Датчик температуры охлаждающей жидкости Nissan Almera G15', 1390.00, "
-                                               "%1, 0, %1)")
-                                    .arg(none ? 0 : 4)});
+            TestDatabase::exec(
+                SessionState.ConnectionString,
+                {QStringLiteral("INSERT INTO Товар (ID, Named, Price, [in], [out], remainder) VALUES (7, "
+                                "'Датчик температуры охлаждающей жидкости Nissan Almera G15', 1390.00, "
+                                "%1, 0, %1)")
+                     .arg(none ? 0 : 4)});
             auto dialog = std::make_unique<TFormBasketNum>(w->main.get());
             dialog->GoodsID = 7;
             dialog->LineQuantity = 2;
