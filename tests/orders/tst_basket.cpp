@@ -10,12 +10,15 @@
 #include "printing/form_income_print.h"
 #include "printing/preview_panel.h"
 #include "printing/printer_page.h"
+#include "queued_input.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace GoodsFixture;
@@ -302,6 +305,37 @@ private slots:
         // Each line's check, outgo, out and remainder, the short line's check and name, the removal.
         QCOMPARE(failAt, 12);
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Charlie, 2}}));
+    }
+
+    // A press on "Удалить" while the sale runs waits for its end: no second write inside its transaction.
+    void userInputWaitsForTheEndOfTheSale_data() { TestDatabase::addEngineRows(); }
+    void userInputWaitsForTheEndOfTheSale()
+    {
+        QFETCH(QString, engine);
+        start(engine, {{Bravo, 2}, {Alpha, 3}});
+        TFormBasket *basket = showBasket();
+        basket->ListView->selectRow(0);
+        auto *remove = qobject_cast<QToolButton *>(basket->toolBar->widgetForAction(basket->DelBasket));
+        QVERIFY(remove);
+        QVERIFY(QTest::qWaitForWindowExposed(p.w->main.get()));
+        QList<bool> removedInTransaction;
+        connect(basket->DelBasket, &QAction::triggered, this,
+                [&] { removedInTransaction << SessionState.CurrentConnection->inTransaction(); });
+        bool clicked = false;
+        auto own = p.w->main->onNotification;
+        p.w->main->onNotification = [&, own](int code, int argument) {
+            if (code == Notify::GoodsChanged && !clicked) {
+                clicked = true;
+                QueuedInput::click(remove);
+            }
+            if (own)
+                own(code, argument);
+        };
+        ScriptedPrompt prompt;
+        trigger(basket, "SaleByList");
+        settle();
+        QCOMPARE(removedInTransaction, QList<bool>{false});
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(QDate::currentDate())), 2);
     }
 
     // With the clock set back a clerk sells nothing through the basket either.
