@@ -14,8 +14,9 @@ RUN_PACKAGES=(
   breeze-icon-theme libqt6svg6 tango-icon-theme fonts-dejavu-core qt6-translations-l10n
 )
 # And what the tests need besides: the private headers (input queued as the window system queues
-# it); xvfb and xdotool (one suite reads the window names a real X server was given).
-TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev xvfb xdotool)
+# it); xvfb and xdotool (one suite reads the window names a real X server was given); the sqlite3
+# shell, the reference of bench_search.
+TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev xvfb xdotool sqlite3)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

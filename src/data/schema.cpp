@@ -30,6 +30,31 @@ QString schemaScript(Engine engine)
     return QString::fromUtf8(file.readAll());
 }
 
+QString searchSchemaScript(Engine engine)
+{
+    const QString script = schemaScript(engine);
+    const qsizetype marker = script.indexOf(QStringLiteral("\n-- search:\n"));
+    return marker < 0 ? QString() : script.mid(marker + 1);
+}
+
+bool addSearchSchema(DbConnection &connection)
+{
+    // Outside a transaction: on PostgreSQL a failed query would spoil it. (The table's record does
+    // not list SQLite's generated columns.)
+    QSqlQuery probe(connection.database());
+    if (probe.exec(QStringLiteral("SELECT \"numbers\" FROM \"товар\" WHERE 1 = 0")))
+        return false;
+    if (!existingTables(connection).contains(QStringLiteral("товар")))
+        throw DbError(QStringLiteral("В базе нет таблиц программы: дополнять нечего. Создайте её заново."));
+    const QString script = searchSchemaScript(connection.engine());
+    if (script.isEmpty())
+        throw DbError(QStringLiteral("Поиск по номерам деталей можно добавить только в базу SQLite или PostgreSQL."));
+    DbTransaction transaction(connection);
+    connection.runScript(script);
+    transaction.commit();
+    return true;
+}
+
 QStringList schemaTables()
 {
     return {QStringLiteral("товар"),

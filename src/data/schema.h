@@ -10,6 +10,13 @@ class DbConnection;
 // The definition script of the database for an engine (the fifteen tables and their indexes).
 QString schemaScript(Engine engine);
 
+// The part of that script after its line "-- search:": the normalised part numbers and the
+// substring index of the search over all goods.
+QString searchSchemaScript(Engine engine);
+// Adds that part to a database made before it (in one transaction); false when it is there already.
+// Throws DbError.
+bool addSearchSchema(DbConnection &connection);
+
 // The tables the program expects, as the schema names them.
 QStringList schemaTables();
 

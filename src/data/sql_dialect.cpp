@@ -141,6 +141,7 @@ const QSet<QString> &keywords()
         QStringLiteral("all"),    QStringLiteral("exists"),   QStringLiteral("case"),    QStringLiteral("when"),
         QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("end"),     QStringLiteral("escape"),
         QStringLiteral("limit"),  QStringLiteral("true"),     QStringLiteral("false"),   QStringLiteral("default"),
+        QStringLiteral("match"), // the trigram index of the search on SQLite
     };
     return set;
 }

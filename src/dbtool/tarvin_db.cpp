@@ -59,6 +59,27 @@ int run(const QCommandLineParser &args)
         return Usage;
     }
     const bool force = args.isSet(QStringLiteral("force"));
+    if (args.isSet(QStringLiteral("upgrade"))) {
+        if (force || args.isSet(QStringLiteral("demo")) || args.isSet(QStringLiteral("register-dsn"))) {
+            err() << "--upgrade дополняет существующую базу и не сочетается с --force, --demo и --register-dsn.\n";
+            return Usage;
+        }
+        QString connectionString;
+        if (sqlite) {
+            const QFileInfo file(args.value(QStringLiteral("sqlite")));
+            if (!file.isFile()) {
+                err() << "Файл " << file.absoluteFilePath() << " не найден: дополнять нечего.\n";
+                return Failed;
+            }
+            connectionString = sqliteConnectionString(file.absoluteFilePath());
+        } else {
+            connectionString = postgresConnectionString(args.value(QStringLiteral("postgres")));
+        }
+        auto connection = DbConnection::open(connectionString);
+        out() << (addSearchSchema(*connection) ? "Добавлен поиск по номерам деталей.\n"
+                                               : "Поиск по номерам деталей в базе уже есть.\n");
+        return Success;
+    }
 
     QString connectionString;
     QString shown;
@@ -109,6 +130,9 @@ int main(int argc, char *argv[])
                     QStringLiteral("СТРОКА")});
     args.addOption({QStringLiteral("force"),
                     QStringLiteral("Заменить существующий файл или таблицы программы в существующей базе.")});
+    args.addOption({QStringLiteral("upgrade"),
+                    QStringLiteral("Дополнить базу, созданную прежней версией, тем, что нужно этой "
+                                   "(поиск по номерам деталей).")});
     args.addOption({QStringLiteral("demo"),
                     QStringLiteral("Заполнить новую базу демонстрационным каталогом магазина запчастей.")});
     args.addOption({QStringLiteral("register-dsn"),

@@ -2,6 +2,7 @@
 
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
+#include "catalogue/goods_list_all.h"
 #include "catalogue/producers_and_countries.h"
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
@@ -12,8 +13,10 @@
 #include "core/version_info.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "movements/clear_sale.h"
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
+#include "movements/sale_list.h"
 #include "orders/basket.h"
 #include "orders/check_list_commands.h"
 #include "printing/about_box.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <cstdio>
@@ -33,7 +37,14 @@
 
 namespace {
 WidgetPromptBackend g_prompt;
+
+// A list window that is new each time its command runs.
+void showMaximizedChild(TFMainPro *main, ChildWindow *window)
+{
+    if (QMdiSubWindow *frame = main->addChildWindow(window))
+        frame->showMaximized();
 }
+} // namespace
 
 void prepareApplication()
 {
@@ -67,6 +78,7 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->sale = new TFormSale(main);
     w->tagPreview = new TFormPreView(main);
     w->listPreview = new TFormIncomePrint(main);
+    w->clearSale = new TFormClearSale(main);
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;
@@ -82,6 +94,10 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->AboutAuthor, [about] { about->showModal(); });
     main->takeCommand(main->AddProducer, [country] { country->showWindow(); });
     main->takeCommand(main->Makers, [makers] { makers->showWindow(); });
+    TFormClearSale *clearSale = w->clearSale;
+    main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
+    main->takeCommand(main->ListGoodsAll, [main] { showMaximizedChild(main, new TFormGoodsListAll); });
+    main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
     main->takeCommand(main->ShowBasket, [main] { TFormBasket::ShowBasketExecute(*main); });
     main->takeCommand(main->NewCheck, [] { NewCheckExecute(); });
     main->takeCommand(main->ListCheck, [main] { ListCheckExecute(*main); });

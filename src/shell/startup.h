@@ -11,6 +11,7 @@ class TFormIncomePrint;
 class TFormMakers;
 class TFormPreView;
 class TFormSale;
+class TFormClearSale;
 class TFMainPro;
 class TFTuning;
 
@@ -29,6 +30,7 @@ struct ProgramWindows
     TFormPreView *tagPreview = nullptr;
     TFormIncomePrint *listPreview = nullptr;
     TFormSale *sale = nullptr;
+    TFormClearSale *clearSale = nullptr;
 };
 std::unique_ptr<ProgramWindows> createProgramWindows();
 

@@ -74,6 +74,9 @@ QStringList readRows(DbRecordSet &rows)
         QStringList fields;
         for (int i = 0; i < rows.fieldCount(); ++i) {
             const DbField f = rows.field(i);
+            // The normalised part numbers the search keeps beside an article's own columns.
+            if (f.name().startsWith(QLatin1String("numbers"), Qt::CaseInsensitive))
+                continue;
             const QVariant v = f.value();
             if (f.isNull())
                 fields << QStringLiteral("∅");

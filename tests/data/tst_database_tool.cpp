@@ -2,6 +2,7 @@
 #include "data/connection_string.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
+#include "data/goods_search.h"
 #include "data/schema.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
@@ -24,6 +25,7 @@ private slots:
     void refusesToOverwriteUnlessForced();
     void saysWhyItFailed_data();
     void saysWhyItFailed();
+    void upgradesAnOlderDatabase();
     void demoCatalogueAgreesWithItself_data();
     void demoCatalogueAgreesWithItself();
     void registersTheDataSource_data();
@@ -68,6 +70,44 @@ void TestDatabaseTool::createsAnEmptySqliteDatabase()
     command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар"));
     command.open(rows);
     QCOMPARE(rows.field(0).asInteger(), 0);
+}
+
+// A database made before the search: --upgrade adds the normalised numbers and the index for the
+// articles it holds, and the articles added afterwards are found too.
+void TestDatabaseTool::upgradesAnOlderDatabase()
+{
+    const QString file = newFile();
+    {
+        QFile created(file);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+    }
+    const QString cs = sqliteConnectionString(file);
+    {
+        auto connection = DbConnection::open(cs);
+        const QString script = schemaScript(Engine::Sqlite);
+        connection->runScript(script.left(script.indexOf(QStringLiteral("\n-- search:\n"))));
+        DbCommand command(connection);
+        command.setCommandText(QStringLiteral("INSERT INTO Товар (Named, N1) VALUES ('Свеча', 'BKR 6E-11')"));
+        command.execute();
+    }
+    Result r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--upgrade")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Добавлен поиск")), qPrintable(r.out + r.err));
+    r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--upgrade")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("уже есть")), qPrintable(r.out + r.err));
+
+    auto connection = DbConnection::open(cs);
+    DbCommand command(connection);
+    command.setCommandText(QStringLiteral("INSERT INTO Товар (Named, N1) VALUES ('Свеча иридиевая', 'BKR6EIX')"));
+    command.execute();
+    DbRecordSet rows;
+    PrepareGoodsSearch(command, QStringLiteral("bkr6e"), 0, QStringLiteral(" ORDER BY 8"));
+    command.open(rows);
+    QStringList found;
+    for (; !rows.eof(); rows.next())
+        found << rows.field(0).asString();
+    QCOMPARE(found, (QStringList{QStringLiteral("Свеча"), QStringLiteral("Свеча иридиевая")}));
 }
 
 void TestDatabaseTool::refusesToOverwriteUnlessForced()

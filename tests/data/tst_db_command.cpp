@@ -189,7 +189,11 @@ void TestDbCommand::endOfRows()
     command.open(rows);
     QVERIFY(rows.isOpen());
     QVERIFY(rows.eof());
-    QCOMPARE(rows.fieldCount(), 10);
+    // The article's ten columns and the normalised part numbers the search keeps beside them.
+    int ownColumns = 0;
+    for (int i = 0; i < rows.fieldCount(); ++i)
+        ownColumns += rows.fieldName(i).startsWith(QLatin1String("numbers"), Qt::CaseInsensitive) ? 0 : 1;
+    QCOMPARE(ownColumns, 10);
     QVERIFY_THROWS_EXCEPTION(DbError, rows.field(0)); // no current row
     QVERIFY_THROWS_EXCEPTION(DbError, rows.next());
     rows.close();

@@ -122,3 +122,18 @@ CREATE INDEX "список_листов_по_номеру" ON "список ли
 -- A receipt holds an article on one line: a second insert of the pair fails, and the program adds
 -- the piece to the line there is (two workstations may add the same article at once).
 CREATE UNIQUE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");
+
+-- The search over all goods. Part numbers are compared normalised: Latin letters in upper case, the
+-- Cyrillic look-alikes (А В Е К М Н О Р С Т Х) as Latin ones, no blanks, dashes, dots or slashes; the
+-- data layer's NormalisedPartNumber does the same to the typed text. The three numbers are joined by
+-- a blank, which no normalised text holds, so no match spans two. Trigram indexes serve the
+-- substring searches of the name and the numbers. The database tool runs this part on its own for a
+-- database made before it.
+-- search:
+ALTER TABLE "товар" ADD COLUMN "numbers" text GENERATED ALWAYS AS (
+    translate(coalesce("n1", ''), 'abcdefghijklmnopqrstuvwxyzАВЕКМНОРСТХавекмнорстх -./', 'ABCDEFGHIJKLMNOPQRSTUVWXYZABEKMHOPCTXABEKMHOPCTX') || ' ' ||
+    translate(coalesce("n2", ''), 'abcdefghijklmnopqrstuvwxyzАВЕКМНОРСТХавекмнорстх -./', 'ABCDEFGHIJKLMNOPQRSTUVWXYZABEKMHOPCTXABEKMHOPCTX') || ' ' ||
+    translate(coalesce("n3", ''), 'abcdefghijklmnopqrstuvwxyzАВЕКМНОРСТХавекмнорстх -./', 'ABCDEFGHIJKLMNOPQRSTUVWXYZABEKMHOPCTXABEKMHOPCTX')) STORED;
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX "товар_название_триграммы" ON "товар" USING gin ("named" gin_trgm_ops);
+CREATE INDEX "товар_номера_триграммы" ON "товар" USING gin ("numbers" gin_trgm_ops);

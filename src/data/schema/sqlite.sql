@@ -160,3 +160,32 @@ CREATE INDEX "список_листов_по_номеру" ON "список ли
 -- A receipt holds an article on one line: a second insert of the pair fails, and the program adds
 -- the piece to the line there is (two workstations may add the same article at once).
 CREATE UNIQUE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");
+
+-- The search over all goods. Part numbers are compared normalised: Latin letters in upper case, the
+-- Cyrillic look-alikes (А В Е К М Н О Р С Т Х) as Latin ones, no blanks, dashes, dots or slashes; the
+-- data layer's NormalisedPartNumber does the same to the typed text. Built of SQLite's own functions
+-- only (its upper() is replaced on the program's connections), so every tool reads the same column,
+-- in two steps because the parser allows only so many nested calls. The three numbers are joined by
+-- the control character 31, which no typed text may hold, so no match spans two. A contentless
+-- trigram index over the name and the numbers serves substring searches of three characters and
+-- more; the triggers keep it current. The database tool runs this part on its own for a database
+-- made before it.
+-- search:
+ALTER TABLE "товар" ADD COLUMN "numbers_latin" TEXT GENERATED ALWAYS AS (
+    replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(coalesce("n1", '') || char(31) || coalesce("n2", '') || char(31) || coalesce("n3", ''), 'a', 'A'), 'b', 'B'), 'c', 'C'), 'd', 'D'), 'e', 'E'), 'f', 'F'), 'g', 'G'), 'h', 'H'), 'i', 'I'), 'j', 'J'), 'k', 'K'), 'l', 'L'), 'm', 'M'), 'n', 'N'), 'o', 'O'), 'p', 'P'), 'q', 'Q'), 'r', 'R'), 's', 'S'), 't', 'T'), 'u', 'U'), 'v', 'V'), 'w', 'W'), 'x', 'X'), 'y', 'Y'), 'z', 'Z')) VIRTUAL;
+ALTER TABLE "товар" ADD COLUMN "numbers" TEXT GENERATED ALWAYS AS (
+    replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(replace("numbers_latin", 'А', 'A'), 'В', 'B'), 'Е', 'E'), 'К', 'K'), 'М', 'M'), 'Н', 'H'), 'О', 'O'), 'Р', 'P'), 'С', 'C'), 'Т', 'T'), 'Х', 'X'), 'а', 'A'), 'в', 'B'), 'е', 'E'), 'к', 'K'), 'м', 'M'), 'н', 'H'), 'о', 'O'), 'р', 'P'), 'с', 'C'), 'т', 'T'), 'х', 'X'), ' ', ''), '-', ''), '.', ''), '/', '')) VIRTUAL;
+CREATE VIRTUAL TABLE "товар_поиск" USING fts5("named", "numbers", content='', tokenize='trigram');
+INSERT INTO "товар_поиск" (rowid, "named", "numbers") SELECT "id", "named", "numbers" FROM "товар";
+CREATE TRIGGER "товар_поиск_вставка" AFTER INSERT ON "товар" BEGIN
+    INSERT INTO "товар_поиск" (rowid, "named", "numbers") VALUES (new."id", new."named", new."numbers")
+    ; END;
+CREATE TRIGGER "товар_поиск_удаление" AFTER DELETE ON "товар" BEGIN
+    INSERT INTO "товар_поиск" ("товар_поиск", rowid, "named", "numbers")
+        VALUES ('delete', old."id", old."named", old."numbers")
+    ; END;
+CREATE TRIGGER "товар_поиск_изменение" AFTER UPDATE OF "id", "named", "n1", "n2", "n3" ON "товар" BEGIN
+    INSERT INTO "товар_поиск" ("товар_поиск", rowid, "named", "numbers")
+        VALUES ('delete', old."id", old."named", old."numbers")
+    ; INSERT INTO "товар_поиск" (rowid, "named", "numbers") VALUES (new."id", new."named", new."numbers")
+    ; END;
