@@ -22,6 +22,9 @@ inline const QString TreeOrderBy = QStringLiteral("TreeOrderBy");
 inline const QString TreeGroupBy = QStringLiteral("TreeGroupBy");
 inline const QString TreeNodeOrderBy = QStringLiteral("TreeNodeOrderBy");
 inline const QString TreeNodeGroupBy = QStringLiteral("TreeNodeGroupBy");
+// The remainder at or below which the order sheet window suggests an article for reordering. Kept
+// as text, since 0 is a threshold of its own and a whole-number value reads 0 when absent.
+inline const QString ReorderThreshold = QStringLiteral("ReorderThreshold");
 
 // Column widths the user set in the list windows: one text value per list, named after the list,
 // with a width for each column in the units of the list's own widths (empty: the column as given).
@@ -35,5 +38,6 @@ inline const QString LastOrderList = QStringLiteral("LastOrderList");
 constexpr int PreviewPercentDefault = 100;
 constexpr int PreviewPercentMin = 70;
 constexpr int PreviewPercentMax = 200;
+constexpr int ReorderThresholdDefault = 1;
 
 } // namespace Settings

@@ -46,7 +46,13 @@ void TPreViewPanel::FitToPage(const std::optional<PrinterPage> &page)
     m_pageResolution = page ? page->resolution : 0;
     m_pdfPointSize = 0; // its page follows the orientation
     if (!page) {
-        setFixedSize(PortraitWidth, PortraitHeight);
+        // No printer to ask: the orientation the shared printer is set to, portrait unless a list
+        // asked for landscape.
+        TDataModule1 *dm = TDataModule1::instance();
+        if (dm && dm->printer()->pageLayout().orientation() == QPageLayout::Landscape)
+            setFixedSize(PortraitHeight, PortraitWidth);
+        else
+            setFixedSize(PortraitWidth, PortraitHeight);
         ScaleX = 1.0;
         ScaleY = 1.0;
     } else {

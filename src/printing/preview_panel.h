@@ -43,7 +43,8 @@ public:
 
     // Sizes the panel after the shared printer and sets the scales and PageHeight.
     void FitToPrinter();
-    // The same for a page the caller knows; none means no printer could be asked.
+    // The same for a page the caller knows; none means no printer could be asked (then the page
+    // takes the orientation the shared printer is set to).
     void FitToPage(const std::optional<PrinterPage> &page);
     // Whether the last fitting found a printer that answered (else both scales are 1.0).
     bool printerAnswered() const { return m_printerAnswered; }

@@ -19,6 +19,8 @@
 #include "movements/sale_list.h"
 #include "orders/basket.h"
 #include "orders/check_list_commands.h"
+#include "orders/order_sheet_names.h"
+#include "orders/order_sheet_window.h"
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
@@ -98,6 +100,8 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->ClearSale, [clearSale] { clearSale->ClearSaleExecute(); });
     main->takeCommand(main->ListGoodsAll, [main] { showMaximizedChild(main, new TFormGoodsListAll); });
     main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
+    main->takeCommand(main->OrderList, [main] { TFormOrderList::openIn(*main); });
+    main->takeCommand(main->EditListOfList, [main] { TFormEditList::showIn(*main); });
     main->takeCommand(main->ShowBasket, [main] { TFormBasket::ShowBasketExecute(*main); });
     main->takeCommand(main->NewCheck, [] { NewCheckExecute(); });
     main->takeCommand(main->ListCheck, [main] { ListCheckExecute(*main); });

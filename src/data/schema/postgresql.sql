@@ -79,8 +79,9 @@ CREATE TABLE "лист заказа" (
     "id_list" integer
 );
 
+-- The program gives a sheet its ID; the key keeps two sheets from sharing one, and so their lines.
 CREATE TABLE "список листов заказа" (
-    "id" integer,
+    "id" integer UNIQUE,
     "named" text
 );
 
@@ -118,7 +119,6 @@ CREATE INDEX "приход_по_дате" ON "приход" ("date");
 CREATE INDEX "уход_по_товару" ON "уход" ("id_goods");
 CREATE INDEX "уход_по_дате" ON "уход" ("date");
 CREATE INDEX "лист_заказа_по_листу" ON "лист заказа" ("id_list", "id_goods");
-CREATE INDEX "список_листов_по_номеру" ON "список листов заказа" ("id");
 -- A receipt holds an article on one line: a second insert of the pair fails, and the program adds
 -- the piece to the line there is (two workstations may add the same article at once).
 CREATE UNIQUE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");

@@ -109,8 +109,9 @@ CREATE TABLE "лист заказа" (
         CONSTRAINT int32 CHECK ("id_list" BETWEEN -2147483648 AND 2147483647)
 );
 
+-- The program gives a sheet its ID; the key keeps two sheets from sharing one, and so their lines.
 CREATE TABLE "список листов заказа" (
-    "id" INTEGER CHECK (typeof("id") IN ('integer', 'null'))
+    "id" INTEGER UNIQUE CHECK (typeof("id") IN ('integer', 'null'))
         CONSTRAINT int32 CHECK ("id" BETWEEN -2147483648 AND 2147483647),
     "named" TEXT
 );
@@ -156,7 +157,6 @@ CREATE INDEX "приход_по_дате" ON "приход" ("date");
 CREATE INDEX "уход_по_товару" ON "уход" ("id_goods");
 CREATE INDEX "уход_по_дате" ON "уход" ("date");
 CREATE INDEX "лист_заказа_по_листу" ON "лист заказа" ("id_list", "id_goods");
-CREATE INDEX "список_листов_по_номеру" ON "список листов заказа" ("id");
 -- A receipt holds an article on one line: a second insert of the pair fails, and the program adds
 -- the piece to the line there is (two workstations may add the same article at once).
 CREATE UNIQUE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");
