@@ -24,15 +24,19 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
 namespace {
 
 // The sale with the price as the statement writes it.
-bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date)
+bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date,
+          QString *refusal)
 {
     const QString g = QString::number(goodsId);
     if (quantity <= 0 || quantity > AvailableQuantity(command, rows, goodsId)) {
         command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + g);
         command.open(rows);
         const QString name = rows.eof() ? QString() : rows.field(0).asString();
-        UserPrompt::information(QStringLiteral("Заданного количества товара [") + name +
-                                QStringLiteral("] нет в наличаи"));
+        const QString text = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
+        if (refusal)
+            *refusal = text;
+        else
+            UserPrompt::information(text);
         return false;
     }
 
@@ -64,12 +68,13 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date)
 {
-    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date);
+    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, nullptr);
 }
 
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date)
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
+               QString *refusal)
 {
-    return sell(command, rows, goodsId, quantity, price.toSqlText(), date);
+    return sell(command, rows, goodsId, quantity, price.toSqlText(), date, refusal);
 }
 
 QString DeliveryGuardSql(int quantity)
