@@ -196,9 +196,13 @@ bool TListBoxAdo::DeleteRecord(int Index)
         UserPrompt::Yes)
         return false;
     SqlWaitCursor wait;
-    m_command.setCommandText(QStringLiteral("DELETE FROM ") + TableName + QStringLiteral(" WHERE ") + FieldNameID +
-                             u'=' + QString::number(id));
-    m_command.execute();
+    if (DeleteRow) {
+        DeleteRow(id);
+    } else {
+        m_command.setCommandText(QStringLiteral("DELETE FROM ") + TableName + QStringLiteral(" WHERE ") + FieldNameID +
+                                 u'=' + QString::number(id));
+        m_command.execute();
+    }
     // The box ran other windows' handlers; one may have refilled this list meanwhile.
     const int at = currentIndexOf(id, Index);
     if (at >= 0)

@@ -3,6 +3,7 @@
 #include "bound_table.h"
 
 #include <QListWidget>
+#include <functional>
 
 // A single-selection list of the rows of a two-column table that also adds, renames and deletes
 // rows: each item shows the name column and keeps the row's ID.
@@ -15,6 +16,9 @@ public:
 
     // True: the database fills the key of a new row; false: the caller supplies it.
     bool AutoIncrement = false;
+    // What deleting a row runs, for a table whose rows own rows elsewhere that must go with them in
+    // one transaction (a receipt and its lines); without it the row alone is deleted.
+    std::function<void(int id)> DeleteRow;
 
     // Refills the items from Statement; afterwards no item is selected.
     void ReadItems() override;

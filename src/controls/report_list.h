@@ -23,7 +23,7 @@ public:
 
     ReportListModel *reportModel() const { return m_model; }
 
-    // The list's own Tag: 1960 marks the goods list; the receipt lines keep a receipt ID here.
+    // The list's own Tag: 1960 marks the goods list, the one source the receipt lines take rows from.
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 

@@ -23,20 +23,26 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
 
 namespace {
 
-void refuseSale(DbCommand &command, DbRecordSet &rows, int goodsId)
+// Tells the refusal in a box, or in refusal when it is given.
+void refuseSale(DbCommand &command, DbRecordSet &rows, int goodsId, QString *refusal)
 {
     command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + QString::number(goodsId));
     command.open(rows);
     const QString name = rows.eof() ? QString() : rows.field(0).asString();
     rows.close();
-    UserPrompt::information(QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи"));
+    const QString text = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
+    if (refusal)
+        *refusal = text;
+    else
+        UserPrompt::information(text);
 }
 
 // The sale with the price as the statement writes it.
-bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date)
+bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date,
+          QString *refusal)
 {
     if (quantity <= 0) {
-        refuseSale(command, rows, goodsId);
+        refuseSale(command, rows, goodsId, refusal);
         return false;
     }
     const QString g = QString::number(goodsId);
@@ -46,7 +52,7 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
     command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") +
                            g + StockCoversSql(quantity) + QLatin1Char(';'));
     if (command.execute() == 0) {
-        refuseSale(command, rows, goodsId);
+        refuseSale(command, rows, goodsId, refusal);
         return false;
     }
     command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") +
@@ -73,12 +79,13 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date)
 {
-    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date);
+    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, nullptr);
 }
 
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date)
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
+               QString *refusal)
 {
-    return sell(command, rows, goodsId, quantity, price.toSqlText(), date);
+    return sell(command, rows, goodsId, quantity, price.toSqlText(), date, refusal);
 }
 
 QString StockCoversSql(qint64 quantity)

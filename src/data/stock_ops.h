@@ -23,8 +23,11 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
 // events run before, between and after the posts. Throws DbError when a statement fails.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date);
-// The same at an amount already read from its field (checkedPrice).
-bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date);
+// The same at an amount already read from its field (checkedPrice) or from the database. With
+// refusal given, a refusal's message goes there instead of into a box: the sale of a list reports
+// every line it could not sell at once, after its transaction.
+bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
+               QString *refusal = nullptr);
 
 // The condition a statement that takes quantity from an article's stock appends to its WHERE: the
 // statement changes no row when fewer pieces are on hand. Checked and written in one statement, the

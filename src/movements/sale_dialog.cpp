@@ -15,7 +15,10 @@
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/price_input.h"
+#include "data/receipt_lines.h"
 #include "data/sale_change.h"
+#include "data/sale_date_rule.h"
+#include "data/sell_lines.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
 #include "up_down_arrows.h"
@@ -37,22 +40,6 @@
 namespace {
 
 QPointer<TFormSale> g_instance;
-
-const QString crlf = QStringLiteral("\r\n");
-
-QString shortDate(const QDate &date)
-{
-    return appLocale().toString(date, QLocale::ShortFormat);
-}
-
-// The refusal of the date rules: the reason, the two dates and what to do.
-QString dateRefusal(const QString &reason, const QDate &saleDate)
-{
-    return reason + crlf + QStringLiteral("Дата продажи : ") + shortDate(saleDate) + crlf +
-           QStringLiteral("Текущая дата : ") + shortDate(QDate::currentDate()) + crlf +
-           QStringLiteral("Продажа товара невозможна.") + crlf +
-           QStringLiteral("Пригласите Администратора для устранения ошибки!");
-}
 
 } // namespace
 
@@ -429,24 +416,7 @@ bool TFormSale::inputIsValid() const
 
 bool TFormSale::dateRulesAllow() const
 {
-    if (SessionState.IsAdministrator)
-        return true;
-    const QDate today = QDate::currentDate();
-    const int t = DayNumber(today);
-    const int l = DayNumber(SessionState.LastSaleDate);
-    const QDate saleDate = dtSaleDate->date();
-    const int d = DayNumber(saleDate);
-    QString refusal;
-    if (t < l)
-        refusal = dateRefusal(QStringLiteral("Дата последней продажи больше текущей даты:"), SessionState.LastSaleDate);
-    else if (t < d)
-        refusal = dateRefusal(QStringLiteral("Вы не можете продать товар датой будущего периода:"), saleDate);
-    else if (t > d)
-        refusal = dateRefusal(QStringLiteral("Вы не можете продать товар датой прошлого периода:"), saleDate);
-    if (refusal.isEmpty())
-        return true;
-    UserPrompt::ask(refusal, UserPrompt::Icon::Error, UserPrompt::Ok, UserPrompt::Ok);
-    return false;
+    return SaleDateAllowed(dtSaleDate->date());
 }
 
 bool TFormSale::sellNew()
@@ -460,11 +430,9 @@ bool TFormSale::sellNew()
         transaction.commit();
     } catch (const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
-        if (announced) {
-            // The other windows read the sale before the commit failed: they read the stock again.
-            NotificationBus::post(Notify::GoodsChanged, m_goodsId);
-            NotificationBus::post(Notify::RecalcLastSaleDate, 0);
-        }
+        // The other windows read the sale before the commit failed: they read the stock again.
+        if (announced)
+            AnnounceUndoneSales(command(), rows(), {m_goodsId});
         UserPrompt::error(errorText(e));
         return false;
     }
@@ -608,23 +576,16 @@ void TFormSale::AddToReceiptClick()
 {
     if (cb_CheckGoods->currentIndex() < 0)
         return;
-    const QString r = QString::number(cb_CheckGoods->SelectedID());
-    const QString g = QString::number(m_goodsId);
-    const QString line = QStringLiteral(" WHERE id_check=") + r + QStringLiteral(" AND id_goods=") + g;
-    DbCommand &c = command();
-    c.setCommandText(QStringLiteral("SELECT count(*) FROM [Чек_товар]") + line);
-    c.open(rows());
-    const int count = rows().eof() ? 0 : rows().field(0).asInteger();
-    rows().close();
-    if (count == 0) {
-        c.setCommandText(QStringLiteral("INSERT INTO [Чек_товар] (id_check, id_goods, num) VALUES (") + r +
-                         QLatin1Char(',') + g + QStringLiteral(", ?)"));
-        c.addParameter(seQOrder->value());
-    } else {
-        // An article already on the receipt gains one piece, whatever the spin field shows.
-        c.setCommandText(QStringLiteral("UPDATE [Чек_товар] SET num = num + 1") + line);
+    const int receipt = cb_CheckGoods->SelectedID();
+    // The list was read when the dialog was shown; the receipt may have been sold since.
+    if (ReadReceiptState(command(), rows(), receipt) != ReceiptState::Unpaid) {
+        UserPrompt::information(QStringLiteral("Товар не добавлен: чек «") + cb_CheckGoods->currentText() +
+                                QStringLiteral("» уже оплачен или удалён."));
+        loadReceipts();
+        return;
     }
-    c.execute();
+    // An article already on the receipt gains one piece, whatever the spin field shows.
+    AddToReceipt(command(), rows(), receipt, m_goodsId, seQOrder->value());
     pauseWithEvents(500);
     NotificationBus::send(Notify::ReceiptLinesChanged, m_goodsId);
 }

@@ -17,6 +17,8 @@
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
 #include "movements/sale_list.h"
+#include "orders/basket.h"
+#include "orders/check_list_commands.h"
 #include "orders/order_sheet_names.h"
 #include "orders/order_sheet_window.h"
 #include "printing/about_box.h"
@@ -100,6 +102,9 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     main->takeCommand(main->ListSale, [main] { showMaximizedChild(main, new TFormSaleList); });
     main->takeCommand(main->OrderList, [main] { TFormOrderList::openIn(*main); });
     main->takeCommand(main->EditListOfList, [main] { TFormEditList::showIn(*main); });
+    main->takeCommand(main->ShowBasket, [main] { TFormBasket::ShowBasketExecute(*main); });
+    main->takeCommand(main->NewCheck, [] { NewCheckExecute(); });
+    main->takeCommand(main->ListCheck, [main] { ListCheckExecute(*main); });
     // They are no child windows: a new login would otherwise leave them open on the old database.
     QObject::connect(session, &SessionLogin::sessionClosing, country, &TFormCountry::forgetSession);
     QObject::connect(session, &SessionLogin::sessionClosing, makers, &TFormMakers::forgetSession);

@@ -916,11 +916,16 @@ private slots:
             numbers << number("SELECT num FROM [Чек_товар]");
             s->sbAddToReceipt->click();
             numbers << number("SELECT num FROM [Чек_товар]");
+            // Sold in the receipts window while the dialog was open: it takes no more goods.
+            TestDatabase::exec(m_cs, {"UPDATE [Товарный чек] SET date_payed = '2024-03-02'"});
+            s->sbAddToReceipt->click();
+            numbers << number("SELECT num FROM [Чек_товар]") << s->cb_CheckGoods->count();
         });
         m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
         m_sale->showModal();
         QCOMPARE(offered, QStringList{"Иванов"});
-        QCOMPARE(numbers, (QList<int>{0, 5, 6}));
+        QCOMPARE(numbers, (QList<int>{0, 5, 6, 6, 0}));
+        QCOMPARE(prompt.texts().last(), QStringLiteral("Товар не добавлен: чек «Иванов» уже оплачен или удалён."));
         QCOMPARE(number("SELECT COUNT(*) FROM [Чек_товар] WHERE id_goods = 17"), 1);
         // Sent, not posted: both arrived before the dialog went on.
         QCOMPARE(m_main.received,

@@ -6,6 +6,8 @@
 #include "movements/income_dialog.h"
 #include "movements/income_list.h"
 #include "movements/sale_dialog.h"
+#include "orders/basket_num.h"
+#include "orders/check_list.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "shell/login_dialog.h"
@@ -49,6 +51,9 @@ private slots:
         QTest::newRow("list preview") << "list";
         QTest::newRow("income dialog") << "income";
         QTest::newRow("income list") << "incomes";
+        QTest::newRow("basket quantity, a long name") << "basket quantity";
+        QTest::newRow("basket quantity, none in stock") << "basket quantity none";
+        QTest::newRow("receipts window") << "receipts";
     }
     void everyCaptionWhole()
     {
@@ -77,6 +82,21 @@ private slots:
             own = std::make_unique<TFormIncome>(w->main.get());
         } else if (window == QStringLiteral("incomes")) {
             own = std::make_unique<TFormIncomeList>();
+        } else if (window.startsWith(QStringLiteral("basket quantity"))) {
+            const bool none = window.endsWith(QStringLiteral("none"));
+            TestDatabase::exec(
+                SessionState.ConnectionString,
+                {QStringLiteral("INSERT INTO Товар (ID, Named, Price, [in], [out], remainder) VALUES (7, "
+                                "'Датчик температуры охлаждающей жидкости Nissan Almera G15', 1390.00, "
+                                "%1, 0, %1)")
+                     .arg(none ? 0 : 4)});
+            auto dialog = std::make_unique<TFormBasketNum>(w->main.get());
+            dialog->GoodsID = 7;
+            dialog->LineQuantity = 2;
+            dialog->FormShow();
+            own = std::move(dialog);
+        } else if (window == QStringLiteral("receipts")) {
+            own = std::make_unique<TCheckListForm>();
         }
         if (own)
             shown = own.get();

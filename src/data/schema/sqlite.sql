@@ -157,7 +157,9 @@ CREATE INDEX "приход_по_дате" ON "приход" ("date");
 CREATE INDEX "уход_по_товару" ON "уход" ("id_goods");
 CREATE INDEX "уход_по_дате" ON "уход" ("date");
 CREATE INDEX "лист_заказа_по_листу" ON "лист заказа" ("id_list", "id_goods");
-CREATE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");
+-- A receipt holds an article on one line: a second insert of the pair fails, and the program adds
+-- the piece to the line there is (two workstations may add the same article at once).
+CREATE UNIQUE INDEX "чек_товар_по_чеку" ON "чек_товар" ("id_check", "id_goods");
 
 -- The search over all goods. Part numbers are compared normalised: Latin letters in upper case, the
 -- Cyrillic look-alikes (А В Е К М Н О Р С Т Х) as Latin ones, no blanks, dashes, dots or slashes; the

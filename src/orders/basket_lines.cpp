@@ -1,0 +1,55 @@
+#include "basket_lines.h"
+
+#include "controls/report_list.h"
+#include "data/db_command.h"
+#include "data/sql_text.h"
+
+namespace BasketLines {
+
+void setUpList(TReportList *list)
+{
+    list->setColumns({
+        // Room for "001" to "9999".
+        {QStringLiteral("№"), Qt::AlignLeft, 35, 0},
+        {QStringLiteral("Наименование товара"), Qt::AlignLeft, 250, 1},
+        {QStringLiteral("Кол-во"), Qt::AlignHCenter, 65, 4},
+        {QStringLiteral("Цена"), Qt::AlignRight, 84, 2},
+        {QStringLiteral("Сумма"), Qt::AlignRight, 84, 5},
+    });
+    list->setStretchColumn(ColNamed);
+    list->setMultiSelect(true);
+    QFont bold = list->font();
+    bold.setBold(true);
+    list->setFont(bold);
+}
+
+Money fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QString &statement)
+{
+    Money total;
+    // The rows reach the screen only when all were read: a failure half way keeps the old ones.
+    list->beginFill(true);
+    try {
+        command.setCommandText(statement);
+        command.open(rows);
+        QString cells[5];
+        for (int n = 1; !rows.eof(); rows.next(), ++n) {
+            const Money sum = rows.field(QStringLiteral("total")).asMoney();
+            cells[ColNumber] = rowNumber(n);
+            cells[ColNamed] = rows.field(QStringLiteral("Named")).asString();
+            cells[ColQuantity] = QString::number(rows.field(QStringLiteral("num")).asInteger());
+            cells[ColPrice] = formatMoney(rows.field(QStringLiteral("price")).asMoney());
+            cells[ColSum] = formatMoney(sum);
+            list->appendRowCells(cells, 5, rows.field(QStringLiteral("ID")).asInteger());
+            total += sum;
+        }
+    } catch (...) {
+        list->cancelFill();
+        rows.close();
+        throw;
+    }
+    rows.close();
+    list->endFill();
+    return total;
+}
+
+} // namespace BasketLines
