@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <atomic>
 #include <optional>
 
 namespace {
 std::optional<double> g_scale;
-int g_inputHolds = 0;
+// Atomic: a transaction may be open on a connection of another thread.
+std::atomic<int> g_inputHolds = 0;
 
 double scaleFromEnvironment()
 {

@@ -23,30 +23,41 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
 
 namespace {
 
+// Tells the refusal in a box, or in refusal when it is given.
+void refuseSale(DbCommand &command, DbRecordSet &rows, int goodsId, QString *refusal)
+{
+    command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + QString::number(goodsId));
+    command.open(rows);
+    const QString name = rows.eof() ? QString() : rows.field(0).asString();
+    rows.close();
+    const QString text = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
+    if (refusal)
+        *refusal = text;
+    else
+        UserPrompt::information(text);
+}
+
 // The sale with the price as the statement writes it.
 bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date,
           QString *refusal)
 {
-    const QString g = QString::number(goodsId);
-    if (quantity <= 0 || quantity > AvailableQuantity(command, rows, goodsId)) {
-        command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + g);
-        command.open(rows);
-        const QString name = rows.eof() ? QString() : rows.field(0).asString();
-        const QString text = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
-        if (refusal)
-            *refusal = text;
-        else
-            UserPrompt::information(text);
+    if (quantity <= 0) {
+        refuseSale(command, rows, goodsId, refusal);
         return false;
     }
-
+    const QString g = QString::number(goodsId);
     const QString q = QString::number(quantity);
+    // Check and take in one statement: another workstation selling the same pieces waits for this
+    // row and then finds them gone, so no piece is sold twice. Nothing is written before it.
+    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") +
+                           g + StockCoversSql(quantity) + QLatin1Char(';'));
+    if (command.execute() == 0) {
+        refuseSale(command, rows, goodsId, refusal);
+        return false;
+    }
     command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") +
                            g + QLatin1Char(',') + q + QLatin1Char(',') + sqlPrice + QLatin1Char(',') + SqlDate(date) +
                            QStringLiteral(");"));
-    command.execute();
-    command.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + ") + q + QStringLiteral(" WHERE ID=") +
-                           g + QLatin1Char(';'));
     command.execute();
     command.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=") + g +
                            QLatin1Char(';'));
@@ -77,12 +88,17 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
     return sell(command, rows, goodsId, quantity, price.toSqlText(), date, refusal);
 }
 
+QString StockCoversSql(qint64 quantity)
+{
+    return QStringLiteral(" AND [in] - [out] >= ") + QString::number(quantity);
+}
+
 QString DeliveryGuardSql(int quantity)
 {
     // Bounds on the stored value, so that no engine has to compute a sum beyond 32 bits.
     if (quantity >= 0)
         return QStringLiteral(" AND [in] <= ") + QString::number(std::numeric_limits<int>::max() - quantity);
-    return QStringLiteral(" AND [in] - [out] >= ") + QString::number(-qint64(quantity));
+    return StockCoversSql(-qint64(quantity));
 }
 
 namespace {

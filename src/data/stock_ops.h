@@ -16,8 +16,9 @@ class Money;
 int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
 
 // Sells quantity of the article at the price shown in a money field on the given day. Refuses
-// (the "Информация" box, false, nothing written) a quantity of 0 or less or more than is in stock.
-// Otherwise writes the outgo row, raises out, recomputes remainder, and posts NotifyGoodsChanged,
+// (the "Информация" box, false, nothing written) a quantity of 0 or less or more than is in stock,
+// also when another workstation sells the same pieces at the same moment. Otherwise raises out
+// (only where the stock covers it), writes the outgo row, recomputes remainder, and posts NotifyGoodsChanged,
 // NotifyRecalcLastSaleDate and NotifyLastSaleDate (the sale day as yyyymmdd), letting pending
 // events run before, between and after the posts. Throws DbError when a statement fails.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
@@ -27,6 +28,11 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
 // every line it could not sell at once, after its transaction.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
                QString *refusal = nullptr);
+
+// The condition a statement that takes quantity from an article's stock appends to its WHERE: the
+// statement changes no row when fewer pieces are on hand. Checked and written in one statement, the
+// stock cannot be taken by another workstation in between (the row stays locked to the commit).
+QString StockCoversSql(qint64 quantity);
 
 // The condition a statement that adds quantity to an article's in (and to its remainder) appends
 // to its WHERE: a delivery keeps in within 32 bits, a return (a negative quantity) leaves in - out

@@ -16,6 +16,7 @@
 #include "data/db_connection.h"
 #include "data/price_input.h"
 #include "data/receipt_lines.h"
+#include "data/sale_change.h"
 #include "data/sale_date_rule.h"
 #include "data/sell_lines.h"
 #include "data/sql_text.h"
@@ -447,36 +448,28 @@ TFormSale::Change TFormSale::changeSale()
                           QStringLiteral("\" не является целым числом. Продажа не изменена."));
         return Change::Failed;
     }
-    const int delta = *newQuantity - m_oldQuantity;
-    const QString g = QString::number(m_goodsId);
+    SaleChange outcome = SaleChange::Written;
     try {
-        if (delta > ReadAvailable(m_goodsId, 0)) {
-            UserPrompt::information(QStringLiteral("Заданного количества товара нет в наличаи"));
-            return Change::Refused;
-        }
-        const QString price = checkedPrice(edPrice->text(), QStringLiteral("Цена")).toSqlText();
+        const Money price = checkedPrice(edPrice->text(), QStringLiteral("Цена"));
         DbTransaction transaction(saleConnection());
-        DbCommand &c = command();
-        c.setCommandText(QStringLiteral("UPDATE [Уход] SET  quantity = ") + CleanInteger(quantityText) +
-                         QStringLiteral(",price = ") + price + QStringLiteral(",[date] = ") +
-                         SqlDate(dtSaleDate->date()) + QStringLiteral(" WHERE [id]=") + QString::number(m_outgoId) +
-                         QLatin1Char(';'));
-        c.execute();
-        if (delta != 0) {
-            c.setCommandText(QStringLiteral("UPDATE [Товар] SET [out] = [out] + (") + QString::number(delta) +
-                             QStringLiteral(")") + QStringLiteral(" WHERE [id]=") + g + QLatin1Char(';'));
-            c.execute();
-            c.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE [id]=") + g +
-                             QLatin1Char(';'));
-            c.execute();
-        }
-        // A sale changed to nothing disappears.
-        c.setCommandText(QStringLiteral("DELETE FROM [Уход] WHERE quantity = 0"));
-        c.execute();
-        transaction.commit();
+        // The quantity the sale had when the dialog opened may have changed since: the change
+        // reads it again inside the transaction.
+        outcome = ChangeRecordedSale(command(), rows(), m_outgoId, *newQuantity, price, dtSaleDate->date());
+        if (outcome == SaleChange::Written)
+            transaction.commit();
     } catch (const std::exception &e) {
         UserPrompt::error(errorText(e));
         return Change::Failed;
+    }
+    // Told after the transaction, so no box waits for the clerk while the rows are locked.
+    if (outcome == SaleChange::NotInStock) {
+        UserPrompt::information(QStringLiteral("Заданного количества товара нет в наличаи"));
+        return Change::Refused;
+    }
+    if (outcome == SaleChange::Gone) {
+        UserPrompt::information(
+            QStringLiteral("Продажа не изменена: её или её товар удалили на другом рабочем месте."));
+        return Change::Refused;
     }
     NotificationBus::post(Notify::GoodsChanged, m_goodsId);
     processPendingEvents();

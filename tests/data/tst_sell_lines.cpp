@@ -286,7 +286,7 @@ private slots:
                 QCOMPARE(m_probe->received.last(), (QPair<int, int>{Notify::LastSaleDate, 20240221}));
         }
         // The run that met no failure sold: the failures were the sale's own statements, all of them.
-        QVERIFY(failAt > 8);
+        QVERIFY(failAt > 6); // at least two lines of three statements each
         QVERIFY(everything() != before);
     }
 

@@ -200,10 +200,10 @@ void TestStockOps::writesTheThreeStatementsInOrder()
     QVERIFY(SellGoods(command, rows, 17, 2, QStringLiteral("1 234,50р."), QDate(2024, 3, 1)));
     DbTrace::setListener({});
     QCOMPARE(statements, QStringList({
-                             QStringLiteral("SELECT [in] - [out], ID FROM Товар WHERE ID=17"),
+                             // stock checked and taken in one statement, before anything is written
+                             QStringLiteral("UPDATE [Товар] SET [out] = [out] + 2 WHERE ID=17 AND [in] - [out] >= 2;"),
                              QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES "
                                             "(17,2,1234.50,'2024-03-01');"),
-                             QStringLiteral("UPDATE [Товар] SET [out] = [out] + 2 WHERE ID=17;"),
                              QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=17;"),
                              // the goods list rereading the article on NotifyGoodsChanged is not here: no list is open
                          }));

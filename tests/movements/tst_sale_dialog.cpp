@@ -516,6 +516,53 @@ private slots:
         }
     }
 
+    void changeAfterAnotherWorkstationChangedTheSale_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("meanwhile"); // what another workstation did after the dialog opened
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::addColumn<int>("out");
+        QTest::addColumn<QString>("message"); // empty: changed
+        for (const QString &e : TestDatabase::engines()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
+            *row("3 changed to 4 there, then to 5 here: one more taken")
+                << e << QStringList{"UPDATE [Уход] SET quantity = 4", "UPDATE [Товар] SET [out] = 4, remainder = 1"}
+                << "5" << 1 << 5 << QString();
+            *row("3 changed to 5 there, then to 4 here: one given back")
+                << e << QStringList{"UPDATE [Уход] SET quantity = 5", "UPDATE [Товар] SET [out] = 5, remainder = 0"}
+                << "4" << 1 << 4 << QString();
+            *row("deleted there, then changed here")
+                << e << QStringList{"DELETE FROM [Уход]", "UPDATE [Товар] SET [out] = 0, remainder = 5"} << "2" << 0
+                << 0 << QStringLiteral("Продажа не изменена: её или её товар удалили на другом рабочем месте.");
+        }
+    }
+    void changeAfterAnotherWorkstationChangedTheSale()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QString, typed);
+        QFETCH(int, rowsLeft);
+        QFETCH(int, out);
+        QFETCH(QString, message);
+        open(engine);
+        const int outgo = recordSale(3, QDate::currentDate());
+        ScriptedPrompt prompt;
+        script(prompt, [&](TFormSale *s) {
+            TestDatabase::exec(m_cs, meanwhile);
+            s->edQuantity->setText(typed);
+            s->btOk->click();
+        });
+        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
+        flush();
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), rowsLeft);
+        QCOMPARE(goodsColumn("out"), out);
+        QCOMPARE(number("SELECT SUM(quantity) FROM [Уход]"), out);
+        QCOMPARE(goodsColumn("remainder"), 5 - out);
+        QCOMPARE(prompt.texts().mid(1), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
     void changeToTextThatIsNoNumberKeepsTheDialogOpen_data() { TestDatabase::addEngineRows(); }
     void changeToTextThatIsNoNumberKeepsTheDialogOpen()
     {

@@ -302,8 +302,8 @@ private slots:
             QCOMPARE(rowIds(basket->ListView).size(), 3);
             OrdersFixture::goodsListShowsTheStock(p, goods);
         }
-        // Each line's check, outgo, out and remainder, the short line's check and name, the removal.
-        QCOMPARE(failAt, 12);
+        // Each line's stock taken, outgo and remainder, the short line's refused take and name, the removal.
+        QCOMPARE(failAt, 10);
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Charlie, 2}}));
     }
 

@@ -486,8 +486,8 @@ private slots:
             QCOMPARE(check->receiptId(), int(Ivanov));
             OrdersFixture::goodsListShowsTheStock(p, goods);
         }
-        // Two lines of four statements each, the check that the lines stayed, the payment.
-        QCOMPARE(failAt, 11);
+        // Two lines of three statements each, the check that the lines stayed, the payment.
+        QCOMPARE(failAt, 9);
         QVERIFY(paid(Ivanov));
     }
 
