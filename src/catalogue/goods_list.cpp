@@ -1,6 +1,7 @@
 #include "goods_list.h"
 
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
 #include "core/command_guard.h"
@@ -191,9 +192,7 @@ void TFormGoodsList::createPopupMenu()
     pmGoods->addAction(PrintLabel);
     connect(pmGoods, &QMenu::aboutToShow, this, [this] { pmGoodsPopup(); });
 
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmGoods->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmGoods);
 }
 
 void TFormGoodsList::pmGoodsPopup()

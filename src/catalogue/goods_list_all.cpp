@@ -1,6 +1,7 @@
 #include "goods_list_all.h"
 
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
 #include "core/command_guard.h"
@@ -159,9 +160,7 @@ void TFormGoodsListAll::createList()
         SaleIt->setEnabled(true);
         Income->setEnabled(true);
     });
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmGoods->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmGoods);
 }
 
 void TFormGoodsListAll::pmGoodsPopup()

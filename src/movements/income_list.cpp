@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
@@ -200,9 +201,7 @@ void TFormIncomeList::createPopupMenu()
     pmIncome->addAction(AddIncome);
     pmIncome->addAction(UpdIncome);
     connect(pmIncome, &QMenu::aboutToShow, this, [this] { updateActions(); });
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmIncome->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmIncome);
 }
 
 void TFormIncomeList::updateActions()

@@ -1,6 +1,7 @@
 #include "sale_list.h"
 
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
 #include "core/app_locale.h"
@@ -150,9 +151,7 @@ void TFormSaleList::createList()
     pmSales->setObjectName(QStringLiteral("pmSales"));
     pmSales->addAction(ListSale);
     pmSales->addAction(UpdSale);
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmSales->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmSales);
 }
 
 void TFormSaleList::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "basket_lines.h"
 #include "basket_num.h"
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
@@ -161,9 +162,7 @@ void TFormBasket::createPopupMenu()
     QAction *printReceipt = pmBasket->addAction(PrintBasket->icon(), QStringLiteral("Печать чека"));
     printReceipt->setObjectName(QStringLiteral("pmPrintBasket"));
     connect(printReceipt, &QAction::triggered, PrintBasket, &QAction::trigger);
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmBasket->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmBasket);
 }
 
 void TFormBasket::activated()

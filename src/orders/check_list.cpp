@@ -3,6 +3,7 @@
 #include "basket_lines.h"
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
@@ -152,26 +153,26 @@ QWidget *TCheckListForm::createNamesPanel()
     layout->addWidget(cbPayed);
     connect(cbPayed, &QCheckBox::clicked, this, [this] { runGuarded([this] { cbPayedClick(); }); });
 
-    ListBoxAdo1 = new TListBoxAdo(panel);
-    ListBoxAdo1->setObjectName(QStringLiteral("ListBoxAdo1"));
-    ListBoxAdo1->TableName = QStringLiteral("[Товарный чек]");
-    ListBoxAdo1->FieldName = QStringLiteral("NAMED");
-    ListBoxAdo1->FieldNameID = QStringLiteral("ID");
-    ListBoxAdo1->AutoIncrement = true;
-    ListBoxAdo1->Statement = namesStatement(false);
-    ListBoxAdo1->setConnectionString(SessionState.ConnectionString);
+    lbReceipts = new TListBoxAdo(panel);
+    lbReceipts->setObjectName(QStringLiteral("lbReceipts"));
+    lbReceipts->TableName = QStringLiteral("[Товарный чек]");
+    lbReceipts->FieldName = QStringLiteral("NAMED");
+    lbReceipts->FieldNameID = QStringLiteral("ID");
+    lbReceipts->AutoIncrement = true;
+    lbReceipts->Statement = namesStatement(false);
+    lbReceipts->setConnectionString(SessionState.ConnectionString);
     // The lines go with their receipt, in one transaction.
-    ListBoxAdo1->DeleteRow = [this](int id) { DeleteReceipt(m_command, id); };
+    lbReceipts->DeleteRow = [this](int id) { DeleteReceipt(m_command, id); };
     // A long name ends in "…" and shows whole in its tip, rather than scrolling the narrow list sideways.
-    ListBoxAdo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBoxAdo1->setTextElideMode(Qt::ElideRight);
-    layout->addWidget(ListBoxAdo1, 1);
-    connect(ListBoxAdo1, &QListWidget::itemSelectionChanged, this, [this] {
+    lbReceipts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbReceipts->setTextElideMode(Qt::ElideRight);
+    layout->addWidget(lbReceipts, 1);
+    connect(lbReceipts, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_fillingNames)
             runGuarded([this] { ListBoxAdo1Click(); });
     });
 
-    pmNames = new QMenu(ListBoxAdo1);
+    pmNames = new QMenu(lbReceipts);
     pmNames->setObjectName(QStringLiteral("pmNames"));
     pmNames->addAction(aList);
     pmNames->addAction(aListAdd);
@@ -181,14 +182,12 @@ QWidget *TCheckListForm::createNamesPanel()
     connect(pmNames, &QMenu::aboutToShow, this, [this] {
         const bool open = !m_paidShown;
         aListAdd->setEnabled(open);
-        aListUpd->setEnabled(open && ListBoxAdo1->ItemIndex() >= 0);
-        aListDel->setEnabled(open && ListBoxAdo1->ItemIndex() >= 0);
+        aListUpd->setEnabled(open && lbReceipts->ItemIndex() >= 0);
+        aListDel->setEnabled(open && lbReceipts->ItemIndex() >= 0);
     });
     connect(pmNames, &QMenu::aboutToHide, this, [this] { updateActions(); });
-    ListBoxAdo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListBoxAdo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmNames->popup(ListBoxAdo1->viewport()->mapToGlobal(at)); });
-    const QFontMetrics metrics = ListBoxAdo1->fontMetrics();
+    attachPopupMenu(lbReceipts, pmNames);
+    const QFontMetrics metrics = lbReceipts->fontMetrics();
     panel->setMinimumWidth(qMax(panel->minimumSizeHint().width(), metrics.averageCharWidth() * 16));
     return panel;
 }
@@ -252,9 +251,7 @@ QWidget *TCheckListForm::createLinesPanel()
         delGoodsFromCheck->setEnabled(enabled);
     });
     connect(pmLines, &QMenu::aboutToHide, this, [this] { updateActions(); });
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmLines->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmLines);
     return panel;
 }
 
@@ -310,17 +307,17 @@ void TCheckListForm::handleNotification(int code, int argument)
     switch (code) {
     case Notify::ReceiptDeleted: {
         // Its lines went with it; another window's list may still show its name.
-        for (int i = 0; i < ListBoxAdo1->count(); ++i) {
-            if (ListBoxAdo1->IDOfIndex(i) == argument) {
+        for (int i = 0; i < lbReceipts->count(); ++i) {
+            if (lbReceipts->IDOfIndex(i) == argument) {
                 QScopedValueRollback<bool> filling(m_fillingNames, true);
-                const bool wasChosen = ListBoxAdo1->ItemIndex() == i;
-                delete ListBoxAdo1->takeItem(i);
+                const bool wasChosen = lbReceipts->ItemIndex() == i;
+                delete lbReceipts->takeItem(i);
                 if (wasChosen)
-                    ListBoxAdo1->setItemIndex(-1);
+                    lbReceipts->setItemIndex(-1);
                 break;
             }
         }
-        if (m_receiptId == argument || ListBoxAdo1->ItemIndex() < 0) {
+        if (m_receiptId == argument || lbReceipts->ItemIndex() < 0) {
             m_receiptId = 0;
             clearLines();
         }
@@ -348,18 +345,18 @@ void TCheckListForm::readNames(int keep)
 {
     {
         QScopedValueRollback<bool> filling(m_fillingNames, true);
-        ListBoxAdo1->setConnectionString(SessionState.ConnectionString);
-        ListBoxAdo1->setActive(false);
-        ListBoxAdo1->setActive(true);
-        for (int i = 0; i < ListBoxAdo1->count(); ++i)
-            ListBoxAdo1->item(i)->setToolTip(ListBoxAdo1->item(i)->text());
+        lbReceipts->setConnectionString(SessionState.ConnectionString);
+        lbReceipts->setActive(false);
+        lbReceipts->setActive(true);
+        for (int i = 0; i < lbReceipts->count(); ++i)
+            lbReceipts->item(i)->setToolTip(lbReceipts->item(i)->text());
     }
     clearLines();
     int index = -1;
-    for (int i = 0; keep > 0 && i < ListBoxAdo1->count(); ++i)
-        if (ListBoxAdo1->IDOfIndex(i) == keep)
+    for (int i = 0; keep > 0 && i < lbReceipts->count(); ++i)
+        if (lbReceipts->IDOfIndex(i) == keep)
             index = i;
-    if (index < 0 && ListBoxAdo1->count() > 0)
+    if (index < 0 && lbReceipts->count() > 0)
         index = 0;
     if (index < 0) {
         m_receiptId = 0;
@@ -367,15 +364,15 @@ void TCheckListForm::readNames(int keep)
     }
     {
         QScopedValueRollback<bool> filling(m_fillingNames, true);
-        ListBoxAdo1->setItemIndex(index);
+        lbReceipts->setItemIndex(index);
     }
-    showReceipt(ListBoxAdo1->IDOfIndex(index));
+    showReceipt(lbReceipts->IDOfIndex(index));
 }
 
 void TCheckListForm::ListBoxAdo1Click()
 {
-    if (ListBoxAdo1->ItemIndex() >= 0)
-        showReceipt(ListBoxAdo1->SelectedID());
+    if (lbReceipts->ItemIndex() >= 0)
+        showReceipt(lbReceipts->SelectedID());
 }
 
 void TCheckListForm::showReceipt(int receiptId)
@@ -433,7 +430,7 @@ void TCheckListForm::ListViewColumnClick(int tag)
 void TCheckListForm::cbPayedClick()
 {
     m_paidShown = cbPayed->isChecked();
-    ListBoxAdo1->Statement = namesStatement(m_paidShown);
+    lbReceipts->Statement = namesStatement(m_paidShown);
     cbPayed->setText(m_paidShown ? QStringLiteral("Оплаченные") : QStringLiteral("Неоплаченные"));
     updateActions();
     aListExecute();
@@ -441,9 +438,9 @@ void TCheckListForm::cbPayedClick()
 
 QString TCheckListForm::receiptName(int receiptId) const
 {
-    for (int i = 0; i < ListBoxAdo1->count(); ++i)
-        if (ListBoxAdo1->IDOfIndex(i) == receiptId)
-            return ListBoxAdo1->item(i)->text();
+    for (int i = 0; i < lbReceipts->count(); ++i)
+        if (lbReceipts->IDOfIndex(i) == receiptId)
+            return lbReceipts->item(i)->text();
     return QString::number(receiptId);
 }
 
@@ -453,51 +450,51 @@ void TCheckListForm::aListAddExecute()
                                                               QStringLiteral("Введите наименование нового списка"));
     if (!name || name->trimmed().isEmpty())
         return;
-    const int id = ListBoxAdo1->AddRecord(*name, 0);
+    const int id = lbReceipts->AddRecord(*name, 0);
     if (id > 0) {
         // The new receipt goes on show, ready for its goods.
-        for (int i = ListBoxAdo1->count() - 1; i >= 0; --i) {
-            if (ListBoxAdo1->IDOfIndex(i) == id) {
+        for (int i = lbReceipts->count() - 1; i >= 0; --i) {
+            if (lbReceipts->IDOfIndex(i) == id) {
                 QScopedValueRollback<bool> filling(m_fillingNames, true);
-                ListBoxAdo1->setItemIndex(i);
+                lbReceipts->setItemIndex(i);
                 break;
             }
         }
         showReceipt(id);
     }
-    NotificationBus::post(Notify::ReceiptNamesChanged, ListBoxAdo1->MaxID());
+    NotificationBus::post(Notify::ReceiptNamesChanged, lbReceipts->MaxID());
 }
 
 void TCheckListForm::aListUpdExecute()
 {
-    const int index = ListBoxAdo1->ItemIndex();
+    const int index = lbReceipts->ItemIndex();
     if (index < 0) {
         UserPrompt::information(NoReceipt);
         return;
     }
     const std::optional<QString> name =
-        UserPrompt::inputText(QStringLiteral("Изменить наименование - ") + ListBoxAdo1->item(index)->text(),
+        UserPrompt::inputText(QStringLiteral("Изменить наименование - ") + lbReceipts->item(index)->text(),
                               QStringLiteral("Введите наименование нового списка"));
     if (!name || name->trimmed().isEmpty())
         return;
-    ListBoxAdo1->RenameRecord(*name, index);
+    lbReceipts->RenameRecord(*name, index);
     NotificationBus::post(Notify::ReceiptNamesChanged, 0);
 }
 
 void TCheckListForm::aListDelExecute()
 {
-    const int index = ListBoxAdo1->ItemIndex();
+    const int index = lbReceipts->ItemIndex();
     if (index < 0) {
         UserPrompt::information(NoReceipt);
         return;
     }
-    const int id = ListBoxAdo1->IDOfIndex(index);
+    const int id = lbReceipts->IDOfIndex(index);
     {
         // The list picks another item when the selected one goes; none is chosen after a deletion.
         QScopedValueRollback<bool> filling(m_fillingNames, true);
-        if (!ListBoxAdo1->DeleteRecord(index))
+        if (!lbReceipts->DeleteRecord(index))
             return;
-        ListBoxAdo1->setItemIndex(-1);
+        lbReceipts->setItemIndex(-1);
     }
     m_receiptId = 0;
     clearLines();
@@ -624,7 +621,7 @@ void TCheckListForm::PrintCheckExecute()
     PrintedList doc;
     doc.layout = PrintedList::Layout::Receipts;
     doc.total = LTotal->text();
-    if (QListWidgetItem *selected = ListBoxAdo1->item(ListBoxAdo1->ItemIndex()))
+    if (QListWidgetItem *selected = lbReceipts->item(lbReceipts->ItemIndex()))
         doc.receiptName = selected->text();
     doc.list = ListView;
     doc.ignoreNewPageErrors = true;

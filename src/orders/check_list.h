@@ -38,7 +38,7 @@ public:
     QAction *aListUpd = nullptr;
     QAction *aListDel = nullptr;
     QCheckBox *cbPayed = nullptr;
-    TListBoxAdo *ListBoxAdo1 = nullptr; // the receipts
+    TListBoxAdo *lbReceipts = nullptr; // the receipts
     QMenu *pmNames = nullptr;
 
     QToolBar *toolBar = nullptr;

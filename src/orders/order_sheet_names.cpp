@@ -2,6 +2,7 @@
 
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
+#include "controls/popup_menu.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
 #include "core/command_guard.h"
@@ -48,9 +49,7 @@ TFormEditList::TFormEditList(QWidget *parent) : ChildWindow(parent), m_command(S
     PMListOfList->setObjectName(QStringLiteral("PMListOfList"));
     for (QAction *a : {aList, aListAdd, aListUpd, aListDel})
         PMListOfList->addAction(a);
-    lbSheetNames->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lbSheetNames, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PMListOfList->popup(lbSheetNames->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(lbSheetNames, PMListOfList);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

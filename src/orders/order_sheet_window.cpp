@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
+#include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
@@ -229,9 +230,7 @@ void TFormOrderList::createPopupMenu()
     pmOrderList->addAction(GetList);
     pmOrderList->addAction(PrintList);
     pmOrderList->addAction(DelList);
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmOrderList->popup(ListView->viewport()->mapToGlobal(at)); });
+    attachPopupMenu(ListView, pmOrderList);
 }
 
 void TFormOrderList::showEvent(QShowEvent *event)

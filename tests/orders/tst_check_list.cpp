@@ -83,9 +83,9 @@ class TestCheckList : public QObject
     }
     static void choose(TCheckListForm *check, int receiptId)
     {
-        for (int i = 0; i < check->ListBoxAdo1->count(); ++i)
-            if (check->ListBoxAdo1->IDOfIndex(i) == receiptId)
-                check->ListBoxAdo1->setItemIndex(i);
+        for (int i = 0; i < check->lbReceipts->count(); ++i)
+            if (check->lbReceipts->IDOfIndex(i) == receiptId)
+                check->lbReceipts->setItemIndex(i);
         settle();
     }
     QString lines(int receiptId) const
@@ -124,12 +124,12 @@ private slots:
         TCheckListForm *check = openReceipts();
         QVERIFY(check);
         QCOMPARE(check->windowTitle(), QStringLiteral("Список Товарных чеков | Список товаров по выбранному чеку"));
-        QCOMPARE(check->ListBoxAdo1->Statement,
+        QCOMPARE(check->lbReceipts->Statement,
                  QStringLiteral("SELECT ID,NAMED FROM [Товарный чек] WHERE [date_payed] is NULL  ORDER BY NAMED"));
-        QVERIFY(check->ListBoxAdo1->AutoIncrement);
-        QCOMPARE(names(check->ListBoxAdo1), (QStringList{"Иванов", "Петров", "Чек 1960"}));
+        QVERIFY(check->lbReceipts->AutoIncrement);
+        QCOMPARE(names(check->lbReceipts), (QStringList{"Иванов", "Петров", "Чек 1960"}));
         // The first receipt is on show, its lines by name.
-        QCOMPARE(check->ListBoxAdo1->ItemIndex(), 0);
+        QCOMPARE(check->lbReceipts->ItemIndex(), 0);
         QCOMPARE(check->receiptId(), int(Ivanov));
         QCOMPARE(rowIds(check->ListView), (QList<int>{Alpha, Bravo}));
         QCOMPARE(check->ListView->cellText(0, BasketLines::ColNumber), QStringLiteral("001"));
@@ -141,8 +141,8 @@ private slots:
         check->cbPayed->click();
         settle();
         QCOMPARE(check->cbPayed->text(), QStringLiteral("Оплаченные"));
-        QCOMPARE(names(check->ListBoxAdo1), (QStringList{"Архипов", "Сидоров"}));
-        QCOMPARE(check->ListBoxAdo1->Statement, QStringLiteral("SELECT ID,NAMED FROM [Товарный чек] WHERE [date_payed] "
+        QCOMPARE(names(check->lbReceipts), (QStringList{"Архипов", "Сидоров"}));
+        QCOMPARE(check->lbReceipts->Statement, QStringLiteral("SELECT ID,NAMED FROM [Товарный чек] WHERE [date_payed] "
                                                                "is not NULL  ORDER BY [date_payed] DESC,NAMED"));
         QCOMPARE(check->receiptId(), int(Arkhipov));
         QCOMPARE(check->ListView->rowCount(), 0);
@@ -157,7 +157,7 @@ private slots:
         check->cbPayed->click();
         settle();
         QCOMPARE(check->cbPayed->text(), QStringLiteral("Неоплаченные"));
-        QCOMPARE(names(check->ListBoxAdo1), (QStringList{"Иванов", "Петров", "Чек 1960"}));
+        QCOMPARE(names(check->lbReceipts), (QStringList{"Иванов", "Петров", "Чек 1960"}));
         QVERIFY(check->SaleByList->isEnabled());
         QVERIFY(prompt.errors().isEmpty());
     }
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(p.count("SELECT COUNT(*) FROM [Товарный чек] WHERE date is NULL AND date_payed is NULL AND ID = " +
                          QString::number(added)),
                  1);
-        QVERIFY(names(check->ListBoxAdo1).contains(QStringLiteral("Новый «чек» 100%")));
+        QVERIFY(names(check->lbReceipts).contains(QStringLiteral("Новый «чек» 100%")));
         QCOMPARE(check->receiptId(), added);
         QVERIFY(notified.contains({Notify::ReceiptNamesChanged, added}));
 
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(prompt.shown.last().title, QStringLiteral("Изменить наименование - Иванов"));
         QCOMPARE(TestDatabase::scalar(p.cs, "SELECT named FROM [Товарный чек] WHERE ID = 1").toString(),
                  QStringLiteral("Иванов И. И."));
-        QCOMPARE(check->ListBoxAdo1->item(check->ListBoxAdo1->ItemIndex())->text(), QStringLiteral("Иванов И. И."));
+        QCOMPARE(check->lbReceipts->item(check->lbReceipts->ItemIndex())->text(), QStringLiteral("Иванов И. И."));
 
         // No: the receipt and its lines stay.
         choose(check, Petrov);
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(lines(Petrov), QString());
         QVERIFY(notified.contains({Notify::ReceiptDeleted, Petrov}));
         for (TCheckListForm *w : {check, other}) {
-            QVERIFY(!names(w->ListBoxAdo1).contains(QStringLiteral("Петров")));
+            QVERIFY(!names(w->lbReceipts).contains(QStringLiteral("Петров")));
             QCOMPARE(w->receiptId(), 0);
             QCOMPARE(w->ListView->rowCount(), 0);
         }
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(p.count("SELECT COUNT(*) FROM [Товарный чек] WHERE ID = 1960"), 1);
 
         // Nothing chosen.
-        check->ListBoxAdo1->setItemIndex(-1);
+        check->lbReceipts->setItemIndex(-1);
         prompt.clear();
         trigger(check, "aListUpd");
         trigger(check, "aListDel");
@@ -450,12 +450,12 @@ private slots:
         QVERIFY(notified.contains({Notify::ReceiptPaid, receipt}));
         // It left the unpaid lists; the other window keeps the receipt it showed.
         for (TCheckListForm *w : {check, other})
-            QVERIFY(!w->ListBoxAdo1->findItems(receipt == Ivanov ? "Иванов" : "Пустой", Qt::MatchExactly).size());
+            QVERIFY(!w->lbReceipts->findItems(receipt == Ivanov ? "Иванов" : "Пустой", Qt::MatchExactly).size());
         QCOMPARE(other->receiptId(), int(Receipt1960));
         // Listed first among the paid ones, the latest paid.
         check->cbPayed->click();
         settle();
-        QCOMPARE(check->ListBoxAdo1->item(0)->text(), receipt == Ivanov ? "Иванов" : "Пустой");
+        QCOMPARE(check->lbReceipts->item(0)->text(), receipt == Ivanov ? "Иванов" : "Пустой");
     }
 
     // Whichever statement of the sale fails, the receipt stays unpaid and nothing is written off.
