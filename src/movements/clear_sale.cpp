@@ -71,7 +71,7 @@ TFormClearSale::TFormClearSale(QWidget *parent) : QDialog(parent)
     lbResetNote = new QLabel(QStringLiteral("Удаление информации о проданных товарах. И обнуление принятого товара. "
                                             "Обнуление товарных остатков."),
                              reset);
-    lbResetNote->setObjectName(QStringLiteral("Label3"));
+    lbResetNote->setObjectName(QStringLiteral("lbResetNote"));
     lbResetNote->setWordWrap(true);
     lbResetNote->setAutoFillBackground(true);
     lbResetNote->setMargin(4);

@@ -35,8 +35,8 @@ TFormBasketNum::TFormBasketNum(QWidget *parent) : QDialog(parent), m_command(Ses
                                 seQuantity->fontMetrics().height() * 2);
     lbQuantity = new QLabel(QStringLiteral("Кол-во"), this);
     lbQuantity->setBuddy(seQuantity);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    lbStock = new QLabel(this);
+    lbStock->setObjectName(QStringLiteral("lbStock"));
     lbZeroNote = new QLabel(QStringLiteral("0 — убрать товар из корзины"), this);
     lbZeroNote->setObjectName(QStringLiteral("lbZeroNote"));
 
@@ -54,7 +54,7 @@ TFormBasketNum::TFormBasketNum(QWidget *parent) : QDialog(parent), m_command(Ses
     auto *quantity = new QGridLayout();
     quantity->addWidget(lbQuantity, 0, 0);
     quantity->addWidget(seQuantity, 1, 0);
-    quantity->addWidget(Label2, 1, 1);
+    quantity->addWidget(lbStock, 1, 1);
     quantity->addWidget(lbZeroNote, 2, 0, 1, 2);
     quantity->setColumnStretch(1, 1);
     layout->addLayout(quantity);
@@ -82,7 +82,7 @@ void TFormBasketNum::FormShow()
     const int available = qMax(0, AvailableQuantity(m_command, m_rows, GoodsID));
     seQuantity->setRange(0, available);
     seQuantity->setValue(qBound(0, LineQuantity, available));
-    Label2->setText(QStringLiteral(" Всего (") + QString::number(available) + QLatin1Char(')'));
+    lbStock->setText(QStringLiteral(" Всего (") + QString::number(available) + QLatin1Char(')'));
     // With nothing in stock the only value is 0: say so, for OK then takes the line out.
     lbZeroNote->setText(available > 0 ? QStringLiteral("0 — убрать товар из корзины")
                                       : QStringLiteral("Товара нет в наличии: 0 — убрать товар из корзины"));

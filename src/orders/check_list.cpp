@@ -169,7 +169,7 @@ QWidget *TCheckListForm::createNamesPanel()
     layout->addWidget(lbReceipts, 1);
     connect(lbReceipts, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_fillingNames)
-            runGuarded([this] { ListBoxAdo1Click(); });
+            runGuarded([this] { lbReceiptsClick(); });
     });
 
     pmNames = new QMenu(lbReceipts);
@@ -369,7 +369,7 @@ void TCheckListForm::readNames(int keep)
     showReceipt(lbReceipts->IDOfIndex(index));
 }
 
-void TCheckListForm::ListBoxAdo1Click()
+void TCheckListForm::lbReceiptsClick()
 {
     if (lbReceipts->ItemIndex() >= 0)
         showReceipt(lbReceipts->SelectedID());

@@ -67,7 +67,7 @@ public:
     void aListDelExecute();
     void cbPayedClick();
     // A click on a receipt's name: its lines go on show.
-    void ListBoxAdo1Click();
+    void lbReceiptsClick();
     void updNumOfGoodsExecute();
     void delGoodsFromCheckExecute();
     void PrintCheckExecute();

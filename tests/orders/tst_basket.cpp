@@ -185,7 +185,7 @@ private slots:
             auto *dialog = static_cast<TFormBasketNum *>(d);
             caption = dialog->windowTitle();
             name = dialog->edNamed->text();
-            stock = dialog->Label2->text();
+            stock = dialog->lbStock->text();
             note = dialog->lbZeroNote->text();
             shownStart = dialog->seQuantity->value();
             shownMinimum = dialog->seQuantity->minimum();
