@@ -279,9 +279,8 @@ QString DemoMoneyText(qint64 kopecks)
 {
     const qint64 magnitude = kopecks < 0 ? -kopecks : kopecks;
     return QStringLiteral("%1%2.%3")
-        .arg(kopecks < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+        .arg(kopecks < 0 ? QStringLiteral("-") : QString(), QString::number(magnitude / 100),
+             QString::number(magnitude % 100).rightJustified(2, u'0'));
 }
 
 void WriteDemoCatalogue(const DemoCatalogue &c, const DemoExecute &execute)

@@ -135,9 +135,8 @@ QString Money::toSqlText() const
         --digits;
     }
     return QStringLiteral("%1%2.%3")
-        .arg(m_units < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / UnitsPerWhole)
-        .arg(fraction, digits, 10, QChar('0'));
+        .arg(m_units < 0 ? QStringLiteral("-") : QString(), QString::number(magnitude / UnitsPerWhole),
+             QString::number(fraction).rightJustified(digits, u'0'));
 }
 
 QString Money::display() const

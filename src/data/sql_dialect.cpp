@@ -307,8 +307,8 @@ void normalizeTwelveHourTimes(Tokens &t)
             continue;
         hour = hour % 12 + (pm ? 12 : 0);
         const QString seconds = m.captured(4).isEmpty() ? QStringLiteral("00") : m.captured(4);
-        token.text =
-            QStringLiteral("%1 %2:%3:%4").arg(m.captured(1)).arg(hour, 2, 10, QChar('0')).arg(m.captured(3), seconds);
+        token.text = QStringLiteral("%1 %2:%3:%4")
+                         .arg(m.captured(1), QString::number(hour).rightJustified(2, u'0'), m.captured(3), seconds);
     }
 }
 

@@ -60,11 +60,9 @@ QString SqlDateTime(const QDateTime &moment)
     const QTime time = moment.time();
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
     return QStringLiteral("'%1 %2%3%4 %5'")
-        .arg(isoDay(moment.date()))
-        .arg(hour12, 2, 10, QChar('0'))
-        .arg(timeSeparator())
-        .arg(time.minute(), 2, 10, QChar('0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        .arg(isoDay(moment.date()), QString::number(hour12).rightJustified(2, u'0'), timeSeparator(),
+             QString::number(time.minute()).rightJustified(2, u'0'),
+             time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 QString CleanInteger(const QString &text)

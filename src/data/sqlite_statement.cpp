@@ -117,8 +117,7 @@ SqliteCursor::SqliteCursor(std::shared_ptr<DbConnection> connection, const QStri
         const int expected = sqlite3_bind_parameter_count(m_stmt);
         if (expected != parameters.size())
             throw DbError(QStringLiteral("Ошибка программы: запросу нужно параметров %1, передано %2.")
-                              .arg(expected)
-                              .arg(parameters.size()),
+                              .arg(QString::number(expected), QString::number(parameters.size())),
                           QString(), sql);
         for (int i = 0; i < parameters.size(); ++i)
             bind(db, m_stmt, i + 1, parameters.at(i), sql);
