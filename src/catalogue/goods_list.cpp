@@ -1,6 +1,7 @@
 #include "goods_list.h"
 
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
@@ -33,17 +34,6 @@
 
 namespace {
 
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0 && TDataModule1::instance())
-        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
-    return a;
-}
-
 // The mark of an article on the price-tag print list.
 constexpr int PriceTagMark = 13;
 constexpr int ColumnCount = 7;
@@ -71,16 +61,9 @@ TFormGoodsList::TFormGoodsList(QWidget *parent) : ChildWindow(parent), m_command
     createToolBar();
     createList();
     createPopupMenu();
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setSizeGripEnabled(false);
+    statusBar = listStatusBar(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(ListView, 1);
-    layout->addWidget(statusBar);
+    stackListWindow(this, toolBar, ListView, statusBar);
     // The window opened from the tree takes the keys in its list.
     setFocusProxy(ListView);
 }
@@ -119,17 +102,12 @@ void TFormGoodsList::createActions()
         {doPrint, &TFormGoodsList::doPrintExecute},
         {SaveToFile, &TFormGoodsList::SaveToFileExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormGoodsList::createToolBar()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     for (QAction *a : {ListGoods, AddGoods, UpdGoods, DelGoods, PrintLabel, doPrint, GetFont})
         toolBar->addAction(a);
     edSearch = new QLineEdit(toolBar);
@@ -171,8 +149,7 @@ void TFormGoodsList::createList()
 
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { SaleItExecute(); }); });
-    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { SaleItExecute(); }); });
+    onRowChosen(ListView, this, [this] { SaleItExecute(); });
 }
 
 void TFormGoodsList::createPopupMenu()

@@ -1,6 +1,7 @@
 #include "goods_list_all.h"
 
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
@@ -32,17 +33,6 @@ namespace {
 
 constexpr int ColumnCount = 7;
 
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0 && TDataModule1::instance())
-        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
-    return a;
-}
-
 // What a barcode scanner types: digits only, then Enter.
 bool looksScanned(const QString &text)
 {
@@ -67,16 +57,9 @@ TFormGoodsListAll::TFormGoodsListAll(QWidget *parent) : ChildWindow(parent), m_c
     createActions();
     createToolBar();
     createList();
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setSizeGripEnabled(false);
+    statusBar = listStatusBar(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(ListView, 1);
-    layout->addWidget(statusBar);
+    stackListWindow(this, toolBar, ListView, statusBar);
 
     runGuarded([this] { RefreshProducerExecute(); });
     setFocusProxy(edNamed);
@@ -100,17 +83,12 @@ void TFormGoodsListAll::createActions()
         {RefreshProducer, &TFormGoodsListAll::RefreshProducerExecute},
         {SaveToFile, &TFormGoodsListAll::SaveToFileExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormGoodsListAll::createToolBar()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     toolBar->addWidget(new QLabel(QStringLiteral(" Деталь "), toolBar));
     edNamed = new QLineEdit(toolBar);
     edNamed->setObjectName(QStringLiteral("edNamed"));
@@ -148,8 +126,7 @@ void TFormGoodsListAll::createList()
     ListView->setDragSource(true);
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { SaleItExecute(); }); });
-    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { SaleItExecute(); }); });
+    onRowChosen(ListView, this, [this] { SaleItExecute(); });
 
     pmGoods = new QMenu(ListView);
     pmGoods->setObjectName(QStringLiteral("pmGoods"));

@@ -1,5 +1,6 @@
 #include "clear_sale.h"
 
+#include "controls/list_window_parts.h"
 #include "controls/wait_cursor.h"
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
@@ -22,16 +23,6 @@
 
 namespace {
 
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    // Both start here and keep the user's last choice for the rest of the run.
-    auto *picker = new QDateEdit(QDate(2002, 6, 9), parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
-    return picker;
-}
-
 QString shortDate(const QDate &date)
 {
     return appLocale().toString(date, QLocale::ShortFormat);
@@ -50,8 +41,10 @@ TFormClearSale::TFormClearSale(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Удаление проданных товарахх"));
 
     auto *sales = new QGroupBox(QStringLiteral("Удалить информацию о проданных товарах"), this);
-    DateTimePickerStart = datePicker(sales, "DateTimePickerStart");
-    DateTimePickerStop = datePicker(sales, "DateTimePickerStop");
+    // Both start here and keep the user's last choice for the rest of the run.
+    const QDate firstShown(2002, 6, 9);
+    DateTimePickerStart = datePicker(sales, "DateTimePickerStart", firstShown);
+    DateTimePickerStop = datePicker(sales, "DateTimePickerStop", firstShown);
     cbClearAll = new QCheckBox(QStringLiteral("Удалить за все время"), sales);
     cbClearAll->setObjectName(QStringLiteral("cbClearAll"));
     auto *period = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
@@ -35,29 +36,9 @@ namespace {
 constexpr int ColumnCount = 7;
 const QString AllSuppliers = QStringLiteral("[все]");
 
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0 && TDataModule1::instance())
-        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
-    return a;
-}
-
 QString shortDate(const QDate &date)
 {
     return appLocale().toString(date, QLocale::ShortFormat);
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
-    return d;
 }
 
 } // namespace
@@ -74,16 +55,9 @@ TFormIncomeList::TFormIncomeList(QWidget *parent) : ChildWindow(parent), m_comma
     createToolBar();
     createList();
     createPopupMenu();
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setSizeGripEnabled(false);
+    statusBar = listStatusBar(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(ListView, 1);
-    layout->addWidget(statusBar);
+    stackListWindow(this, toolBar, ListView, statusBar);
 
     cbMakers->setConnectionString(SessionState.ConnectionString);
     updateActions();
@@ -115,17 +89,12 @@ void TFormIncomeList::createActions()
         {UpdIncome, &TFormIncomeList::UpdIncomeExecute},   {doPrint, &TFormIncomeList::doPrintExecute},
         {SaveToFile, &TFormIncomeList::SaveToFileExecute}, {RefreshMakers, &TFormIncomeList::RefreshMakersExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormIncomeList::createToolBar()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     for (QAction *a : {ListIncome, AddIncome, UpdIncome, doPrint, SaveToFile})
         toolBar->addAction(a);
     toolBar->addSeparator();
@@ -185,8 +154,7 @@ void TFormIncomeList::createList()
 
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdIncomeExecute(); }); });
-    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdIncomeExecute(); }); });
+    onRowChosen(ListView, this, [this] { UpdIncomeExecute(); });
     // A double click below the rows adds a delivery.
     ListView->viewport()->installEventFilter(this);
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });

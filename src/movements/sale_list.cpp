@@ -1,6 +1,7 @@
 #include "sale_list.h"
 
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/wait_cursor.h"
@@ -29,26 +30,6 @@ namespace {
 
 constexpr int ColumnCount = 7;
 
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0 && TDataModule1::instance())
-        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
-    return a;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
-    return picker;
-}
-
 QString shortDate(const QDate &date)
 {
     return appLocale().toString(date, QLocale::ShortFormat);
@@ -67,16 +48,9 @@ TFormSaleList::TFormSaleList(QWidget *parent) : ChildWindow(parent), m_command(S
     createActions();
     createToolBar();
     createList();
-    statusBar = new QStatusBar(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setSizeGripEnabled(false);
+    statusBar = listStatusBar(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(toolBar);
-    layout->addWidget(ListView, 1);
-    layout->addWidget(statusBar);
+    stackListWindow(this, toolBar, ListView, statusBar);
 
     // A failing first listing leaves the window open and empty.
     runGuarded([this] { ListSaleExecute(); });
@@ -96,17 +70,12 @@ void TFormSaleList::createActions()
         {PrintIt, &TFormSaleList::PrintItExecute},
         {SaveToFile, &TFormSaleList::SaveToFileExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormSaleList::createToolBar()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     for (QAction *a : {ListSale, UpdSale, PrintIt, SaveToFile})
         toolBar->addAction(a);
     toolBar->addSeparator();
@@ -144,8 +113,7 @@ void TFormSaleList::createList()
     ListView->setMultiSelect(false);
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdSaleExecute(); }); });
-    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdSaleExecute(); }); });
+    onRowChosen(ListView, this, [this] { UpdSaleExecute(); });
 
     pmSales = new QMenu(ListView);
     pmSales->setObjectName(QStringLiteral("pmSales"));

@@ -3,6 +3,7 @@
 #include "basket_lines.h"
 #include "basket_num.h"
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
@@ -32,17 +33,6 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0 && TDataModule1::instance())
-        a->setIcon(TDataModule1::instance()->IL_List.icon(image));
-    return a;
-}
 
 QString idList(const QList<int> &ids)
 {
@@ -110,17 +100,12 @@ void TFormBasket::createActions()
         {DelBasket, &TFormBasket::DelBasketExecute},   {PrintBasket, &TFormBasket::PrintBasketExecute},
         {SaleByList, &TFormBasket::SaleByListExecute}, {SaveToFile, &TFormBasket::SaveToFileExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormBasket::createToolBar()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     for (QAction *a : {ListBasket, UpdBasket, DelBasket, PrintBasket, SaleByList, SaveToFile})
         toolBar->addAction(a);
     toolBar->addSeparator();
@@ -146,8 +131,7 @@ void TFormBasket::createList()
     ListView->setDragSource(true);
     connect(ListView, &TReportList::columnClicked, this,
             [this](int tag) { runGuarded([this, tag] { ListViewColumnClick(tag); }); });
-    connect(ListView, &TReportList::rowDoubleClicked, this, [this] { runGuarded([this] { UpdBasketExecute(); }); });
-    connect(ListView, &TReportList::rowEntered, this, [this] { runGuarded([this] { UpdBasketExecute(); }); });
+    onRowChosen(ListView, this, [this] { UpdBasketExecute(); });
 }
 
 void TFormBasket::createPopupMenu()

@@ -3,6 +3,7 @@
 #include "basket_lines.h"
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
@@ -36,18 +37,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 const QString NoReceipt = QStringLiteral("Чек не выбран!");
-
-QAction *listAction(QObject *owner, const char *name, const QString &caption, const QString &hint, int image,
-                    bool secondBar = false)
-{
-    auto *a = new QAction(caption, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (TDataModule1 *dm = TDataModule1::instance(); dm && image >= 0)
-        a->setIcon((secondBar ? dm->IL_ListEx : dm->IL_List).icon(image));
-    return a;
-}
 
 QString quoted(const QString &name)
 {
@@ -97,6 +86,8 @@ TCheckListForm::~TCheckListForm() = default;
 
 void TCheckListForm::createActions()
 {
+    // The lines' commands take their pictures from the second tool bar's images.
+    const ImageList *secondBar = TDataModule1::instance() ? &TDataModule1::instance()->IL_ListEx : nullptr;
     aList = listAction(this, "aList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
     aListAdd = listAction(this, "aListAdd", QStringLiteral("Добавить наименование списка"),
                           QStringLiteral("Добавить наименование списка"), 1);
@@ -105,15 +96,13 @@ void TCheckListForm::createActions()
     aListDel = listAction(this, "aListDel", QStringLiteral("Удалить наименование списка"),
                           QStringLiteral("Удалить наименование списка"), 3);
     updNumOfGoods = listAction(this, "updNumOfGoods", QStringLiteral("Изменить кол-во"),
-                               QStringLiteral("Изменить кол-во"), 2, true);
+                               QStringLiteral("Изменить кол-во"), 2, secondBar);
     delGoodsFromCheck = listAction(this, "delGoodsFromCheck", QStringLiteral("Удалить товар из товарного чека"),
-                                   QStringLiteral("Удалить товар из товарного чека"), 3, true);
+                                   QStringLiteral("Удалить товар из товарного чека"), 3, secondBar);
     PrintCheck = listAction(this, "PrintCheck", QStringLiteral("Печать товарного чека"),
-                            QStringLiteral("Печать товарного чека"), 7, true);
-    SaveAsFile = listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"),
-                            17, true);
-    SaleByList = listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"),
-                            5, true);
+                            QStringLiteral("Печать товарного чека"), 7, secondBar);
+    SaveAsFile = listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"), 17, secondBar);
+    SaleByList = listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"), 5, secondBar);
 
     const std::pair<QAction *, void (TCheckListForm::*)()> handlers[] = {
         {aList, &TCheckListForm::aListExecute},
@@ -126,9 +115,7 @@ void TCheckListForm::createActions()
         {SaveAsFile, &TCheckListForm::SaveAsFileExecute},
         {SaleByList, &TCheckListForm::SaleByListExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 QWidget *TCheckListForm::createNamesPanel()
@@ -139,10 +126,7 @@ QWidget *TCheckListForm::createNamesPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     // A row of commands, as over the lines: the lines keep the width they need.
-    namesToolBar = new QToolBar(panel);
-    namesToolBar->setObjectName(QStringLiteral("namesToolBar"));
-    namesToolBar->setIconSize(QSize(22, 22));
-    namesToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    namesToolBar = listToolBar(panel, "namesToolBar");
     for (QAction *a : {aList, aListAdd, aListUpd, aListDel})
         namesToolBar->addAction(a);
     layout->addWidget(namesToolBar);
@@ -200,10 +184,7 @@ QWidget *TCheckListForm::createLinesPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    toolBar = new QToolBar(panel);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(panel);
     for (QAction *a : {updNumOfGoods, delGoodsFromCheck, PrintCheck, SaveAsFile, SaleByList})
         toolBar->addAction(a);
     toolBar->addSeparator();

@@ -2,6 +2,7 @@
 
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
@@ -12,7 +13,6 @@
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/order_sheets.h"
-#include "list_action.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -33,10 +33,7 @@ TFormEditList::TFormEditList(QWidget *parent) : ChildWindow(parent), m_command(S
         setWindowIcon(TDataModule1::instance()->IL_List.icon(16));
 
     createActions();
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     for (QAction *a : {aList, aListAdd, aListUpd, aListDel})
         toolBar->addAction(a);
 
@@ -84,12 +81,12 @@ TFormEditList *TFormEditList::showIn(WindowFrame &frame)
 
 void TFormEditList::createActions()
 {
-    aList = orderAction(this, "aList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
-    aListAdd = orderAction(this, "aListAdd", QStringLiteral("Добавить наименование списка"),
+    aList = listAction(this, "aList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
+    aListAdd = listAction(this, "aListAdd", QStringLiteral("Добавить наименование списка"),
                            QStringLiteral("Добавить наименование списка"), 1);
-    aListUpd = orderAction(this, "aListUpd", QStringLiteral("Изменить наименование списка"),
+    aListUpd = listAction(this, "aListUpd", QStringLiteral("Изменить наименование списка"),
                            QStringLiteral("Изменить наименование списка"), 2);
-    aListDel = orderAction(this, "aListDel", QStringLiteral("Удалить наименование списка"),
+    aListDel = listAction(this, "aListDel", QStringLiteral("Удалить наименование списка"),
                            QStringLiteral("Удалить наименование списка"), 3);
     const std::pair<QAction *, void (TFormEditList::*)()> handlers[] = {
         {aList, &TFormEditList::aListExecute},
@@ -97,9 +94,7 @@ void TFormEditList::createActions()
         {aListUpd, &TFormEditList::aListUpdExecute},
         {aListDel, &TFormEditList::aListDelExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormEditList::closeEvent(QCloseEvent *event)

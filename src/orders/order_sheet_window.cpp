@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
+#include "controls/list_window_parts.h"
 #include "controls/popup_menu.h"
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
@@ -19,7 +20,6 @@
 #include "core/user_prompt.h"
 #include "data/order_sheets.h"
 #include "data/sql_text.h"
-#include "list_action.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
 
@@ -110,14 +110,14 @@ TFormOrderList *TFormOrderList::openIn(WindowFrame &frame)
 
 void TFormOrderList::createActions()
 {
-    GetList = orderAction(this, "GetList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
-    PrintList = orderAction(this, "PrintList", QStringLiteral("Печать списка"), QStringLiteral("Печать списка"), 7);
-    DelList = orderAction(this, "DelList", QStringLiteral("Удалить"), QStringLiteral("Удалить"), 3);
-    NewOrderList = orderAction(this, "NewOrderList", QStringLiteral("Новый список заказов"),
+    GetList = listAction(this, "GetList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
+    PrintList = listAction(this, "PrintList", QStringLiteral("Печать списка"), QStringLiteral("Печать списка"), 7);
+    DelList = listAction(this, "DelList", QStringLiteral("Удалить"), QStringLiteral("Удалить"), 3);
+    NewOrderList = listAction(this, "NewOrderList", QStringLiteral("Новый список заказов"),
                                QStringLiteral("Новый список заказов"), 1);
     SaveToFile =
-        orderAction(this, "SaveToFile", QStringLiteral("SaveToFile"), QStringLiteral("Сохранить как файл"), 17);
-    AddRunningOut = orderAction(this, "AddRunningOut", QStringLiteral("Добавить заканчивающиеся"),
+        listAction(this, "SaveToFile", QStringLiteral("SaveToFile"), QStringLiteral("Сохранить как файл"), 17);
+    AddRunningOut = listAction(this, "AddRunningOut", QStringLiteral("Добавить заканчивающиеся"),
                                 QStringLiteral("Добавить в лист товар с малым остатком, проданный за период"), 16);
 
     const std::pair<QAction *, void (TFormOrderList::*)()> handlers[] = {
@@ -125,17 +125,12 @@ void TFormOrderList::createActions()
         {DelList, &TFormOrderList::DelListExecute},       {NewOrderList, &TFormOrderList::NewOrderListExecute},
         {SaveToFile, &TFormOrderList::SaveToFileExecute}, {AddRunningOut, &TFormOrderList::AddRunningOutExecute},
     };
-    for (const auto &[action, handler] : handlers)
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connectCommands(this, handlers);
 }
 
 void TFormOrderList::createToolBars()
 {
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setIconSize(QSize(22, 22));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar = listToolBar(this);
     toolBar->addSeparator();
     for (QAction *a : {GetList, PrintList, DelList, NewOrderList, SaveToFile})
         toolBar->addAction(a);
@@ -152,18 +147,11 @@ void TFormOrderList::createToolBars()
     toolBar->addWidget(cb_OrderLists);
     connect(cb_OrderLists, &QComboBox::activated, this, [this] { runGuarded([this] { cb_OrderListsChange(); }); });
 
-    auto dateEdit = [this](const char *name, const QDate &date) {
-        auto *edit = new QDateEdit(date, toolBar);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
-        return edit;
-    };
     const QDate today = QDate::currentDate();
     lbPeriodStart = new QLabel(QStringLiteral(" с "), toolBar);
-    DateStart = dateEdit("DateStart", today.addDays(-1));
+    DateStart = datePicker(toolBar, "DateStart", today.addDays(-1));
     lbPeriodEnd = new QLabel(QStringLiteral(" по "), toolBar);
-    DateEnd = dateEdit("DateEnd", today);
+    DateEnd = datePicker(toolBar, "DateEnd", today);
     lbPeriodStart->setBuddy(DateStart);
     lbPeriodEnd->setBuddy(DateEnd);
     cbGetAll = new QCheckBox(QStringLiteral("за все время"), toolBar);
