@@ -507,10 +507,7 @@ void TFormGoodsList::doPrintExecute()
     doc.ignoreNewPageErrors = true;
     // The seven columns are wider than a portrait page.
     doc.fitColumnsToPage = true;
-    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка цен на товар"), doc);
-    UserPrompt::runDialog(preview);
-    // The panel must not keep drawing a list that may close before the preview is used again.
-    preview->prepare(preview->windowTitle(), {}, {});
+    preview->showPrintedList(QStringLiteral("Предварительный просмотр печати списка цен на товар"), doc);
 }
 
 void TFormGoodsList::SaveToFileExecute()

@@ -362,10 +362,7 @@ void TFormIncomeList::doPrintExecute()
     // Columns as wide as the printed type needs, money to the right, long names cut where their
     // column ends instead of running into the quantity.
     doc.fitColumnsToPage = true;
-    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати прихода товара"), doc);
-    UserPrompt::runDialog(preview);
-    // The panel must not keep drawing a list that may close before the preview is used again.
-    preview->prepare(preview->windowTitle(), {}, {});
+    preview->showPrintedList(QStringLiteral("Предварительный просмотр печати прихода товара"), doc);
 }
 
 void TFormIncomeList::SaveToFileExecute()

@@ -233,10 +233,7 @@ void TFormSaleList::PrintItExecute()
     // The columns as measured in the printed type, fitted to the page: nothing runs into its neighbour.
     doc.fitColumnsToPage = true;
     doc.list = ListView;
-    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка проданного товара"), doc);
-    UserPrompt::runDialog(preview);
-    // The panel must not keep drawing a list that may close before the preview is used again.
-    preview->prepare(preview->windowTitle(), {}, {});
+    preview->showPrintedList(QStringLiteral("Предварительный просмотр печати списка проданного товара"), doc);
 }
 
 void TFormSaleList::SaveToFileExecute()

@@ -608,10 +608,7 @@ void TCheckListForm::PrintCheckExecute()
     doc.ignoreNewPageErrors = true;
     // Long article names must not run into the quantities: each column takes the room it needs.
     doc.fitColumnsToPage = true;
-    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати товарного чека"), doc);
-    UserPrompt::runDialog(preview);
-    // The panel must not keep drawing a list that may close before the preview is used again.
-    preview->prepare(preview->windowTitle(), {}, {});
+    preview->showPrintedList(QStringLiteral("Предварительный просмотр печати товарного чека"), doc);
 }
 
 void TCheckListForm::SaveAsFileExecute()

@@ -490,10 +490,7 @@ void TFormOrderList::PrintListExecute()
         printer->setPageOrientation(QPageLayout::Landscape);
         preview->PreviewPanel->FitToPrinter();
     }
-    preview->preparePrintedList(QStringLiteral("Предварительный просмотр печати списка заказываемого товара"), doc);
-    UserPrompt::runDialog(preview);
-    // The panel must not keep drawing a list that may close before the preview is used again.
-    preview->prepare(preview->windowTitle(), {}, {});
+    preview->showPrintedList(QStringLiteral("Предварительный просмотр печати списка заказываемого товара"), doc);
 }
 
 void TFormOrderList::SaveToFileExecute()

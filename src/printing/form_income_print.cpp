@@ -123,3 +123,10 @@ void TFormIncomePrint::preparePrintedList(const QString &caption, const PrintedL
         caption, [panel, doc](TPreViewPanel *sender) { drawPrintedList(panel, sender, doc); },
         [panel, caption](TPreViewPanel *) { panel->PrintDocument(caption); });
 }
+
+void TFormIncomePrint::showPrintedList(const QString &caption, const PrintedList &doc)
+{
+    preparePrintedList(caption, doc);
+    UserPrompt::runDialog(this);
+    prepare(windowTitle(), {}, {});
+}

@@ -38,6 +38,8 @@ public:
                  TPreViewPanel::TOnPreViewPanel print = {});
     // The same for a list printed in the page scheme of the printed lists.
     void preparePrintedList(const QString &caption, const PrintedList &doc);
+    // Shows such a list modally, then forgets it: the list may close before the preview is used again.
+    void showPrintedList(const QString &caption, const PrintedList &doc);
 
 private:
     void updateActions();
