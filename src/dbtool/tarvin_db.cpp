@@ -1,6 +1,7 @@
 // tarvin-db: creates a new database of Тарвин from the definition script, on SQLite or PostgreSQL,
 // on request fills it with a demo catalogue and registers an ODBC data source for a SQLite file.
 
+#include "backup_commands.h"
 #include "data/connection_string.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
@@ -41,6 +42,10 @@ QString postgresConnectionString(const QString &given)
 
 int run(const QCommandLineParser &args)
 {
+    if (isBackupCommand(args))
+        return runBackupCommand(args, args.isSet(QStringLiteral("postgres"))
+                                          ? postgresConnectionString(args.value(QStringLiteral("postgres")))
+                                          : QString());
     const bool sqlite = args.isSet(QStringLiteral("sqlite"));
     const bool postgres = args.isSet(QStringLiteral("postgres"));
     if (sqlite == postgres) {
@@ -139,8 +144,9 @@ int main(int argc, char *argv[])
                     QStringLiteral("Зарегистрировать источник данных ODBC ИМЯ для созданного файла SQLite "
                                    "(драйвер SQLite3), чтобы войти в программу с DSN=ИМЯ."),
                     QStringLiteral("ИМЯ")});
+    addBackupOptions(args);
     args.process(app);
-    if (!args.positionalArguments().isEmpty()) {
+    if (!args.positionalArguments().isEmpty() && !isBackupCommand(args)) {
         err() << "Лишние аргументы: " << args.positionalArguments().join(QLatin1Char(' ')) << " (см. --help).\n";
         return Usage;
     }

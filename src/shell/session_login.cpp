@@ -17,6 +17,7 @@
 #include "data/sql_text.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "session_backup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,8 @@
 #include <QLineEdit>
 
 SessionLogin::SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree)
-    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_odbc(std::make_unique<TODBCEnvironment>())
+    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_odbc(std::make_unique<TODBCEnvironment>()),
+      m_backup(new SessionBackup(main))
 {
     setObjectName(QStringLiteral("SessionLogin"));
 }
@@ -112,6 +114,9 @@ void SessionLogin::ALoginExecute()
                                 QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
+
+    // The copy of the day, on its own thread: the session does not wait for it.
+    m_backup->sessionStarted(connectionString);
 }
 
 void SessionLogin::warnIfRussianLettersNotFolded()

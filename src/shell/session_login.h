@@ -7,6 +7,7 @@
 #include <memory>
 
 class CategoryTreeEditing;
+class SessionBackup;
 class TFLogin;
 class TFMainPro;
 class TODBCEnvironment;
@@ -21,6 +22,8 @@ public:
     ~SessionLogin() override;
 
     TODBCEnvironment *ODBCEnv() const { return m_odbc.get(); }
+    // The copy of the day that a login of a SQLite database starts.
+    SessionBackup *backup() const { return m_backup; }
 
     void ALoginExecute();
     void RecalcLastSaleDate();
@@ -45,6 +48,7 @@ private:
     TFLogin *m_dialog;
     CategoryTreeEditing *m_tree;
     std::unique_ptr<TODBCEnvironment> m_odbc;
+    SessionBackup *m_backup;
     DbCommand m_command; // the main window's own command
     DbRecordSet m_rows;
 };

@@ -1,0 +1,176 @@
+#include "backup_commands.h"
+
+#include "core/settings_store.h"
+#include "data/daily_backup.h"
+#include "data/postgres_dump.h"
+#include "data/sqlite_backup.h"
+#include "data/sqlite_restore.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
+
+const QString BackupOption = QStringLiteral("backup");
+const QString RestoreOption = QStringLiteral("restore");
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// A line on the terminal that says how far the copy is; nothing when stderr goes to a file.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(const QString &what) : m_what(what), m_shown(isatty(fileno(stderr)) != 0) {}
+    ~ProgressLine()
+    {
+        if (m_shown && m_drawn)
+            err() << "\n" << Qt::flush;
+    }
+    ProgressCallback callback()
+    {
+        return [this](qint64 done, qint64 total) {
+            if (!m_shown)
+                return true;
+            const QString state = total > 0 ? QStringLiteral("%1 %").arg(done * 100 / total)
+                                            : QStringLiteral("%1 МБ").arg(double(done) / (1024 * 1024), 0, 'f', 1);
+            err() << "\r" << m_what << ": " << state << "   " << Qt::flush;
+            m_drawn = true;
+            return true;
+        };
+    }
+
+private:
+    QString m_what;
+    bool m_shown;
+    bool m_drawn = false;
+};
+
+qint64 totalRows(const QString &file)
+{
+    qint64 rows = 0;
+    for (const auto &table : checkSqliteCopy(file).rowCounts)
+        rows += table.second;
+    return rows;
+}
+
+int backupSqlite(const QString &file, const QStringList &rest)
+{
+    if (rest.size() > 1) {
+        err() << "--backup ФАЙЛ [КУДА]: лишние аргументы (см. --help).\n";
+        return Usage;
+    }
+    const QString source = QFileInfo(file).absoluteFilePath();
+    if (!QFileInfo(source).isFile()) {
+        err() << "Файл базы данных " << source << " не найден.\n";
+        return Failed;
+    }
+    const QString dest = rest.value(0);
+    QString copy;
+    QStringList removed;
+    ProgressLine line(QStringLiteral("Копирование базы"));
+    if (dest.isEmpty() || QFileInfo(dest).isDir() || dest.endsWith(QLatin1Char('/'))) {
+        // The copy of the day, in the folder the program uses (or the one given), with its rotation.
+        SettingsStore settings;
+        const QString folder = dest.isEmpty() ? DailyBackup::folderFor(source, &settings) : QFileInfo(dest).absoluteFilePath();
+        const auto result = DailyBackup::makeTodaysCopy(source, folder, QDate::currentDate(), true, line.callback());
+        copy = result.copy;
+        removed = result.removed;
+    } else {
+        copy = QFileInfo(dest).absoluteFilePath();
+        backupSqliteDatabase(source, copy, line.callback());
+    }
+    out() << "Копия базы сделана и проверена: " << copy << " (строк во всех таблицах: " << totalRows(copy) << ").\n";
+    if (!removed.isEmpty())
+        out() << "Удалены старые копии: " << removed.join(QStringLiteral(", ")) << ".\n";
+    return Success;
+}
+
+int backupPostgres(const QString &connection, const QString &dest, const QStringList &rest)
+{
+    if (!rest.isEmpty()) {
+        err() << "--postgres СТРОКА --backup ФАЙЛ: лишние аргументы (см. --help).\n";
+        return Usage;
+    }
+    const QString file = QFileInfo(dest).absoluteFilePath();
+    ProgressLine line(QStringLiteral("Выгрузка базы (pg_dump)"));
+    dumpPostgresDatabase(connection, file, line.callback());
+    out() << "Копия базы PostgreSQL сделана программой pg_dump (формат custom, для pg_restore): " << file << "\n";
+    return Success;
+}
+
+int restore(const QString &copy, const QStringList &rest)
+{
+    if (rest.size() != 1) {
+        err() << "--restore КОПИЯ ФАЙЛ: укажите копию и файл базы, который она заменит (см. --help).\n";
+        return Usage;
+    }
+    const QString file = QFileInfo(rest.first()).absoluteFilePath();
+    ProgressLine line(QStringLiteral("Восстановление базы"));
+    const QString kept = restoreSqliteDatabase(QFileInfo(copy).absoluteFilePath(), file, line.callback());
+    out() << "База " << file << " восстановлена из копии " << QFileInfo(copy).absoluteFilePath() << ".\n";
+    if (!kept.isEmpty())
+        out() << "Прежний файл базы сохранён как " << kept << "\n";
+    return Success;
+}
+
+} // namespace
+
+void addBackupOptions(QCommandLineParser &args)
+{
+    args.addOption({BackupOption,
+                    QStringLiteral("Сделать проверенную копию базы SQLite ФАЙЛ: в КУДА (файл или папку) или, без "
+                                   "него, копию дня в папку копий (backups рядом с базой или BackupFolder из "
+                                   "настроек), старые копии — по порядку хранения. С --postgres СТРОКА: выгрузить "
+                                   "базу программой pg_dump в файл ФАЙЛ. Пример: tarvin-db --backup ~/shop.db"),
+                    QStringLiteral("ФАЙЛ")});
+    args.addOption({RestoreOption,
+                    QStringLiteral("Восстановить базу SQLite из проверенной копии КОПИЯ в файл, названный после неё: "
+                                   "tarvin-db --restore КОПИЯ ФАЙЛ. Прежний файл сохраняется как "
+                                   "ФАЙЛ.before-restore-<время>; база, открытая другой программой, не заменяется."),
+                    QStringLiteral("КОПИЯ")});
+}
+
+bool isBackupCommand(const QCommandLineParser &args)
+{
+    return args.isSet(BackupOption) || args.isSet(RestoreOption);
+}
+
+int runBackupCommand(const QCommandLineParser &args, const QString &postgresConnection)
+{
+    const QStringList rest = args.positionalArguments();
+    for (const char *other : {"force", "upgrade", "demo", "register-dsn", "sqlite"})
+        if (args.isSet(QLatin1String(other))) {
+            err() << "--backup и --restore не сочетаются с --" << other << " (см. --help).\n";
+            return Usage;
+        }
+    if (args.isSet(BackupOption) && args.isSet(RestoreOption)) {
+        err() << "Укажите одно из: --backup или --restore (см. --help).\n";
+        return Usage;
+    }
+    if (args.isSet(RestoreOption)) {
+        if (!postgresConnection.isEmpty()) {
+            err() << "--restore восстанавливает базу SQLite; базу PostgreSQL восстанавливает pg_restore.\n";
+            return Usage;
+        }
+        return restore(args.value(RestoreOption), rest);
+    }
+    if (!postgresConnection.isEmpty())
+        return backupPostgres(postgresConnection, args.value(BackupOption), rest);
+    return backupSqlite(args.value(BackupOption), rest);
+}
