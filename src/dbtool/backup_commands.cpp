@@ -134,14 +134,14 @@ int restore(const QString &copy, const QStringList &rest)
 void addBackupOptions(QCommandLineParser &args)
 {
     args.addOption({BackupOption,
-                    QStringLiteral("Сделать проверенную копию базы SQLite ФАЙЛ: в КУДА (файл или папку) или, без "
-                                   "него, копию дня в папку копий (backups рядом с базой или BackupFolder из "
-                                   "настроек), старые копии — по порядку хранения. С --postgres СТРОКА: выгрузить "
-                                   "базу программой pg_dump в файл ФАЙЛ. Пример: tarvin-db --backup ~/shop.db"),
+                    QStringLiteral("Проверенная копия базы SQLite: tarvin-db --backup ФАЙЛ [КУДА]. Без КУДА — "
+                                   "копия дня в папку backups рядом с базой (или в папку BackupFolder из настроек), "
+                                   "где остаются 14 последних копий и первая копия каждого месяца. С --postgres "
+                                   "СТРОКА ФАЙЛ — файл, в который pg_dump выгрузит базу (формат custom)."),
                     QStringLiteral("ФАЙЛ")});
     args.addOption({RestoreOption,
-                    QStringLiteral("Восстановить базу SQLite из проверенной копии КОПИЯ в файл, названный после неё: "
-                                   "tarvin-db --restore КОПИЯ ФАЙЛ. Прежний файл сохраняется как "
+                    QStringLiteral("Восстановить базу SQLite из копии: tarvin-db --restore КОПИЯ ФАЙЛ. Копия, не "
+                                   "прошедшая проверку, не восстанавливается; прежний ФАЙЛ сохраняется как "
                                    "ФАЙЛ.before-restore-<время>; база, открытая другой программой, не заменяется."),
                     QStringLiteral("КОПИЯ")});
 }
