@@ -71,8 +71,11 @@ BackupOutcome copyPages(SqliteFile &source, SqliteFile &destination, const Progr
         rc = sqlite3_backup_step(backup, PagesPerStep);
         const qint64 total = sqlite3_backup_pagecount(backup);
         const qint64 done = total - sqlite3_backup_remaining(backup);
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            if (progress)
+                progress(total, total); // the check that follows is not counted
             break;
+        }
         if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
             break;
         if (progress && !progress(done, total)) {
@@ -134,6 +137,8 @@ BackupOutcome backupSqliteDatabase(const QString &source, const QString &destina
 {
     if (!QFileInfo(source).isFile())
         throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(source));
+    if (QFileInfo(destination).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        throw DbError(QStringLiteral("Копия не может заменить саму базу данных: %1.").arg(source));
     const QString partial = destination + QStringLiteral(".partial");
     removeWithCompanions(partial);
     QList<QPair<QString, qint64>> sourceCounts;

@@ -76,6 +76,8 @@ QString restoreSqliteDatabase(const QString &copy, const QString &file, const Pr
             QFile::remove(staged);
             throw;
         }
+        // The restored file is open to the same users as the one it replaces.
+        QFile::setPermissions(staged, QFile::permissions(target));
         kept = keptName(target);
         if (!QFile::rename(target, kept)) {
             QFile::remove(staged);

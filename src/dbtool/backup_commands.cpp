@@ -93,6 +93,12 @@ int backupSqlite(const QString &file, const QStringList &rest)
         removed = result.removed;
     } else {
         copy = QFileInfo(dest).absoluteFilePath();
+        // A named file is never overwritten: the two names given the wrong way round would
+        // otherwise put an old copy over the store's database.
+        if (QFileInfo::exists(copy)) {
+            err() << "Файл " << copy << " уже существует: укажите для копии новый файл или папку.\n";
+            return Failed;
+        }
         backupSqliteDatabase(source, copy, line.callback());
     }
     out() << "Копия базы сделана и проверена: " << copy << " (строк во всех таблицах: " << totalRows(copy) << ").\n";

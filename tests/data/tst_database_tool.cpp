@@ -363,6 +363,10 @@ void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
     r = tool({QStringLiteral("--backup"), file, copy});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(checkSqliteCopy(copy).ok());
+    // The two names the wrong way round: the database is not overwritten.
+    r = tool({QStringLiteral("--backup"), copy, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("уже существует")), qPrintable(r.err));
 
     {
         auto connection = DbConnection::open(sqliteConnectionString(file));

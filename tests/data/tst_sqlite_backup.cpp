@@ -273,8 +273,14 @@ void TestSqliteBackup::restoreKeepsTheFileItReplaces()
         later.exec(QStringLiteral("DELETE FROM ledger WHERE id > 10"));
     }
     const QByteArray changed = ledgerDigest(file);
+    // The store's group may read and write the database; the copy was made with other rights.
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
+                        QFile::WriteGroup;
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    QVERIFY(QFile::setPermissions(file, shared));
 
     const QString kept = restoreSqliteDatabase(copy, file);
+    QCOMPARE(QFile::permissions(file), shared);
     QVERIFY(kept.startsWith(file + QStringLiteral(".before-restore-")));
     QCOMPARE(ledgerDigest(file), copied);
     QCOMPARE(ledgerDigest(kept), changed);
