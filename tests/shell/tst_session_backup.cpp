@@ -97,9 +97,9 @@ private slots:
                                             appLocale().toString(made.date(), QLocale::ShortFormat) + u' ' +
                                             made.time().toString(QStringLiteral("HH:mm")));
         QVERIFY(copiesPanel()->isVisible());
-        QVERIFY(copiesPanel()->contentsRect().width() >=
-                copiesPanel()->fontMetrics().horizontalAdvance(copiesPanel()->text()));
-        QVERIFY(!copiesPanel()->geometry().intersects(w->main->statusPanel(2)->geometry()));
+        QTRY_VERIFY(copiesPanel()->contentsRect().width() >=
+                    copiesPanel()->fontMetrics().horizontalAdvance(copiesPanel()->text()));
+        QTRY_VERIFY(!copiesPanel()->geometry().intersects(w->main->statusPanel(2)->geometry()));
         QVERIFY(messages(prompt).isEmpty());
 
         // The second login of the day leaves today's copy as it is.
