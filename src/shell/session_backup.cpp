@@ -34,11 +34,6 @@ SessionBackup::~SessionBackup()
     stop();
 }
 
-bool SessionBackup::isRunning() const
-{
-    return m_thread && m_thread->isRunning();
-}
-
 void SessionBackup::stop()
 {
     if (!m_thread)
@@ -51,9 +46,12 @@ void SessionBackup::stop()
 void SessionBackup::sessionStarted(const QString &connectionString)
 {
     // A copy still running for an earlier login of the day goes on; a later login makes the next.
-    if (isRunning())
+    if (m_busy)
         return;
-    m_thread.reset();
+    if (m_thread) {
+        m_thread->wait(); // its last step, the queued report, has run already
+        m_thread.reset();
+    }
     QString databaseFile;
     try {
         const ConnectionTarget target = resolveConnectionString(connectionString);
@@ -73,6 +71,7 @@ void SessionBackup::sessionStarted(const QString &connectionString)
 void SessionBackup::start(const QString &databaseFile, const QString &folder)
 {
     const QDate today = QDate::currentDate();
+    m_busy = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
     m_thread.reset(QThread::create([this, databaseFile, folder, today, cancel] {
@@ -98,6 +97,7 @@ void SessionBackup::start(const QString &databaseFile, const QString &folder)
         QMetaObject::invokeMethod(
             this,
             [this, databaseFile, folder, failure] {
+                m_busy = false;
                 if (failure.isEmpty())
                     showDone(databaseFile, folder);
                 else

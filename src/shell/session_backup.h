@@ -23,7 +23,8 @@ public:
     // After a login: for a SQLite database, today's copy unless there is one already.
     // Never throws; a failure is told in the panel and in a message.
     void sessionStarted(const QString &connectionString);
-    bool isRunning() const;
+    // A copy runs, or what it came to is not shown yet.
+    bool busy() const { return m_busy; }
 
 signals:
     // Today's copy is there, or was found not needed, failed or stopped.
@@ -40,4 +41,5 @@ private:
     TFMainPro *m_main;
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<std::atomic<bool>> m_cancel;
+    bool m_busy = false;
 };
