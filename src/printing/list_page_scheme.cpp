@@ -2,11 +2,13 @@
 
 #include "controls/report_list.h"
 #include "core/app_locale.h"
+#include "core/progress.h"
 #include "core/tarvin_error.h"
 #include "preview_panel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -22,7 +24,8 @@ struct Canvas
     TPreViewPanel *panel;
     bool toPrinter;
     const PrintedList &doc;
-    double typeScale = 1.0; // the drawn type's size over the printed type's
+    double typeScale = 1.0;         // the drawn type's size over the printed type's
+    Progress::Task *task = nullptr; // on the printer: the pages laid out so far
 
     bool fitted() const { return doc.fitColumnsToPage; }
     QFont styled(QFont font, int pointSize, bool bold, bool italic) const
@@ -99,17 +102,20 @@ int drawRows(const Canvas &canvas, int y, const QFont &base, const QList<Printed
     const PrintedList &doc = canvas.doc;
     if (!doc.list)
         return y;
+    const qint64 measured = canvas.task ? canvas.task->total() - doc.list->rowCount() : 0;
     for (int r = 0; r < doc.list->rowCount(); ++r) {
         for (const PrintedColumn &column : columns)
             drawCell(canvas, column, y, base, doc.list->cellText(r, column.column));
         y = nextRowY(canvas.panel, canvas.toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+        if (canvas.task)
+            canvas.task->advanceOrThrow(measured + r + 1);
     }
     return y;
 }
 
 QList<PrintedColumn> columnsOf(const Canvas &canvas, const QFont &captionFont, const QFont &rowFont)
 {
-    return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont));
+    return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont), canvas.task);
 }
 
 // What one fitted column needs, in logical units with its gap: for its caption and for its texts.
@@ -243,10 +249,19 @@ void drawReceiptLayout(const Canvas &canvas, const QFont &base)
     canvas.setFont(base);
 }
 
+// The columns printedColumns gives.
+qint64 printedColumnCount(const PrintedList &doc)
+{
+    qint64 count = 0;
+    for (int c = 0; c < doc.list->columnCount(); ++c)
+        count += doc.list->printWidth(c) > HiddenColumnWidth ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
-                                    const QFont &rowFont)
+                                    const QFont &rowFont, Progress::Task *task)
 {
     QList<PrintedColumn> columns;
     const TReportList *list = doc.list;
@@ -260,10 +275,14 @@ QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedLis
     if (doc.fitColumnsToPage) {
         QList<ColumnNeed> needs;
         int stretch = -1;
+        qint64 done = 0;
         for (const PrintedColumn &column : columns) {
             double widest = 0;
-            for (int r = 0; r < list->rowCount(); ++r)
+            for (int r = 0; r < list->rowCount(); ++r) {
                 widest = qMax(widest, panel->printedTextWidth(list->cellText(r, column.column), rowFont));
+                if (task)
+                    task->advanceOrThrow(++done);
+            }
             if (column.column == list->stretchColumn())
                 stretch = int(needs.size());
             const double caption = panel->printedTextWidth(list->column(column.column).caption, captionFont);
@@ -314,6 +333,15 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
 void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
 {
     Canvas canvas{panel, sender == nullptr, doc};
+    // On the printer a long list shows how far it is, and a cancel abandons the job before anything
+    // reaches the printer. The fitted columns measure every row first.
+    std::optional<Progress::Task> task;
+    if (canvas.toPrinter && doc.list) {
+        const qint64 rows = doc.list->rowCount();
+        const qint64 measured = doc.fitColumnsToPage ? rows * printedColumnCount(doc) : 0;
+        task.emplace(QStringLiteral("Печать списка…"), measured + rows);
+        canvas.task = &*task;
+    }
     const QFont canvasFont = panel->CanvasFont(canvas.toPrinter);
     QFont base = canvasFont;
     if (doc.fitColumnsToPage && !canvas.toPrinter) {

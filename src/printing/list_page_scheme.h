@@ -5,6 +5,9 @@
 #include <QString>
 
 class TPreViewPanel;
+namespace Progress {
+class Task;
+}
 class TReportList;
 
 // What a list window prints: its texts, and the list whose shown columns and rows are printed.
@@ -34,7 +37,8 @@ struct PrintedList
 };
 
 // The draw routine of a printed list: the whole document in the page scheme of the printed
-// lists. Sender given (the panel) draws the preview; no sender draws on the printer.
+// lists. Sender given (the panel) draws the preview; no sender draws on the printer, with progress:
+// cancelled, it throws Progress::Cancelled and the print routine abandons the job.
 void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc);
 
 // Placement rules, in logical units; widths measured on the preview canvas in font.
@@ -59,6 +63,7 @@ struct PrintedColumn
 };
 
 // The shown columns as printed, from x = 25: with the list's print widths, left aligned, or fitted
-// to the page by the printed type of the captions and the rows (captionFont, rowFont).
+// to the page by the printed type of the captions and the rows (captionFont, rowFont). Measuring,
+// a task given is advanced by one per cell.
 QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
-                                    const QFont &rowFont);
+                                    const QFont &rowFont, Progress::Task *task = nullptr);
