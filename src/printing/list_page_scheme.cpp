@@ -24,8 +24,9 @@ struct Canvas
     TPreViewPanel *panel;
     bool toPrinter;
     const PrintedList &doc;
-    double typeScale = 1.0;         // the drawn type's size over the printed type's
-    Progress::Task *task = nullptr; // on the printer: the pages laid out so far
+    double typeScale = 1.0;             // the drawn type's size over the printed type's
+    Progress::Task *task = nullptr;     // on the printer: the steps laid out so far
+    QList<LaidOutPage> *pages = nullptr; // given: the texts are laid out there instead of drawn
 
     bool fitted() const { return doc.fitColumnsToPage; }
     QFont styled(QFont font, int pointSize, bool bold, bool italic) const
@@ -59,8 +60,24 @@ struct Canvas
         return fitted() ? int(std::trunc(panel->width() - width(text, font) - width(QStringLiteral("поле"), font)))
                         : fieldAlignedX(panel, text, font);
     }
-    void text(int x, int y, const QString &text) const { panel->TextOutAt(x, y, toPrinter, nullptr, text); }
+    void text(int x, int y, const QString &text) const
+    {
+        if (pages)
+            pages->last().append({x, y, panel->CanvasFont(true), text});
+        else
+            panel->TextOutAt(x, y, toPrinter, nullptr, text);
+    }
     void setFont(const QFont &font) const { panel->SetCanvasFont(font, toPrinter); }
+    // The y of the row after one drawn at y; laid out, a page that ends begins a new one.
+    int nextRow(int y) const
+    {
+        if (!pages)
+            return nextRowY(panel, toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+        if (!(panel->usablePageHeight() < y + 46))
+            return y + 15;
+        pages->append(LaidOutPage());
+        return 20;
+    }
 };
 
 // Where a text of width textWidth starts in its column: as the column is aligned on screen.
@@ -106,7 +123,7 @@ int drawRows(const Canvas &canvas, int y, const QFont &base, const QList<Printed
     for (int r = 0; r < doc.list->rowCount(); ++r) {
         for (const PrintedColumn &column : columns)
             drawCell(canvas, column, y, base, doc.list->cellText(r, column.column));
-        y = nextRowY(canvas.panel, canvas.toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+        y = canvas.nextRow(y);
         if (canvas.task)
             canvas.task->advanceOrThrow(measured + r + 1);
     }
@@ -330,18 +347,12 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
     return 20;
 }
 
-void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
+namespace {
+
+void drawOn(Canvas &canvas)
 {
-    Canvas canvas{panel, sender == nullptr, doc};
-    // On the printer a long list shows how far it is, and a cancel abandons the job before anything
-    // reaches the printer. The fitted columns measure every row first.
-    std::optional<Progress::Task> task;
-    if (canvas.toPrinter && doc.list) {
-        const qint64 rows = doc.list->rowCount();
-        const qint64 measured = doc.fitColumnsToPage ? rows * printedColumnCount(doc) : 0;
-        task.emplace(QStringLiteral("Печать списка…"), measured + rows);
-        canvas.task = &*task;
-    }
+    TPreViewPanel *panel = canvas.panel;
+    const PrintedList &doc = canvas.doc;
     const QFont canvasFont = panel->CanvasFont(canvas.toPrinter);
     QFont base = canvasFont;
     if (doc.fitColumnsToPage && !canvas.toPrinter) {
@@ -355,4 +366,47 @@ void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedL
     else
         drawReceiptLayout(canvas, base);
     panel->SetCanvasFont(canvasFont, canvas.toPrinter);
+}
+
+} // namespace
+
+void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
+{
+    Canvas canvas{panel, sender == nullptr, doc};
+    drawOn(canvas);
+}
+
+QList<LaidOutPage> layOutPrintedList(TPreViewPanel *panel, const PrintedList &doc)
+{
+    QList<LaidOutPage> pages{{}};
+    const qint64 rows = doc.list ? doc.list->rowCount() : 0;
+    const qint64 measured = doc.list && doc.fitColumnsToPage ? rows * printedColumnCount(doc) : 0;
+    Progress::Task task(QStringLiteral("Подготовка страниц к печати…"), measured + rows);
+    const TPreViewPanel::LayoutForPrinter asPrinted(*panel);
+    Canvas canvas{panel, true, doc};
+    canvas.task = &task;
+    canvas.pages = &pages;
+    drawOn(canvas);
+    return pages;
+}
+
+void printPrintedList(TPreViewPanel *panel, const PrintedList &doc, const QString &documentName)
+{
+    // A print job once begun reaches the printer whatever follows (the print system cannot take it
+    // back): the pages are laid out first, where a cancel still leaves nothing printed.
+    const QList<LaidOutPage> pages = layOutPrintedList(panel, doc);
+    const QFont canvasFont = panel->CanvasFont(true);
+    panel->PrintDocument(documentName, [&] {
+        Progress::Task task(QStringLiteral("Печать…"), pages.size(), false);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (p > 0 && !panel->NewPage() && !doc.ignoreNewPageErrors)
+                throw TarvinError(QStringLiteral("Принтер не смог начать новую страницу; печать прервана."));
+            for (const LaidOutText &t : pages.at(p)) {
+                panel->SetCanvasFont(t.font, true);
+                panel->TextOutAt(t.x, t.y, true, nullptr, t.text);
+            }
+            task.advance(p + 1);
+        }
+        panel->SetCanvasFont(canvasFont, true);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class TPreViewPanel;
@@ -37,9 +38,25 @@ struct PrintedList
 };
 
 // The draw routine of a printed list: the whole document in the page scheme of the printed
-// lists. Sender given (the panel) draws the preview; no sender draws on the printer, with progress:
-// cancelled, it throws Progress::Cancelled and the print routine abandons the job.
+// lists. Sender given (the panel) draws the preview; no sender draws on the printer.
 void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc);
+
+// One text of a page laid out for the printer, in logical units, with the printer canvas's font.
+struct LaidOutText
+{
+    int x = 0;
+    int y = 0;
+    QFont font;
+    QString text;
+};
+using LaidOutPage = QList<LaidOutText>;
+
+// The document laid out page by page as the print target prints it, nothing sent to it. Reports its
+// progress; a cancel throws Progress::Cancelled.
+QList<LaidOutPage> layOutPrintedList(TPreViewPanel *panel, const PrintedList &doc);
+// The print routine of a printed list: laid out first (a cancel there prints nothing), then drawn
+// page by page in one print job, with progress that cannot be cancelled any more.
+void printPrintedList(TPreViewPanel *panel, const PrintedList &doc, const QString &documentName);
 
 // Placement rules, in logical units; widths measured on the preview canvas in font.
 int centredX(const TPreViewPanel *panel, const QString &text, const QFont &font);
