@@ -154,6 +154,7 @@ int run(const QCommandLineParser &args)
         shown = resolveConnectionString(connectionString).description;
     }
     out() << "Создана база данных: " << shown << "\n";
+    out().flush(); // before the progress line of the catalogue
 
     if (args.isSet(QStringLiteral("demo"))) {
         auto connection = DbConnection::open(connectionString);

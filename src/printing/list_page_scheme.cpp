@@ -24,8 +24,8 @@ struct Canvas
     TPreViewPanel *panel;
     bool toPrinter;
     const PrintedList &doc;
-    double typeScale = 1.0;             // the drawn type's size over the printed type's
-    Progress::Task *task = nullptr;     // on the printer: the steps laid out so far
+    double typeScale = 1.0;              // the drawn type's size over the printed type's
+    Progress::Task *task = nullptr;      // on the printer: the steps laid out so far
     QList<LaidOutPage> *pages = nullptr; // given: the texts are laid out there instead of drawn
 
     bool fitted() const { return doc.fitColumnsToPage; }

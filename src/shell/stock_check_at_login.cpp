@@ -14,6 +14,14 @@ namespace {
 // The articles the question names; the rest it counts.
 constexpr int Examples = 5;
 
+// "у 1 товара", "у 21 товара", "у 5 товаров", "у 11 товаров".
+QString ofArticles(qsizetype n)
+{
+    const bool one = n % 10 == 1 && n % 100 != 11;
+    return QStringLiteral("у %1 %2").arg(appLocale().toString(n),
+                                         one ? QStringLiteral("товара") : QStringLiteral("товаров"));
+}
+
 QString question(const QList<StockDisagreement> &found)
 {
     const QLocale locale = appLocale();
@@ -22,10 +30,10 @@ QString question(const QList<StockDisagreement> &found)
         lines.append(QStringLiteral("• ") + StockDisagreementText(found.at(i)));
     if (found.size() > Examples)
         lines.append(QStringLiteral("… и ещё %1").arg(locale.toString(found.size() - Examples)));
-    return QStringLiteral("Проверка остатков: у товаров (%1) приход, расход или остаток не сходятся с записями "
-                          "о приходе и продажах:\n\n%2\n\nПересчитать их счётчики по записям о приходе и продажах? "
-                          "Остальные товары не изменятся.")
-        .arg(locale.toString(found.size()), lines.join(u'\n'));
+    return QStringLiteral("Проверка остатков: %1 приход, расход или остаток не сходятся с записями о приходе и "
+                          "продажах.\n\n%2\n\nПересчитать счётчики этих товаров по записям? Остальные товары не "
+                          "изменятся.")
+        .arg(ofArticles(found.size()), lines.join(u'\n'));
 }
 
 } // namespace

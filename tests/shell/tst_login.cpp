@@ -426,14 +426,14 @@ private slots:
         QTest::newRow("administrator, all agree") << true << 0 << int(UserPrompt::Yes) << QStringList() << 0;
         QTest::newRow("administrator repairs")
             << true << 1 << int(UserPrompt::Yes)
-            << QStringList{"(1) приход, расход или остаток не сходятся", "• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3",
+            << QStringList{"у 1 товара приход, расход или остаток не сходятся", "• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3",
                            "Счётчики пересчитаны у товаров: 1."}
             << 0;
         QTest::newRow("administrator declines")
             << true << 1 << int(UserPrompt::No) << QStringList{"• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3"} << 1;
         QTest::newRow("a few named, the rest counted")
             << true << 8 << int(UserPrompt::Yes)
-            << QStringList{"(8) приход", "• «Товар 5» (ID 5)", "… и ещё 3", "Счётчики пересчитаны у товаров: 8."} << 0;
+            << QStringList{"у 8 товаров приход", "• «Товар 5» (ID 5)", "… и ещё 3", "Счётчики пересчитаны у товаров: 8."} << 0;
         QTest::newRow("clerk") << false << 2 << int(UserPrompt::Yes) << QStringList() << 2;
     }
     void stockCheckAtLogin()
