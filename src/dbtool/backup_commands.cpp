@@ -1,5 +1,6 @@
 #include "backup_commands.h"
 
+#include "core/progress.h"
 #include "core/settings_store.h"
 #include "data/daily_backup.h"
 #include "data/postgres_dump.h"
@@ -10,8 +11,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QTextStream>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -31,35 +30,6 @@ QTextStream &err()
     static QTextStream stream(stderr);
     return stream;
 }
-
-// A line on the terminal that says how far the copy is; nothing when stderr goes to a file.
-class ProgressLine
-{
-public:
-    explicit ProgressLine(const QString &what) : m_what(what), m_shown(isatty(fileno(stderr)) != 0) {}
-    ~ProgressLine()
-    {
-        if (m_shown && m_drawn)
-            err() << "\n" << Qt::flush;
-    }
-    ProgressCallback callback()
-    {
-        return [this](qint64 done, qint64 total) {
-            if (!m_shown)
-                return true;
-            const QString state = total > 0 ? QStringLiteral("%1 %").arg(done * 100 / total)
-                                            : QStringLiteral("%1 МБ").arg(double(done) / (1024 * 1024), 0, 'f', 1);
-            err() << "\r" << m_what << ": " << state << "   " << Qt::flush;
-            m_drawn = true;
-            return true;
-        };
-    }
-
-private:
-    QString m_what;
-    bool m_shown;
-    bool m_drawn = false;
-};
 
 qint64 totalRows(const QString &file)
 {
@@ -83,12 +53,15 @@ int backupSqlite(const QString &file, const QStringList &rest)
     const QString dest = rest.value(0);
     QString copy;
     QStringList removed;
-    ProgressLine line(QStringLiteral("Копирование базы"));
     if (dest.isEmpty() || QFileInfo(dest).isDir() || dest.endsWith(QLatin1Char('/'))) {
         // The copy of the day, in the folder the program uses (or the one given), with its rotation.
         SettingsStore settings;
         const QString folder = dest.isEmpty() ? DailyBackup::folderFor(source, &settings) : QFileInfo(dest).absoluteFilePath();
-        const auto result = DailyBackup::makeTodaysCopy(source, folder, QDate::currentDate(), true, line.callback());
+        Progress::Task task(QStringLiteral("Копирование базы…"), 0);
+        const auto result =
+            DailyBackup::makeTodaysCopy(source, folder, QDate::currentDate(), true, Progress::callbackFor(task));
+        if (result.kind == DailyBackup::Result::Kind::Cancelled)
+            throw Progress::Cancelled();
         copy = result.copy;
         removed = result.removed;
     } else {
@@ -99,7 +72,9 @@ int backupSqlite(const QString &file, const QStringList &rest)
             err() << "Файл " << copy << " уже существует: укажите для копии новый файл или папку.\n";
             return Failed;
         }
-        backupSqliteDatabase(source, copy, line.callback());
+        Progress::Task task(QStringLiteral("Копирование базы…"), 0);
+        if (backupSqliteDatabase(source, copy, Progress::callbackFor(task)) == BackupOutcome::Cancelled)
+            throw Progress::Cancelled();
     }
     out() << "Копия базы сделана и проверена: " << copy << " (строк во всех таблицах: " << totalRows(copy) << ").\n";
     if (!removed.isEmpty())
@@ -114,8 +89,10 @@ int backupPostgres(const QString &connection, const QString &dest, const QString
         return Usage;
     }
     const QString file = QFileInfo(dest).absoluteFilePath();
-    ProgressLine line(QStringLiteral("Выгрузка базы (pg_dump)"));
-    dumpPostgresDatabase(connection, file, line.callback());
+    {
+        Progress::Task task(QStringLiteral("Выгрузка базы программой pg_dump…"), 0);
+        dumpPostgresDatabase(connection, file, Progress::callbackFor(task));
+    }
     out() << "Копия базы PostgreSQL сделана программой pg_dump (формат custom, для pg_restore): " << file << "\n";
     return Success;
 }
@@ -127,8 +104,11 @@ int restore(const QString &copy, const QStringList &rest)
         return Usage;
     }
     const QString file = QFileInfo(rest.first()).absoluteFilePath();
-    ProgressLine line(QStringLiteral("Восстановление базы"));
-    const QString kept = restoreSqliteDatabase(QFileInfo(copy).absoluteFilePath(), file, line.callback());
+    QString kept;
+    {
+        Progress::Task task(QStringLiteral("Восстановление базы…"), 0);
+        kept = restoreSqliteDatabase(QFileInfo(copy).absoluteFilePath(), file, Progress::callbackFor(task));
+    }
     out() << "База " << file << " восстановлена из копии " << QFileInfo(copy).absoluteFilePath() << ".\n";
     if (!kept.isEmpty())
         out() << "Прежний файл базы сохранён как " << kept << "\n";
@@ -160,7 +140,7 @@ bool isBackupCommand(const QCommandLineParser &args)
 int runBackupCommand(const QCommandLineParser &args, const QString &postgresConnection)
 {
     const QStringList rest = args.positionalArguments();
-    for (const char *other : {"force", "upgrade", "demo", "register-dsn", "sqlite"})
+    for (const char *other : {"force", "upgrade", "demo", "register-dsn", "sqlite", "check", "repair", "yes"})
         if (args.isSet(QLatin1String(other))) {
             err() << "--backup и --restore не сочетаются с --" << other << " (см. --help).\n";
             return Usage;

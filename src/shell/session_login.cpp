@@ -18,6 +18,7 @@
 #include "login_dialog.h"
 #include "main_window.h"
 #include "session_backup.h"
+#include "stock_check_at_login.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,8 +116,17 @@ void SessionLogin::ALoginExecute()
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
 
-    // The copy of the day, on its own thread: the session does not wait for it.
+    // The copy of the day, on its own thread: the session does not wait for it. It starts before
+    // the check of the counters: its snapshot is taken before the administrator can answer a repair.
     m_backup->sessionStarted(connectionString);
+    checkStockCounters();
+}
+
+void SessionLogin::checkStockCounters()
+{
+    // Only an administrator may change the counters; a clerk is not bothered.
+    if (SessionState.IsAdministrator)
+        OfferStockRepairAtLogin(m_command);
 }
 
 void SessionLogin::warnIfRussianLettersNotFolded()
