@@ -2,6 +2,33 @@
 
 namespace Notify {
 
+bool sharedBetweenSeats(int code)
+{
+    switch (code) {
+    case GoodsListChanged:
+    case GoodsDeleted:
+    case GoodsMoved:
+    case IncomeAdded:
+    case IncomeUpdated:
+    case GoodsChanged:
+    case RecalcLastSaleDate:
+    case OrderLinesAdded:
+    case OrderLinesDeleted:
+    case OrderSheetNamesChanged:
+    case BasketAdded:
+    case BasketUpdated:
+    case BasketDeleted:
+    case ReceiptDeleted:
+    case ReceiptNamesChanged:
+    case ReceiptGoodsAdded:
+    case ReceiptLinesChanged:
+    case ReceiptPaid:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString name(int code)
 {
     switch (code) {
