@@ -12,6 +12,7 @@ bool sharedBetweenSeats(int code)
     case IncomeUpdated:
     case GoodsChanged:
     case RecalcLastSaleDate:
+    case LastSaleDate: // the day of a sale, for every seat's status line
     case OrderLinesAdded:
     case OrderLinesDeleted:
     case OrderSheetNamesChanged:

@@ -1,6 +1,6 @@
 // Another workstation's sale, as a program of its own: on the database of the connection string
-// (argument 1) it sells the quantity (argument 3) of the article (argument 2) as the sale dialog
-// does, in one transaction, and prints "sold" once the sale is committed.
+// (argument 1) it sells the quantity (argument 3) of the article (argument 2) on the day (argument 4,
+// yyyy-MM-dd) as the sale dialog does, in one transaction, and prints "sold" once it is committed.
 
 #include "core/session_state.h"
 #include "data/db_command.h"
@@ -16,8 +16,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: other_seat_sale CONNECTION-STRING GOODS-ID QUANTITY\n");
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: other_seat_sale CONNECTION-STRING GOODS-ID QUANTITY YYYY-MM-DD\n");
         return 2;
     }
     int status = 0;
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         QString refusal;
         DbTransaction transaction(*SessionState.CurrentConnection);
         if (SellGoods(command, rows, args[2].toInt(), args[3].toInt(), Money::fromUnits(1000000),
-                      QDate::currentDate(), &refusal)) {
+                      QDate::fromString(args[4], Qt::ISODate), &refusal)) {
             transaction.commit();
             std::printf("sold\n");
         } else {

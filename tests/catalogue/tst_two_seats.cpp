@@ -1,7 +1,9 @@
+#include "core/app_locale.h"
 #include "goods_fixture.h"
 #include "test_databases.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QtTest>
 
@@ -45,10 +47,14 @@ private slots:
         TFormGoodsList *list = p.openCategory(Filters);
         QVERIFY(list);
         QCOMPARE(stockOf(list, goodsId), before);
+        QVERIFY(!p.w->main->statusPanel(2)->text().endsWith(
+            appLocale().toString(QDate(2024, 3, 10), QLocale::ShortFormat)));
 
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.start(QStringLiteral(OTHER_SEAT_SALE), {p.cs, QString::number(goodsId), QString::number(quantity)});
+        const QDate day(2024, 3, 10);
+        other.start(QStringLiteral(OTHER_SEAT_SALE),
+                    {p.cs, QString::number(goodsId), QString::number(quantity), day.toString(Qt::ISODate)});
         QByteArray said;
         // Starting a program and connecting may take long on a busy machine; only the delivery is timed.
         QTRY_VERIFY_WITH_TIMEOUT((said += other.readAllStandardOutput()).contains("sold\n") ||
@@ -59,6 +65,11 @@ private slots:
         QElapsedTimer sinceCommit;
         sinceCommit.start();
         QTRY_COMPARE_WITH_TIMEOUT(stockOf(list, goodsId), after, 1000);
+        // The status line shows the other seat's sale day, as it does after a sale here.
+        QTRY_COMPARE_WITH_TIMEOUT(p.w->main->statusPanel(2)->text(),
+                                  QStringLiteral("Дата последней продажи : ") +
+                                      appLocale().toString(day, QLocale::ShortFormat),
+                                  1000);
         qInfo("delivered %lld ms after the other seat said it had committed", qint64(sinceCommit.elapsed()));
         QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(10000));
         QCOMPARE(other.exitStatus(), QProcess::NormalExit);

@@ -176,7 +176,7 @@ private slots:
         QTest::addColumn<int>("work");
         QTest::addColumn<QStringList>("heard");
         QTest::newRow("sale committed: after the commit, in one payload")
-            << int(Work::SaleCommitted) << QStringList{QStringLiteral("1424,1 1464,0")};
+            << int(Work::SaleCommitted) << QStringList{QStringLiteral("1424,1 1464,0 1029,20240310")};
         QTest::newRow("sale rolled back: nothing") << int(Work::SaleRolledBack) << QStringList{};
         QTest::newRow("posted outside a transaction: at once")
             << int(Work::PostedOutsideTransaction) << QStringList{QStringLiteral("1324,5")};
@@ -184,7 +184,7 @@ private slots:
             << int(Work::SentOutsideTransaction) << QStringList{QStringLiteral("1518,4")};
         QTest::newRow("the same notice twice in one transaction: once")
             << int(Work::SameNoticeTwiceInOneTransaction) << QStringList{QStringLiteral("1475,0 1517,2")};
-        QTest::newRow("window closed, node messages, day shown: nothing")
+        QTest::newRow("window closed, node messages: nothing")
             << int(Work::WorkstationNoticesOnly) << QStringList{};
     }
     void otherSeatsHearCommittedWorkOnly()
@@ -231,7 +231,6 @@ private slots:
         case Work::WorkstationNoticesOnly:
             NotificationBus::post(Notify::WindowClosed, 1);
             NotificationBus::post(Notify::BasketWindowClosed, 1);
-            NotificationBus::post(Notify::LastSaleDate, 45000);
             NotificationBus::postNodeMessage(Notify::TreeNodeAdded, 1, 2);
             break;
         }
