@@ -267,8 +267,7 @@ void DbConnection::sendAnnouncements(const QList<std::pair<int, int>> &notices)
         query.addBindValue(QString::fromLatin1(SeatNotices::Channel));
         query.addBindValue(payload);
         if (!query.exec())
-            qWarning("Tarvin: other workstations were not told of a change: %s",
-                     qPrintable(query.lastError().text()));
+            qWarning("Tarvin: other workstations were not told of a change: %s", qPrintable(query.lastError().text()));
     }
 }
 

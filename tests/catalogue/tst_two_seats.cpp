@@ -57,19 +57,17 @@ private slots:
                     {p.cs, QString::number(goodsId), QString::number(quantity), day.toString(Qt::ISODate)});
         QByteArray said;
         // Starting a program and connecting may take long on a busy machine; only the delivery is timed.
-        QTRY_VERIFY_WITH_TIMEOUT((said += other.readAllStandardOutput()).contains("sold\n") ||
-                                     other.state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += other.readAllStandardOutput()).contains("sold\n") || other.state() == QProcess::NotRunning, 30000);
         said += other.readAllStandardOutput();
         QVERIFY2(said.contains("sold\n"), said.constData());
         QElapsedTimer sinceCommit;
         sinceCommit.start();
         QTRY_COMPARE_WITH_TIMEOUT(stockOf(list, goodsId), after, 1000);
         // The status line shows the other seat's sale day, as it does after a sale here.
-        QTRY_COMPARE_WITH_TIMEOUT(p.w->main->statusPanel(2)->text(),
-                                  QStringLiteral("Дата последней продажи : ") +
-                                      appLocale().toString(day, QLocale::ShortFormat),
-                                  1000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            p.w->main->statusPanel(2)->text(),
+            QStringLiteral("Дата последней продажи : ") + appLocale().toString(day, QLocale::ShortFormat), 1000);
         qInfo("delivered %lld ms after the other seat said it had committed", qint64(sinceCommit.elapsed()));
         QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(10000));
         QCOMPARE(other.exitStatus(), QProcess::NormalExit);

@@ -160,7 +160,8 @@ private slots:
         QFETCH(bool, relayed);
         static QStringList heard;
         heard.clear();
-        NotificationBus::setRelay([](int code, int argument) { heard << QStringLiteral("%1:%2").arg(code).arg(argument); });
+        NotificationBus::setRelay(
+            [](int code, int argument) { heard << QStringLiteral("%1:%2").arg(code).arg(argument); });
         addChild(QStringLiteral("A"));
         if (way == 0)
             NotificationBus::post(Notify::GoodsChanged, 8);

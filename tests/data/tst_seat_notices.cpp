@@ -29,7 +29,8 @@ class OtherSeat
 public:
     explicit OtherSeat(const QString &connectionString) : m_connection(DbConnection::open(connectionString))
     {
-        QObject::connect(m_connection->database().driver(), &QSqlDriver::notification, m_connection->database().driver(),
+        QObject::connect(m_connection->database().driver(), &QSqlDriver::notification,
+                         m_connection->database().driver(),
                          [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
                              if (name == QLatin1String(Channel))
                                  heard << payload.toString();
@@ -184,8 +185,7 @@ private slots:
             << int(Work::SentOutsideTransaction) << QStringList{QStringLiteral("1518,4")};
         QTest::newRow("the same notice twice in one transaction: once")
             << int(Work::SameNoticeTwiceInOneTransaction) << QStringList{QStringLiteral("1475,0 1517,2")};
-        QTest::newRow("window closed, node messages: nothing")
-            << int(Work::WorkstationNoticesOnly) << QStringList{};
+        QTest::newRow("window closed, node messages: nothing") << int(Work::WorkstationNoticesOnly) << QStringList{};
     }
     void otherSeatsHearCommittedWorkOnly()
     {
@@ -246,8 +246,8 @@ private slots:
         QTest::newRow("another seat's notices, in order")
             << payloadOf(QStringLiteral("seat-b"), QStringLiteral("1424,9 1454,0"))
             << QStringList{QStringLiteral("1424:9"), QStringLiteral("1454:0")};
-        QTest::newRow("this seat's own: left out") << payloadOf(SeatNotices::seatId(), QStringLiteral("1424,9"))
-                                                    << QStringList{};
+        QTest::newRow("this seat's own: left out")
+            << payloadOf(SeatNotices::seatId(), QStringLiteral("1424,9")) << QStringList{};
         QTest::newRow("a code no seat shares: left out")
             << payloadOf(QStringLiteral("seat-b"), QStringLiteral("1434,1 1325,6"))
             << QStringList{QStringLiteral("1325:6")};
