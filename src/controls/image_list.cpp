@@ -1,6 +1,7 @@
 #include "image_list.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -27,14 +28,74 @@ QIcon drawnIcon(const QString &glyph, const QColor &colour)
     return icon;
 }
 
+namespace {
+
+// An entry's picture, looked up in the theme (or drawn) the first time it is drawn or named: the
+// lists hold every command's picture, and start-up shows only a few of them.
+class EntryIconEngine : public QIconEngine
+{
+public:
+    explicit EntryIconEngine(const ImageList::Entry &entry) : m_entry(entry) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // The theme's name; none for a drawn glyph.
+    QString iconName() override { return icon().name(); }
+    // Never null: a name the theme lacks is drawn.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("ImageListEntry"); }
+    QIconEngine *clone() const override { return new EntryIconEngine(*this); }
+
+private:
+    QIcon &icon()
+    {
+        if (!m_resolved) {
+            m_resolved = true;
+            m_icon = m_entry.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(m_entry.themeName);
+            if (m_icon.isNull())
+                m_icon = drawnIcon(m_entry.glyph, m_entry.colour);
+        }
+        return m_icon;
+    }
+
+    ImageList::Entry m_entry;
+    bool m_resolved = false;
+    QIcon m_icon;
+};
+
+} // namespace
+
 ImageList::ImageList(const QList<Entry> &entries)
 {
-    for (const Entry &e : entries) {
-        QIcon icon = e.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(e.themeName);
-        if (icon.isNull())
-            icon = drawnIcon(e.glyph, e.colour);
-        m_icons.append(icon);
-    }
+    // Copies of an icon share its engine, so each entry is looked up once however many commands show it.
+    for (const Entry &e : entries)
+        m_icons.append(QIcon(new EntryIconEngine(e)));
 }
 
 QIcon ImageList::icon(int index) const
