@@ -1,9 +1,15 @@
 #include "image_list.h"
 
+#include "icon_cache.h"
+
+#include <QApplication>
 #include <QFont>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 QIcon drawnIcon(const QString &glyph, const QColor &colour)
 {
@@ -47,11 +53,23 @@ public:
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, 1.0, mode, state);
+        return scaledPixmap(size, mode, state, 1.0);
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        if (scale != 1.0 || state != QIcon::Off || m_entry.themeName.isEmpty())
+            return icon().pixmap(size, scale, mode, state);
+        QPixmap &normal = m_drawn[size];
+        if (normal.isNull()) {
+            normal = IconCache::load(m_entry.themeName, size);
+            if (normal.isNull()) {
+                if (!fromTheme())
+                    return icon().pixmap(size, 1.0, mode, state);
+                normal = icon().pixmap(size, 1.0, QIcon::Normal, QIcon::Off);
+                IconCache::store(m_entry.themeName, size, normal);
+            }
+        }
+        return mode == QIcon::Normal ? normal : styled(mode, normal);
     }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
     {
@@ -78,15 +96,33 @@ private:
         if (!m_resolved) {
             m_resolved = true;
             m_icon = m_entry.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(m_entry.themeName);
-            if (m_icon.isNull())
+            m_fromTheme = !m_icon.isNull();
+            if (!m_fromTheme)
                 m_icon = drawnIcon(m_entry.glyph, m_entry.colour);
         }
         return m_icon;
     }
+    bool fromTheme()
+    {
+        icon();
+        return m_fromTheme;
+    }
+    // A disabled or selected picture as the theme's own icons make it from the normal one.
+    static QPixmap styled(QIcon::Mode mode, const QPixmap &normal)
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return normal;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+    }
 
     ImageList::Entry m_entry;
     bool m_resolved = false;
+    bool m_fromTheme = false;
     QIcon m_icon;
+    // The normal pictures drawn so far, by size.
+    QHash<QSize, QPixmap> m_drawn;
 };
 
 } // namespace
