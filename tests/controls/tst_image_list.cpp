@@ -34,11 +34,8 @@ class TestImageList : public QObject
 private slots:
     void initTestCase()
     {
+        // A cache folder of the suite's own, empty.
         testEnvironment();
-        // The cache of the test mode, never the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tarvin"))
-            .removeRecursively();
         useProgramIconTheme();
     }
 
