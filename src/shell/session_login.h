@@ -21,7 +21,8 @@ public:
     SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree);
     ~SessionLogin() override;
 
-    TODBCEnvironment *ODBCEnv() const { return m_odbc.get(); }
+    // The driver manager's environment, made at the first call: start-up does no database work.
+    TODBCEnvironment *ODBCEnv();
     // The copy of the day that a login of a SQLite database starts.
     SessionBackup *backup() const { return m_backup; }
 
