@@ -2,7 +2,6 @@
 
 #include "data/sql_text.h"
 
-#include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
@@ -11,7 +10,7 @@ namespace {
 
 // A slot: the kind in the top four bits; a text's size in the next 28 and its start in the low 32;
 // a number or a sum in units in the low 60, with its sign.
-enum SlotKind : quint64 { EmptySlot = 0, WideSlot = 1, NarrowSlot = 2, MoneySlot = 3, NumberSlot = 4 };
+enum SlotKind : quint64 { EmptySlot = 0, WideSlot = 1, NarrowSlot = 2, MoneySlot = 3, NumberSlot = 4, Utf8Slot = 5 };
 constexpr int KindShift = 60;
 constexpr quint64 ValueMask = (quint64(1) << KindShift) - 1;
 constexpr qint64 MaxValue = (qint64(1) << (KindShift - 1)) - 1;
@@ -120,22 +119,12 @@ quint64 ReportRows::store(const ReportCell &cell)
             return EmptySlot;
         if (bytes.size() > MaxTextSize)
             return storeText(QString::fromUtf8(bytes));
-        if (isAscii(bytes)) {
-            const qsizetype start = m_narrow.size();
-            if (start > MaxStart)
-                return EmptySlot;
-            m_narrow.append(bytes.data(), bytes.size());
-            return textSlot(NarrowSlot, start, bytes.size());
-        }
-        // Straight from the bytes into the pool: a UTF-8 text has no more UTF-16 units than bytes.
-        const qsizetype start = m_wide.size();
+        // As the database holds it: decoded only when the cell is shown.
+        const qsizetype start = m_narrow.size();
         if (start > MaxStart)
             return EmptySlot;
-        QChar *begin = reinterpret_cast<QChar *>(m_wide.extend(bytes.size()));
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar *end = decoder.appendToBuffer(begin, bytes);
-        m_wide.truncate(start + (end - begin));
-        return textSlot(WideSlot, start, end - begin);
+        m_narrow.append(bytes.data(), bytes.size());
+        return textSlot(isAscii(bytes) ? NarrowSlot : Utf8Slot, start, bytes.size());
     }
     case ReportCell::Kind::Money:
         if (cell.value() > MaxValue || cell.value() < -MaxValue)
@@ -173,7 +162,7 @@ void ReportRows::append(const ReportRows &other)
     for (qsizetype i = 0; i < other.m_cells.size(); ++i) {
         quint64 slot = other.m_cells[i];
         const SlotKind kind = kindOf(slot);
-        if (kind == WideSlot || kind == NarrowSlot) {
+        if (kind == WideSlot || kind == NarrowSlot || kind == Utf8Slot) {
             const qsizetype start = startOf(slot) + (kind == WideSlot ? wide : narrow);
             slot = start > MaxStart ? quint64(EmptySlot) : textSlot(kind, start, sizeOf(slot));
         }
@@ -223,6 +212,8 @@ QString ReportRows::text(int row, int column) const
         return QString(reinterpret_cast<const QChar *>(m_wide.data() + startOf(s)), sizeOf(s));
     case NarrowSlot:
         return QString::fromLatin1(m_narrow.data() + startOf(s), sizeOf(s));
+    case Utf8Slot:
+        return QString::fromUtf8(m_narrow.data() + startOf(s), sizeOf(s));
     case MoneySlot: {
         const qint64 units = valueOf(s);
         auto it = m_moneyTexts.constFind(units);
@@ -265,12 +256,21 @@ QList<int> ReportRows::longestRows(int column, int count) const
     return result;
 }
 
-qsizetype ReportRows::lengthOf(quint64 s)
+qsizetype ReportRows::lengthOf(quint64 s) const
 {
     switch (kindOf(s)) {
     case WideSlot:
     case NarrowSlot:
         return sizeOf(s);
+    case Utf8Slot:
+        // Characters, not bytes: the bytes that start one (all but continuation bytes).
+        {
+            qsizetype n = 0;
+            const char *p = m_narrow.data() + startOf(s);
+            for (qsizetype i = 0; i < sizeOf(s); ++i)
+                n += (uchar(p[i]) & 0xc0) != 0x80;
+            return n;
+        }
     case MoneySlot: {
         // The whole units' digits and the sign decide how long a sum is shown.
         const qint64 v = valueOf(s);

@@ -132,10 +132,11 @@ private:
 };
 
 // The rows of a report list, kept compact: each cell is one 64-bit slot that holds a number or a
-// sum of money as such, or where its text lies in one of two pools (a text of Latin-1 characters
-// only, as part numbers mostly are, takes a byte a character). Money and numbers become text when
-// a cell is shown, each distinct sum formatted once. A text that changes goes to the end of its
-// pool; what it replaced stays until the rows are read anew.
+// sum of money as such, or where its text lies in one of two pools: one of bytes for texts of
+// Latin-1 characters (as part numbers mostly are) and texts given as UTF-8, kept so until shown;
+// one of UTF-16 for the other texts. Money and numbers become text when a cell is shown, each
+// distinct sum formatted once. A text that changes goes to the end of its pool; what it replaced
+// stays until the rows are read anew.
 class ReportRows
 {
 public:
@@ -174,7 +175,7 @@ public:
     int findId(int id) const;
 
 private:
-    static qsizetype lengthOf(quint64 slot);
+    qsizetype lengthOf(quint64 slot) const;
     quint64 store(const ReportCell &cell);
     quint64 storeText(QStringView text);
     quint64 slot(int row, int column) const { return m_cells[qsizetype(row) * m_stride + column]; }
@@ -182,7 +183,7 @@ private:
     int m_stride;
     RowPool<quint64> m_cells; // rows × stride
     RowPool<char16_t> m_wide; // texts with characters beyond Latin-1
-    RowPool<char> m_narrow;   // texts of Latin-1 characters only
+    RowPool<char> m_narrow;   // texts of Latin-1 characters only, and texts kept as UTF-8
     RowPool<int> m_ids;
     RowPool<qint16> m_images;
     // Sums of money as shown, by their units: a list repeats its prices a lot.
