@@ -182,6 +182,18 @@ DbField DbRecordSet::field(int position) const
     return DbField(m_cursor->columnName(position), m_cursor->value(position), m_cursor->columnKind(position));
 }
 
+DbTextView DbRecordSet::textView(int position) const
+{
+    DbTextView view;
+    if (m_cursor && position >= 0 && position < m_cursor->columnCount() && !m_cursor->atEnd() &&
+        m_cursor->utf8Text(position, &view.utf8)) {
+        view.isUtf8 = true;
+        return view;
+    }
+    view.text = field(position).asString();
+    return view;
+}
+
 DbField DbRecordSet::field(const QString &name) const
 {
     if (!m_cursor)
