@@ -61,6 +61,8 @@ public:
     // Throw DbError for a name or position the rows do not have, and when no row is current.
     DbField field(const QString &name) const;
     DbField field(int position) const;
+    // The position of a field found by name, for reading many rows by position; throws as field().
+    int fieldPosition(const QString &name) const;
 
 private:
     friend class DbCommand;
