@@ -194,14 +194,16 @@ DbTextView DbRecordSet::textView(int position) const
     return view;
 }
 
-DbField DbRecordSet::field(const QString &name) const
+DbField DbRecordSet::field(const QString &name) const { return field(fieldPosition(name)); }
+
+int DbRecordSet::fieldPosition(const QString &name) const
 {
     if (!m_cursor)
         throw DbError(QStringLiteral("Ошибка программы: выборка не открыта."));
     const int position = m_cursor->indexOf(name);
     if (position < 0)
         throw DbError(QStringLiteral("В выборке нет поля \"%1\".").arg(name));
-    return field(position);
+    return position;
 }
 
 // ---- DbCommand

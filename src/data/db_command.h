@@ -72,6 +72,8 @@ public:
     DbField field(int position) const;
     // The text of a field as asString() gives it, without a copy where the engine allows.
     DbTextView textView(int position) const;
+    // The position of a field found by name, for reading many rows by position; throws as field().
+    int fieldPosition(const QString &name) const;
 
 private:
     friend class DbCommand;
