@@ -35,6 +35,26 @@ DbError DbError::outOfRange(Range range, const QString &driverText, const QStrin
     return DbError(PlainMessage{}, message, driverText, statement);
 }
 
+DbError DbError::connectionLost(const QString &driverText, const QString &statement)
+{
+    DbError error(QStringLiteral("Связь с сервером базы данных потеряна: действие не выполнено, ничего из него не "
+                                 "записано.\nПроверьте сеть и сервер и повторите действие: программа подключится "
+                                 "снова."),
+                  driverText, statement);
+    error.m_connectionLost = true;
+    return error;
+}
+
+DbError DbError::stillUnreachable(const QString &description, const QString &driverText)
+{
+    DbError error(QStringLiteral("Нет связи с сервером базы данных %1: действие не выполнено.\nПроверьте сеть и "
+                                 "сервер и повторите действие, когда связь восстановится.")
+                      .arg(description),
+                  driverText);
+    error.m_connectionLost = true;
+    return error;
+}
+
 QString maskSecrets(const QString &text)
 {
     // PWD=secret; Password={se;cret}; password=secret (libpq) — the value runs to ';', a blank or the end,
