@@ -12,6 +12,14 @@ QString composeMessage(const QString &message, const QString &driverText)
     return maskSecrets(message + QStringLiteral("\n") + driver);
 }
 
+// libpq words a broken connection over several indented lines and Qt adds an empty "()": one
+// paragraph reads better in the box.
+QString oneParagraph(QString text)
+{
+    text.replace(QLatin1String("()"), QString());
+    return text.simplified();
+}
+
 } // namespace
 
 DbError::DbError(const QString &message, const QString &driverText, const QString &statement)
@@ -40,7 +48,7 @@ DbError DbError::connectionLost(const QString &driverText, const QString &statem
     DbError error(QStringLiteral("Связь с сервером базы данных потеряна: действие не выполнено, ничего из него не "
                                  "записано.\nПроверьте сеть и сервер и повторите действие: программа подключится "
                                  "снова."),
-                  driverText, statement);
+                  oneParagraph(driverText), statement);
     error.m_connectionLost = true;
     return error;
 }
@@ -50,7 +58,7 @@ DbError DbError::stillUnreachable(const QString &description, const QString &dri
     DbError error(QStringLiteral("Нет связи с сервером базы данных %1: действие не выполнено.\nПроверьте сеть и "
                                  "сервер и повторите действие, когда связь восстановится.")
                       .arg(description),
-                  driverText);
+                  oneParagraph(driverText));
     error.m_connectionLost = true;
     return error;
 }

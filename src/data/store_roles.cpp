@@ -111,7 +111,8 @@ QString rightsToTakeBack(DbConnection &connection, const QString &name, bool log
     query.addBindValue(name);
     if (!query.exec()) {
         connection.throwIfLost(query.lastError());
-        throw DbError(QStringLiteral("Не удалось прочитать сведения о ролях сервера."), qtDriverText(query.lastError()));
+        throw DbError(QStringLiteral("Не удалось прочитать сведения о ролях сервера."),
+                      qtDriverText(query.lastError()));
     }
     if (!query.next())
         return {};
@@ -152,13 +153,13 @@ void checkLoginName(DbConnection &connection, const QString &name)
     if (firstValue(connection, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = ?"), {name}).toBool())
         refuse(QStringLiteral("это суперпользователь сервера: ему доступно всё, и права рабочего места его не "
                               "ограничат."));
-    const QVariant owns = firstValue(
-        connection,
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
-                       "WHERE d.datname = current_database() AND r.rolname = ?) "
-                       "OR EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid = c.relowner "
-                       "WHERE c.relnamespace = current_schema()::regnamespace AND r.rolname = ?)"),
-        {name, name});
+    const QVariant owns =
+        firstValue(connection,
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                                  "WHERE d.datname = current_database() AND r.rolname = ?) "
+                                  "OR EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid = c.relowner "
+                                  "WHERE c.relnamespace = current_schema()::regnamespace AND r.rolname = ?)"),
+                   {name, name});
     if (owns.toBool())
         refuse(QStringLiteral("этот пользователь владеет базой данных или её таблицами и может их изменить или "
                               "удалить."));
@@ -195,9 +196,10 @@ void prepareGroups(DbConnection &connection)
     const QString administrators = groupName(database, Kind::Administrator);
     const QString clerks = groupName(database, Kind::Clerk);
     if (administrators.toUtf8().size() > 63 || clerks.toUtf8().size() > 63)
-        throw DbError(QStringLiteral("Имя базы данных «%1» слишком длинное для имён групп ролей (%2): PostgreSQL хранит "
-                                     "в имени роли не больше 63 байт.")
-                          .arg(database, clerks));
+        throw DbError(
+            QStringLiteral("Имя базы данных «%1» слишком длинное для имён групп ролей (%2): PostgreSQL хранит "
+                           "в имени роли не больше 63 байт.")
+                .arg(database, clerks));
     for (const QString &group : {administrators, clerks}) {
         if (!roleExists(connection, group)) {
             runFormatted(connection, QStringLiteral("CREATE ROLE %I NOLOGIN"), {group},
@@ -205,8 +207,9 @@ void prepareGroups(DbConnection &connection)
             continue;
         }
         if (firstValue(connection, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = ?"), {group}).toBool())
-            throw DbError(QStringLiteral("Роль %1 на сервере — суперпользователь: группой рабочих мест она быть не может.")
-                              .arg(group));
+            throw DbError(
+                QStringLiteral("Роль %1 на сервере — суперпользователь: группой рабочих мест она быть не может.")
+                    .arg(group));
         // A group lends its members its rights and nothing beyond them.
         const QString beyond = rightsToTakeBack(connection, group, false);
         if (!beyond.isEmpty())
@@ -216,8 +219,8 @@ void prepareGroups(DbConnection &connection)
     const QString failure = QStringLiteral("Не удалось дать группам рабочих мест их права.");
     // Only the store's workstations connect, and nobody but the owner defines tables.
     runFormatted(connection, QStringLiteral("REVOKE ALL ON DATABASE %I FROM PUBLIC"), {database}, failure);
-    runFormatted(connection, QStringLiteral("GRANT CONNECT ON DATABASE %I TO %I, %I"), {database, administrators, clerks},
-                 failure);
+    runFormatted(connection, QStringLiteral("GRANT CONNECT ON DATABASE %I TO %I, %I"),
+                 {database, administrators, clerks}, failure);
     const QString schema = firstValue(connection, QStringLiteral("SELECT current_schema()")).toString();
     runFormatted(connection, QStringLiteral("REVOKE CREATE ON SCHEMA %I FROM PUBLIC"), {schema}, failure);
     runFormatted(connection, QStringLiteral("GRANT USAGE ON SCHEMA %I TO %I, %I"), {schema, administrators, clerks},
@@ -263,7 +266,8 @@ void prepareGroups(DbConnection &connection)
         if (!columns.isEmpty())
             columns += u')';
         values << right.table << clerks;
-        runFormatted(connection, QStringLiteral("GRANT ") + right.privileges + columns + QStringLiteral(" ON TABLE %I TO %I"),
+        runFormatted(connection,
+                     QStringLiteral("GRANT ") + right.privileges + columns + QStringLiteral(" ON TABLE %I TO %I"),
                      values, failure);
     }
 }
@@ -279,7 +283,8 @@ void setLogin(DbConnection &connection, Kind kind, const QString &name, const QS
     const QString other = groupName(database, kind == Kind::Administrator ? Kind::Clerk : Kind::Administrator);
     for (const QString &g : {group, other})
         if (!roleExists(connection, g))
-            throw DbError(QStringLiteral("Группы ролей %1 на сервере нет: сначала подготовьте группы (--roles).").arg(g));
+            throw DbError(
+                QStringLiteral("Группы ролей %1 на сервере нет: сначала подготовьте группы (--roles).").arg(g));
 
     const QString verifier = scramVerifier(connection, name, password);
     const QString pattern = roleExists(connection, name)

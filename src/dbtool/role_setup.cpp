@@ -17,10 +17,11 @@ int setUpStoreRoles(const QString &connectionString, const QStringList &administ
     };
     // Every password first: a run that ends halfway changes nothing on the server.
     QList<Login> logins;
-    for (const auto &[kind, names] : {std::pair{StoreRoles::Kind::Administrator, administrators},
-                                      std::pair{StoreRoles::Kind::Clerk, clerks}}) {
+    for (const auto &[kind, names] :
+         {std::pair{StoreRoles::Kind::Administrator, administrators}, std::pair{StoreRoles::Kind::Clerk, clerks}}) {
         for (const QString &name : names) {
-            const std::optional<QString> password = readPassword(QStringLiteral("Пароль пользователя %1: ").arg(name), err);
+            const std::optional<QString> password =
+                readPassword(QStringLiteral("Пароль пользователя %1: ").arg(name), err);
             if (!password) {
                 err << "Пароль пользователя " << name << " не получен: роли не изменены.\n";
                 return 1;
@@ -41,7 +42,8 @@ int setUpStoreRoles(const QString &connectionString, const QStringList &administ
         << " (администратор), " << StoreRoles::groupName(database, StoreRoles::Kind::Clerk) << " (продавец).\n";
     for (const Login &login : logins)
         out << "Пользователь " << login.name << ": "
-            << (login.kind == StoreRoles::Kind::Administrator ? "рабочее место администратора" : "рабочее место продавца")
+            << (login.kind == StoreRoles::Kind::Administrator ? "рабочее место администратора"
+                                                              : "рабочее место продавца")
             << ".\n";
     return 0;
 }

@@ -69,11 +69,11 @@ void TestStoreRoles::initTestCase()
 void TestStoreRoles::init()
 {
     m_db = std::make_unique<FreshDatabase>(Engine::PostgreSql);
-    m_db->run(QStringLiteral(
-        "INSERT INTO \"товар\" (\"id\", \"named\", \"price\", \"in\", \"out\", \"remainder\") VALUES "
-        "(1, 'Свеча', 150, 5, 0, 5);"
-        "INSERT INTO \"список листов заказа\" (\"id\", \"named\") VALUES (1, 'Понедельник');"
-        "INSERT INTO \"поставщики\" (\"named\") VALUES ('Автодеталь');"));
+    m_db->run(
+        QStringLiteral("INSERT INTO \"товар\" (\"id\", \"named\", \"price\", \"in\", \"out\", \"remainder\") VALUES "
+                       "(1, 'Свеча', 150, 5, 0, 5);"
+                       "INSERT INTO \"список листов заказа\" (\"id\", \"named\") VALUES (1, 'Понедельник');"
+                       "INSERT INTO \"поставщики\" (\"named\") VALUES ('Автодеталь');"));
 }
 
 void TestStoreRoles::cleanup()
@@ -174,7 +174,8 @@ void TestStoreRoles::clerkSellsAndKeepsTheBasketReceiptsAndSheets()
         QStringLiteral("UPDATE [Товарный чек] SET date_payed = #2024-05-06# WHERE id = %1").arg(receipt),
         QStringLiteral("INSERT INTO [Корзина] (id_goods, num) VALUES (1, 1)"),
         QStringLiteral("UPDATE [Корзина] SET num = 3 WHERE id_goods = 1"),
-        QStringLiteral("INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-05-06#, 4, 1)"),
+        QStringLiteral(
+            "INSERT INTO [Лист заказа] (id_goods, [date], quantity, id_list) VALUES (1, #2024-05-06#, 4, 1)"),
         QStringLiteral("DELETE FROM [Лист заказа] WHERE id_list = 1"),
         QStringLiteral("UPDATE [Уход] SET quantity = 1 WHERE id_goods = 1"),
         QStringLiteral("DELETE FROM [Корзина]"),
@@ -206,7 +207,8 @@ void TestStoreRoles::clerkCannot_data()
     QTest::newRow("rename an article") << QStringLiteral("UPDATE Товар SET Named = 'x' WHERE ID = 1");
     QTest::newRow("raise what came in") << QStringLiteral("UPDATE Товар SET [in] = 100 WHERE ID = 1");
     QTest::newRow("delete an article") << QStringLiteral("DELETE FROM Товар");
-    QTest::newRow("record an income") << QStringLiteral("INSERT INTO Приход (id_goods, quantity, price) VALUES (1, 1, 1)");
+    QTest::newRow("record an income") << QStringLiteral(
+        "INSERT INTO Приход (id_goods, quantity, price) VALUES (1, 1, 1)");
     QTest::newRow("change a supplier") << QStringLiteral("UPDATE Поставщики SET named = 'x'");
     QTest::newRow("change the owner") << QStringLiteral("INSERT INTO Владелец (ID, Named) VALUES (1, 'x')");
     QTest::newRow("delete an order sheet") << QStringLiteral("DELETE FROM [Список листов заказа]");
@@ -221,7 +223,8 @@ void TestStoreRoles::clerkCannot()
     const QString failure = failureOf(*connection, statement);
     QVERIFY2(failure.startsWith(QStringLiteral("У пользователя базы данных нет права на это действие")),
              qPrintable(failure));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Товар WHERE price = 150 AND Named = 'Свеча' AND [in] = 5")), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Товар WHERE price = 150 AND Named = 'Свеча' AND [in] = 5")),
+             1);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM [Список листов заказа]")), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM Приход")), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE column_name = 'extra'")), 0);
@@ -232,7 +235,8 @@ void TestStoreRoles::administratorWritesEverythingButDefinesNoTable_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("allowed");
     QTest::newRow("change a price") << QStringLiteral("UPDATE Товар SET price = 1 WHERE ID = 1") << true;
-    QTest::newRow("record an income") << QStringLiteral("INSERT INTO Приход (id_goods, quantity, price) VALUES (1, 1, 1)")
+    QTest::newRow("record an income") << QStringLiteral(
+                                             "INSERT INTO Приход (id_goods, quantity, price) VALUES (1, 1, 1)")
                                       << true;
     QTest::newRow("edit the tree") << QStringLiteral("INSERT INTO [Категории товаров] (pid, named) VALUES (0, 'x')")
                                    << true;
@@ -254,7 +258,8 @@ void TestStoreRoles::administratorWritesEverythingButDefinesNoTable()
     else
         QVERIFY2(failure.startsWith(QStringLiteral("У пользователя базы данных нет права на это действие")),
                  qPrintable(failure));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name IN ('корзина', 'своя')")),
+    QCOMPARE(scalar(QStringLiteral(
+                 "SELECT count(*) FROM information_schema.tables WHERE table_name IN ('корзина', 'своя')")),
              1);
 }
 
@@ -262,9 +267,9 @@ void TestStoreRoles::anotherRunChangesThePasswordAndTheGroup()
 {
     setUpWorkstations();
     const QString newPassword = QStringLiteral("новый пароль");
-    const Result r = tool({QStringLiteral("--postgres"), m_db->connectionString(), QStringLiteral("--administrator"),
-                           clerk()},
-                          newPassword + u'\n');
+    const Result r =
+        tool({QStringLiteral("--postgres"), m_db->connectionString(), QStringLiteral("--administrator"), clerk()},
+             newPassword + u'\n');
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QVERIFY_THROWS_EXCEPTION(DbError, DbConnection::open(loginAs(clerk(), m_clerkPassword)));
     auto connection = DbConnection::open(loginAs(clerk(), newPassword));

@@ -2,17 +2,18 @@
 
 #include "data/connection_string.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
 #include <QVersionNumber>
+#ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +32,7 @@ QString newestPostgresBin()
     return best;
 }
 
+#ifdef Q_OS_UNIX
 int freePort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -57,6 +59,22 @@ bool handToPostgresUser(const QString &path)
     const passwd *user = ::getpwnam("postgres");
     return user && ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) == 0;
 }
+#else
+int freePort()
+{
+    return 0;
+}
+
+bool underRoot()
+{
+    return false;
+}
+
+bool handToPostgresUser(const QString &)
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -85,9 +103,9 @@ PrivatePostgres::PrivatePostgres()
     QString output;
     if (!runTool(QStringLiteral("initdb"),
                  {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-U"),
-                  QStringLiteral("tarvin"), QStringLiteral("--pwfile=") + pwfile, QStringLiteral("--auth=scram-sha-256"),
-                  QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                  QStringLiteral("--no-sync")},
+                  QStringLiteral("tarvin"), QStringLiteral("--pwfile=") + pwfile,
+                  QStringLiteral("--auth=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                  QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
                  &output)) {
         m_failure = QStringLiteral("initdb failed: ") + output;
         return;
@@ -152,9 +170,9 @@ bool PrivatePostgres::runTool(const QString &tool, const QStringList &arguments,
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString program = m_bin + u'/' + tool;
     if (underRoot())
-        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                             QStringLiteral("--"), program} +
-                                                     arguments);
+        process.start(QStringLiteral("runuser"),
+                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                          arguments);
     else
         process.start(program, arguments);
     const bool finished = process.waitForFinished(120000);
