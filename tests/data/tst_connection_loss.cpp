@@ -3,10 +3,13 @@
 #include "data/db_error.h"
 #include "data/schema.h"
 #include "data/stock_ops.h"
+#include "core/pause.h"
 #include "private_postgres.h"
+#include "queued_input.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 
 // The PostgreSQL server stops while a session is open and starts again: the action during the
@@ -182,18 +185,29 @@ void TestConnectionLoss::theActionThatMetTheLossDoesNotReconnect()
 
 // A handler that catches the failure and goes on within its transaction (the price-tag list looks
 // whether the article is there already) writes nothing either, even when events ran and the server
-// is back: the transaction's first half went with the server's session.
+// is back: the transaction's first half went with the server's session. The user's clicks, held back
+// while the transaction was open, are let through at once: there is nothing left to protect.
 void TestConnectionLoss::theRestOfALostTransactionIsNotWritten()
 {
     std::shared_ptr<DbConnection> session = sessionConnection(m_shop);
     DbCommand command(session);
+    QPushButton button(QStringLiteral("Продать"));
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
     {
         DbTransaction transaction(*session);
         command.setCommandText(QStringLiteral("UPDATE Товар SET [out] = [out] + 1 WHERE ID = 1"));
         QCOMPARE(command.execute(), 1);
+        QueuedInput::click(&button);
+        processPendingEvents();
+        QCOMPARE(clicks, 0);
         QVERIFY(m_server->stop(QStringLiteral("fast")));
         command.setCommandText(QStringLiteral("UPDATE Товар SET [remainder] = [in] - [out] WHERE ID = 1"));
         QVERIFY_THROWS_EXCEPTION(DbError, command.execute());
+        processPendingEvents();
+        QCOMPARE(clicks, 1);
         QVERIFY(m_server->start());
         betweenActions();
         try {
