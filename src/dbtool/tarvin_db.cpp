@@ -60,10 +60,19 @@ int run(const QCommandLineParser &args)
         return Usage;
     }
     const bool force = args.isSet(QStringLiteral("force"));
-    // The workstations' roles, on a database made before.
-    const QStringList administrators = args.values(QStringLiteral("administrator"));
-    const QStringList clerks = args.values(QStringLiteral("clerk"));
-    if (args.isSet(QStringLiteral("roles")) || !administrators.isEmpty() || !clerks.isEmpty()) {
+    // The workstations' roles, on a database made before; their passwords come in the order named.
+    QList<WorkstationUser> users;
+    {
+        QStringList administrators = args.values(QStringLiteral("administrator"));
+        QStringList clerks = args.values(QStringLiteral("clerk"));
+        for (const QString &option : args.optionNames()) {
+            if (option == QLatin1String("administrator") && !administrators.isEmpty())
+                users.append({StoreRoles::Kind::Administrator, administrators.takeFirst()});
+            else if (option == QLatin1String("clerk") && !clerks.isEmpty())
+                users.append({StoreRoles::Kind::Clerk, clerks.takeFirst()});
+        }
+    }
+    if (args.isSet(QStringLiteral("roles")) || !users.isEmpty()) {
         if (!postgres) {
             err() << "Роли рабочих мест бывают только на сервере PostgreSQL: укажите --postgres СТРОКА.\n";
             return Usage;
@@ -73,8 +82,7 @@ int run(const QCommandLineParser &args)
                      "--upgrade.\n";
             return Usage;
         }
-        return setUpStoreRoles(postgresConnectionString(args.value(QStringLiteral("postgres"))), administrators, clerks,
-                               out(), err());
+        return setUpStoreRoles(postgresConnectionString(args.value(QStringLiteral("postgres"))), users, out(), err());
     }
     if (args.isSet(QStringLiteral("upgrade"))) {
         if (force || args.isSet(QStringLiteral("demo")) || args.isSet(QStringLiteral("register-dsn"))) {

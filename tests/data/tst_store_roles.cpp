@@ -113,9 +113,10 @@ QString TestStoreRoles::loginAs(const QString &user, const QString &password) co
 
 void TestStoreRoles::setUpWorkstations()
 {
+    // The passwords come in the order the command line names the users.
     const Result r = tool({QStringLiteral("--postgres"), m_db->connectionString(), QStringLiteral("--roles"),
-                           QStringLiteral("--administrator"), administrator(), QStringLiteral("--clerk"), clerk()},
-                          m_administratorPassword + u'\n' + m_clerkPassword + u'\n');
+                           QStringLiteral("--clerk"), clerk(), QStringLiteral("--administrator"), administrator()},
+                          m_clerkPassword + u'\n' + m_administratorPassword + u'\n');
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains(clerk()));
     for (const QString &secret : {m_clerkPassword, m_administratorPassword})
