@@ -25,6 +25,7 @@
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "session_login.h"
+#include "widget_progress.h"
 #include "widget_prompt.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@
 
 namespace {
 WidgetPromptBackend g_prompt;
+WidgetProgress g_progress;
 
 // A list window that is new each time its command runs.
 void showMaximizedChild(TFMainPro *main, ChildWindow *window)
@@ -60,6 +62,7 @@ void prepareApplication()
     if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     UserPrompt::setBackend(&g_prompt);
+    Progress::setReporter(&g_progress);
 }
 
 std::unique_ptr<ProgramWindows> createProgramWindows()
