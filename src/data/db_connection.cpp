@@ -4,6 +4,7 @@
 #include "connection_string.h"
 #include "db_error.h"
 #include "qt_cursor.h"
+#include "seat_notices.h"
 #include "sql_dialect.h"
 #include "sqlite_functions.h"
 
@@ -14,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace {
@@ -46,16 +48,10 @@ constexpr int BusyTimeoutMs = 5000;
 
 } // namespace
 
-std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+// A new Qt connection to the target, opened: its name, or an empty name and the driver's reason.
+static QString openQtConnection(const ConnectionTarget &target, QString *failure)
 {
-    const ConnectionTarget target = resolveConnectionString(connectionString);
     const QString name = newConnectionName();
-    std::shared_ptr<DbConnection> connection(new DbConnection);
-    connection->m_engine = target.engine;
-    connection->m_connectionString = connectionString;
-    connection->m_description = target.description;
-
-    QString failure;
     {
         QSqlDatabase db;
         switch (target.engine) {
@@ -87,18 +83,33 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
             break;
         }
         if (!db.isValid()) {
-            failure = QStringLiteral("драйвер Qt для этой базы данных не установлен");
+            *failure = QStringLiteral("драйвер Qt для этой базы данных не установлен");
         } else {
             // Money comes back as exact decimal text, not as a binary floating number.
             db.setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!db.open())
-                failure = qtDriverText(db.lastError());
+                *failure = qtDriverText(db.lastError());
         }
     }
-    if (!failure.isEmpty()) {
-        discard(name);
+    if (failure->isEmpty())
+        return name;
+    discard(name);
+    return {};
+}
+
+std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+{
+    SeatNotices::install();
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    std::shared_ptr<DbConnection> connection(new DbConnection);
+    connection->m_engine = target.engine;
+    connection->m_connectionString = connectionString;
+    connection->m_description = target.description;
+
+    QString failure;
+    const QString name = openQtConnection(target, &failure);
+    if (name.isEmpty())
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных %1.").arg(target.description), failure);
-    }
 
     connection->m_qtName = name;
     try {
@@ -130,6 +141,8 @@ void DbConnection::prepareSession()
         break;
     case Engine::PostgreSql:
         execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // A new session listens anew: the server forgot what the lost one listened to.
+        SeatNotices::listen(*this);
         break;
     case Engine::Odbc:
         break;
@@ -183,9 +196,6 @@ void DbConnection::markLost(const QString &driverText)
         m_transactionLost = true;
         setInTransaction(false);
     }
-    // Nothing more goes to a dead socket; the same Qt connection opens again later, and closing it
-    // leaves the queries that still refer to it harmless.
-    QSqlDatabase::database(m_qtName, false).close();
     holdReconnectionUntilNextAction();
 }
 
@@ -210,14 +220,17 @@ void DbConnection::reconnect()
     // write the rest without what the server already took back.
     if (m_transactionLost || !m_mayReconnect)
         throw DbError::connectionLost(m_lostText);
-    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
-    db.close();
-    if (!db.open()) {
-        const QString text = qtDriverText(db.lastError());
-        db.close();
+    // A new Qt connection, not the old one reopened: Qt's driver does not close a connection that broke,
+    // and would keep its dead socket and what it listened to. Its queries still held elsewhere only fail.
+    discard(m_qtName);
+    m_qtName.clear();
+    QString failure;
+    const QString name = openQtConnection(resolveConnectionString(m_connectionString), &failure);
+    if (name.isEmpty()) {
         holdReconnectionUntilNextAction();
-        throw DbError::stillUnreachable(m_description, text);
+        throw DbError::stillUnreachable(m_description, failure);
     }
+    m_qtName = name;
     m_lost = false;
     try {
         prepareSession();
@@ -256,6 +269,7 @@ void DbConnection::commit()
     }
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
+    const QList<std::pair<int, int>> announced = m_announced;
     const QString notCommitted =
         QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из сделанного в ней не записано.");
     switch (m_engine) {
@@ -294,6 +308,7 @@ void DbConnection::commit()
     }
     }
     setInTransaction(false);
+    sendAnnouncements(announced);
 }
 
 void DbConnection::rollback()
@@ -322,11 +337,47 @@ void DbConnection::rollback()
 
 void DbConnection::setInTransaction(bool open)
 {
+    // A transaction announces its own work only, and only when it is committed.
+    m_announced.clear();
     m_inTransaction = open;
     if (open)
         m_inputHold.emplace();
     else
         m_inputHold.reset();
+}
+
+void DbConnection::announce(int code, int argument)
+{
+    // What a transaction lost with the server did is not done: nobody is told of it.
+    if (m_engine != Engine::PostgreSql || m_transactionLost)
+        return;
+    const std::pair<int, int> notice(code, argument);
+    if (!m_inTransaction)
+        sendAnnouncements({notice});
+    else if (!m_announced.contains(notice))
+        m_announced.append(notice);
+}
+
+void DbConnection::sendAnnouncements(const QList<std::pair<int, int>> &notices)
+{
+    // Never a new session for a notice: it would make the action that lost the old one go on.
+    if (notices.isEmpty() || m_lost)
+        return;
+    SeatNotices::Message message;
+    message.seat = SeatNotices::seatId();
+    message.sentAtUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    for (const auto &[code, argument] : notices)
+        message.notices.append({code, argument});
+    for (const QString &payload : SeatNotices::payloads(message)) {
+        QSqlQuery query(database());
+        query.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
+        query.addBindValue(QString::fromLatin1(SeatNotices::Channel));
+        query.addBindValue(payload);
+        if (!query.exec())
+            qWarning("Tarvin: other workstations were not told of a change: %s", qPrintable(query.lastError().text()));
+    }
 }
 
 QString DbConnection::translate(const QString &sql)

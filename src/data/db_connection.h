@@ -52,6 +52,11 @@ public:
     // The SQLite handle of this connection; nullptr on the other engines.
     sqlite3 *sqliteHandle() const { return m_sqlite; }
 
+    // Tells the other workstations on this database of a notification (see seat_notices.h): at once
+    // outside a transaction, after its commit inside one, never after a rollback. Nothing on engines
+    // other than PostgreSQL. A notification that cannot be sent is lost, never an error of the sale.
+    void announce(int code, int argument);
+
     // A statement of the program's dialect as this engine runs it (cached per connection).
     QString translate(const QString &sql);
 
@@ -77,6 +82,7 @@ private:
     void reconnect();
     // No new session within the action that met the failure: only once the event loop runs again.
     void holdReconnectionUntilNextAction();
+    void sendAnnouncements(const QList<std::pair<int, int>> &notices);
 
     Engine m_engine = Engine::Odbc;
     QString m_connectionString;
@@ -92,6 +98,8 @@ private:
     bool m_transactionLost = false;
     QString m_lostText; // what the driver said when the connection broke
     std::atomic<bool> m_mayReconnect = true;
+    // What the open transaction announces once it is committed: (code, argument), each once.
+    QList<std::pair<int, int>> m_announced;
 };
 
 // The session's one connection for that string: the one already open for it, or a new one opened

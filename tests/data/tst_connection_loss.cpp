@@ -1,15 +1,18 @@
+#include "core/pause.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
 #include "data/schema.h"
+#include "data/seat_notices.h"
 #include "data/stock_ops.h"
-#include "core/pause.h"
 #include "private_postgres.h"
 #include "queued_input.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTest>
 
 // The PostgreSQL server stops while a session is open and starts again: the action during the
@@ -242,6 +245,21 @@ void TestConnectionLoss::commandsAndRecordSetsGoOnAfterTheReconnection()
     command.open(rows);
     QCOMPARE(rows.field(0).asString(), QStringLiteral("Свеча зажигания"));
     QCOMPARE(&command.connection(), session.get());
+    rows.close();
+
+    // The new session listens to the other workstations again.
+    QSqlDriver *driver = session->database().driver();
+    QVERIFY(driver->subscribedToNotifications().contains(QLatin1String(SeatNotices::Channel)));
+    QStringList heard;
+    connect(driver, &QSqlDriver::notification, this,
+            [&heard](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
+                heard << payload.toString();
+            });
+    auto other = DbConnection::open(m_shop);
+    QSqlQuery notify(other->database());
+    QVERIFY(notify.exec(QStringLiteral("SELECT pg_notify('%1', 'после перерыва')").arg(SeatNotices::Channel)));
+    QTRY_VERIFY_WITH_TIMEOUT(heard.contains(QStringLiteral("после перерыва")), 5000);
+    QCOMPARE(heard.count(QStringLiteral("после перерыва")), 1);
 }
 
 QTEST_MAIN(TestConnectionLoss)
