@@ -6,12 +6,13 @@ BUILD="$ROOT/build"
 
 # Debian packages the program needs to build and run. The pictures of the commands come from the
 # Breeze icon theme (drawn in SVG: libqt6svg6 has Qt's SVG icon engine); Tango fills in a name
-# Breeze lacks.
+# Breeze lacks. The printed pages are laid out for Times New Roman's widths: Liberation Serif has
+# the same widths (with DejaVu Serif alone, wider, the price list cuts its captions).
 RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libgl1-mesa-dev libsqlite3-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
-  breeze-icon-theme libqt6svg6 tango-icon-theme fonts-dejavu-core qt6-translations-l10n
+  breeze-icon-theme libqt6svg6 tango-icon-theme fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 # And what the tests need besides: the private headers (input queued as the window system queues
 # it); xvfb and xdotool (one suite reads the window names a real X server was given); the sqlite3
