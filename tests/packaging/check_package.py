@@ -27,6 +27,7 @@ LOADED_BY_NAME = {
     "the SQLite3 ODBC driver": "*/odbc/libsqlite3odbc*.so",
     "the Breeze icon theme": "/usr/share/icons/breeze/index.theme",
     "the Tango icon theme": "/usr/share/icons/Tango/index.theme",
+    "the Liberation fonts of the printed pages": "*/LiberationSerif-Regular.ttf",
     "the DejaVu fonts": "*/DejaVuSans.ttf",
 }
 
