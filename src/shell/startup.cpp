@@ -63,12 +63,11 @@ struct ProgramOptions
 
     explicit ProgramOptions(QCommandLineParser &parser)
     {
-        parser.setApplicationDescription(
-            QStringLiteral("Тарвин: учёт товара и продажи в магазине запчастей.\n"
-                           "Настройки — в файле /var/lib/tarvin/tarvin.reg;\n"
-                           "переменная окружения TARVIN_SETTINGS называет другой файл.\n"
-                           "Принимаются и общие параметры Qt, например -platform ИМЯ,\n"
-                           "-style ИМЯ, -display ДИСПЛЕЙ."));
+        parser.setApplicationDescription(QStringLiteral("Тарвин: учёт товара и продажи в магазине запчастей.\n"
+                                                        "Настройки — в файле /var/lib/tarvin/tarvin.reg;\n"
+                                                        "переменная окружения TARVIN_SETTINGS называет другой файл.\n"
+                                                        "Принимаются и общие параметры Qt, например -platform ИМЯ,\n"
+                                                        "-style ИМЯ, -display ДИСПЛЕЙ."));
         for (const QCommandLineOption *o : {&help, &version, &login})
             parser.addOption(*o);
     }
