@@ -1,5 +1,6 @@
 #include "command_guard.h"
 
+#include "progress.h"
 #include "tarvin_error.h"
 #include "user_prompt.h"
 
@@ -18,6 +19,8 @@ bool runGuarded(const std::function<void()> &handler)
     try {
         handler();
         return true;
+    } catch (const Progress::Cancelled &) {
+        // The user stopped the work and it undid itself: no box to tell what they know.
     } catch (const std::exception &e) {
         UserPrompt::error(errorText(e));
     } catch (...) {

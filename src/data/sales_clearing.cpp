@@ -1,5 +1,6 @@
 #include "sales_clearing.h"
 
+#include "core/progress.h"
 #include "db_command.h"
 #include "db_connection.h"
 #include "sql_text.h"
@@ -10,10 +11,13 @@ namespace {
 
 void runInOneTransaction(DbCommand &command, const QStringList &statements)
 {
+    // A cancel between the statements rolls back what the earlier ones did.
+    Progress::Task task(QStringLiteral("Очистка списка продаж…"), statements.size());
     DbTransaction transaction(command.connection());
-    for (const QString &sql : statements) {
-        command.setCommandText(sql);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        command.setCommandText(statements.at(i));
         command.execute();
+        task.advanceOrThrow(i + 1);
     }
     transaction.commit();
 }

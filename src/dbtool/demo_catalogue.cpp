@@ -1,5 +1,6 @@
 #include "demo_catalogue.h"
 
+#include "core/progress.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/demo_catalogue.h"
@@ -7,19 +8,36 @@
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
 
+namespace {
+
+// The statements below: the catalogue's, the price tags', the order sheet's.
+qint64 demoStatements(const DemoCatalogue &c)
+{
+    const qint64 goods = c.goods.size();
+    return c.countries.size() + c.producers.size() + c.suppliers.size() + c.categories.size() + 2 * goods +
+           c.incomes.size() + c.outgo.size() + 1 + (goods + 8) / 9 +
+           (c.categories.isEmpty() ? 0 : 1 + (qMin<qint64>(goods, 40) + 7) / 8);
+}
+
+} // namespace
+
 void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QDate &today)
 {
     DbCommand command(connection);
-    const auto run = [&command](const QString &sql, const QVariantList &params = {}) {
+    const DemoCatalogue catalogue = MakeDemoCatalogue(today);
+    // One step per statement; cancelling leaves the transaction to roll back.
+    Progress::Task task(QStringLiteral("Заполнение демонстрационного каталога…"), demoStatements(catalogue));
+    qint64 done = 0;
+    const auto run = [&](const QString &sql, const QVariantList &params = {}) {
         command.setCommandText(sql);
         for (const QVariant &p : params)
             command.addParameter(p);
         command.execute();
+        task.advanceOrThrow(++done);
     };
 
     // Some two thousand statements: one transaction, or full synchronous writes make it crawl.
     DbTransaction transaction(*connection);
-    const DemoCatalogue catalogue = MakeDemoCatalogue(today);
     WriteDemoCatalogue(catalogue, run);
 
     // A few articles waiting for new price tags, and an order sheet named like a category, so the

@@ -6,11 +6,15 @@
 #include "data/db_error.h"
 #include "data/odbc_environment.h"
 #include "data/schema.h"
+#include "core/progress.h"
 #include "demo_catalogue.h"
 #include "dsn_registration.h"
+#include "stock_check_command.h"
+#include "terminal_progress.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTextStream>
@@ -41,8 +45,63 @@ QString postgresConnectionString(const QString &given)
     return cs.toString();
 }
 
+// ---- --check and --repair ----
+
+bool checkRequested(const QCommandLineParser &args)
+{
+    return args.isSet(QStringLiteral("check")) || args.isSet(QStringLiteral("repair"));
+}
+
+// The database to check: --sqlite FILE, --postgres STRING or the one argument, a file or a connection
+// string ("Driver=...;...", "DSN=..."). An existing one only: a check creates nothing.
+int runCheck(const QCommandLineParser &args)
+{
+    const QStringList given = args.positionalArguments();
+    const bool sqlite = args.isSet(QStringLiteral("sqlite"));
+    const bool postgres = args.isSet(QStringLiteral("postgres"));
+    if (int(sqlite) + int(postgres) + int(!given.isEmpty()) != 1 || given.size() > 1) {
+        err() << "Укажите ровно одну базу: --sqlite ФАЙЛ, --postgres СТРОКА или ФАЙЛ-ИЛИ-СТРОКА (см. --help).\n";
+        return Usage;
+    }
+    for (const char *other : {"force", "demo", "upgrade", "register-dsn"}) {
+        if (args.isSet(QString::fromLatin1(other))) {
+            err() << "--check и --repair проверяют существующую базу и не сочетаются с --" << other << ".\n";
+            return Usage;
+        }
+    }
+    QString file = sqlite ? args.value(QStringLiteral("sqlite")) : QString();
+    QString connectionString = postgres ? postgresConnectionString(args.value(QStringLiteral("postgres"))) : QString();
+    if (!given.isEmpty()) {
+        const ConnectionString cs = ConnectionString::parse(given.first());
+        if (cs.contains(QStringLiteral("Driver")) || cs.contains(QStringLiteral("DSN")))
+            connectionString = given.first();
+        else
+            file = given.first();
+    }
+    QString shown;
+    if (connectionString.isEmpty()) {
+        const QFileInfo info(file);
+        if (!info.isFile()) {
+            err() << "Файл " << info.absoluteFilePath() << " не найден: проверять нечего.\n";
+            return Failed;
+        }
+        connectionString = sqliteConnectionString(info.absoluteFilePath());
+        shown = info.absoluteFilePath();
+    } else {
+        shown = resolveConnectionString(connectionString).description;
+    }
+    return runStockCheck(connectionString, shown, args.isSet(QStringLiteral("repair")), args.isSet(QStringLiteral("yes")),
+                         out(), err());
+}
+
 int run(const QCommandLineParser &args)
 {
+    if (args.isSet(QStringLiteral("yes")) && !args.isSet(QStringLiteral("repair"))) {
+        err() << "--yes подтверждает исправление и нужен только с --repair.\n";
+        return Usage;
+    }
+    if (checkRequested(args))
+        return runCheck(args);
     const bool sqlite = args.isSet(QStringLiteral("sqlite"));
     const bool postgres = args.isSet(QStringLiteral("postgres"));
     if (sqlite == postgres) {
@@ -85,8 +144,10 @@ int run(const QCommandLineParser &args)
 
     QString connectionString;
     QString shown;
+    bool newFile = false;
     if (sqlite) {
         const QString file = QFileInfo(args.value(QStringLiteral("sqlite"))).absoluteFilePath();
+        newFile = !QFileInfo::exists(file);
         connectionString = createSqliteDatabase(file, force);
         shown = file;
     } else {
@@ -95,10 +156,21 @@ int run(const QCommandLineParser &args)
         shown = resolveConnectionString(connectionString).description;
     }
     out() << "Создана база данных: " << shown << "\n";
+    out().flush(); // before the progress line of the catalogue
 
     if (args.isSet(QStringLiteral("demo"))) {
         auto connection = DbConnection::open(connectionString);
-        fillDemoCatalogue(connection);
+        try {
+            fillDemoCatalogue(connection);
+        } catch (const Progress::Cancelled &) {
+            // The catalogue rolled back; a file made for it goes too, so nothing half-made stays.
+            connection.reset();
+            if (newFile && QFile::remove(shown))
+                err() << "Прервано: файл " << shown << " не создан.\n";
+            else
+                err() << "Прервано: демонстрационный каталог не записан, база " << shown << " пуста.\n";
+            return Failed;
+        }
         out() << "Заполнен демонстрационный каталог.\n";
     }
     if (args.isSet(QStringLiteral("register-dsn"))) {
@@ -126,7 +198,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Создаёт новую базу данных Тарвина по сценарию определения таблиц.\n"
                        "Примеры:\n"
                        "  tarvin-db --sqlite ~/shop.db --demo --register-dsn Tarvin\n"
-                       "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk;PWD=...\""));
+                       "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk;PWD=...\"\n"
+                       "  tarvin-db --check ~/shop.db\n"
+                       "  tarvin-db --repair --yes \"Driver=PostgreSQL Unicode;Server=...;Database=shop;UID=...;PWD=...\""));
     args.addHelpOption();
     args.addOption(
         {QStringLiteral("sqlite"), QStringLiteral("Создать базу SQLite в файле ФАЙЛ."), QStringLiteral("ФАЙЛ")});
@@ -145,14 +219,35 @@ int main(int argc, char *argv[])
                     QStringLiteral("Зарегистрировать источник данных ODBC ИМЯ для созданного файла SQLite "
                                    "(драйвер SQLite3), чтобы войти в программу с DSN=ИМЯ."),
                     QStringLiteral("ИМЯ")});
+    args.addOption({QStringLiteral("check"),
+                    QStringLiteral("Проверить, что приход, расход и остаток каждого товара сходятся с его "
+                                   "приходами и продажами, и перечислить товары, у которых не сходятся. База — "
+                                   "--sqlite ФАЙЛ, --postgres СТРОКА или ФАЙЛ-ИЛИ-СТРОКА после ключа. Выход: 0 — "
+                                   "всё сходится, 1 — есть расхождения (или проверка не удалась), 2 — неверные "
+                                   "аргументы.")});
+    args.addOption({QStringLiteral("repair"),
+                    QStringLiteral("То же, затем показать, что изменится, спросить подтверждения и пересчитать "
+                                   "счётчики этих товаров по приходам и продажам одной транзакцией. Выход: 0 — "
+                                   "теперь всё сходится, 1 — исправление не подтверждено или не удалось.")});
+    args.addOption({QStringLiteral("yes"),
+                    QStringLiteral("С --repair: исправить без вопроса (для сценариев; без терминала и без --yes "
+                                   "--repair ничего не меняет).")});
+    args.addPositionalArgument(QStringLiteral("ФАЙЛ-ИЛИ-СТРОКА"),
+                               QStringLiteral("С --check и --repair: файл SQLite или строка подключения "
+                                              "(\"Driver=...;...\", \"DSN=...\")."),
+                               QStringLiteral("[ФАЙЛ-ИЛИ-СТРОКА]"));
     args.process(app);
-    if (!args.positionalArguments().isEmpty()) {
+    if (!args.positionalArguments().isEmpty() && !checkRequested(args)) {
         err() << "Лишние аргументы: " << args.positionalArguments().join(QLatin1Char(' ')) << " (см. --help).\n";
         return Usage;
     }
 
+    // A progress line on the terminal for the long work: the demo catalogue, the check, the repair.
+    TerminalProgress progress;
     try {
         return run(args);
+    } catch (const Progress::Cancelled &) {
+        err() << "Прервано: ничего не изменено.\n";
     } catch (const TarvinError &e) {
         err() << "Ошибка: " << maskSecrets(e.message()) << "\n";
     } catch (const std::exception &e) {

@@ -121,7 +121,7 @@ void TFormIncomePrint::preparePrintedList(const QString &caption, const PrintedL
     TPreViewPanel *panel = PreviewPanel;
     prepare(
         caption, [panel, doc](TPreViewPanel *sender) { drawPrintedList(panel, sender, doc); },
-        [panel, caption](TPreViewPanel *) { panel->PrintDocument(caption); });
+        [panel, doc, caption](TPreViewPanel *) { printPrintedList(panel, doc, caption); });
 }
 
 void TFormIncomePrint::showPrintedList(const QString &caption, const PrintedList &doc)

@@ -2,11 +2,13 @@
 
 #include "controls/report_list.h"
 #include "core/app_locale.h"
+#include "core/progress.h"
 #include "core/tarvin_error.h"
 #include "preview_panel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -22,7 +24,9 @@ struct Canvas
     TPreViewPanel *panel;
     bool toPrinter;
     const PrintedList &doc;
-    double typeScale = 1.0; // the drawn type's size over the printed type's
+    double typeScale = 1.0;              // the drawn type's size over the printed type's
+    Progress::Task *task = nullptr;      // on the printer: the steps laid out so far
+    QList<LaidOutPage> *pages = nullptr; // given: the texts are laid out there instead of drawn
 
     bool fitted() const { return doc.fitColumnsToPage; }
     QFont styled(QFont font, int pointSize, bool bold, bool italic) const
@@ -56,8 +60,24 @@ struct Canvas
         return fitted() ? int(std::trunc(panel->width() - width(text, font) - width(QStringLiteral("поле"), font)))
                         : fieldAlignedX(panel, text, font);
     }
-    void text(int x, int y, const QString &text) const { panel->TextOutAt(x, y, toPrinter, nullptr, text); }
+    void text(int x, int y, const QString &text) const
+    {
+        if (pages)
+            pages->last().append({x, y, panel->CanvasFont(true), text});
+        else
+            panel->TextOutAt(x, y, toPrinter, nullptr, text);
+    }
     void setFont(const QFont &font) const { panel->SetCanvasFont(font, toPrinter); }
+    // The y of the row after one drawn at y; laid out, a page that ends begins a new one.
+    int nextRow(int y) const
+    {
+        if (!pages)
+            return nextRowY(panel, toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+        if (!(panel->usablePageHeight() < y + 46))
+            return y + 15;
+        pages->append(LaidOutPage());
+        return 20;
+    }
 };
 
 // Where a text of width textWidth starts in its column: as the column is aligned on screen.
@@ -99,17 +119,20 @@ int drawRows(const Canvas &canvas, int y, const QFont &base, const QList<Printed
     const PrintedList &doc = canvas.doc;
     if (!doc.list)
         return y;
+    const qint64 measured = canvas.task ? canvas.task->total() - doc.list->rowCount() : 0;
     for (int r = 0; r < doc.list->rowCount(); ++r) {
         for (const PrintedColumn &column : columns)
             drawCell(canvas, column, y, base, doc.list->cellText(r, column.column));
-        y = nextRowY(canvas.panel, canvas.toPrinter, y, doc.nextPageMarker, doc.ignoreNewPageErrors);
+        y = canvas.nextRow(y);
+        if (canvas.task)
+            canvas.task->advanceOrThrow(measured + r + 1);
     }
     return y;
 }
 
 QList<PrintedColumn> columnsOf(const Canvas &canvas, const QFont &captionFont, const QFont &rowFont)
 {
-    return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont));
+    return printedColumns(canvas.panel, canvas.doc, canvas.printed(captionFont), canvas.printed(rowFont), canvas.task);
 }
 
 // What one fitted column needs, in logical units with its gap: for its caption and for its texts.
@@ -243,10 +266,19 @@ void drawReceiptLayout(const Canvas &canvas, const QFont &base)
     canvas.setFont(base);
 }
 
+// The columns printedColumns gives.
+qint64 printedColumnCount(const PrintedList &doc)
+{
+    qint64 count = 0;
+    for (int c = 0; c < doc.list->columnCount(); ++c)
+        count += doc.list->printWidth(c) > HiddenColumnWidth ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
-                                    const QFont &rowFont)
+                                    const QFont &rowFont, Progress::Task *task)
 {
     QList<PrintedColumn> columns;
     const TReportList *list = doc.list;
@@ -260,10 +292,14 @@ QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedLis
     if (doc.fitColumnsToPage) {
         QList<ColumnNeed> needs;
         int stretch = -1;
+        qint64 done = 0;
         for (const PrintedColumn &column : columns) {
             double widest = 0;
-            for (int r = 0; r < list->rowCount(); ++r)
+            for (int r = 0; r < list->rowCount(); ++r) {
                 widest = qMax(widest, panel->printedTextWidth(list->cellText(r, column.column), rowFont));
+                if (task)
+                    task->advanceOrThrow(++done);
+            }
             if (column.column == list->stretchColumn())
                 stretch = int(needs.size());
             const double caption = panel->printedTextWidth(list->column(column.column).caption, captionFont);
@@ -311,9 +347,12 @@ int nextRowY(TPreViewPanel *panel, bool toPrinter, int y, const QString &marker,
     return 20;
 }
 
-void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
+namespace {
+
+void drawOn(Canvas &canvas)
 {
-    Canvas canvas{panel, sender == nullptr, doc};
+    TPreViewPanel *panel = canvas.panel;
+    const PrintedList &doc = canvas.doc;
     const QFont canvasFont = panel->CanvasFont(canvas.toPrinter);
     QFont base = canvasFont;
     if (doc.fitColumnsToPage && !canvas.toPrinter) {
@@ -327,4 +366,47 @@ void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedL
     else
         drawReceiptLayout(canvas, base);
     panel->SetCanvasFont(canvasFont, canvas.toPrinter);
+}
+
+} // namespace
+
+void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc)
+{
+    Canvas canvas{panel, sender == nullptr, doc};
+    drawOn(canvas);
+}
+
+QList<LaidOutPage> layOutPrintedList(TPreViewPanel *panel, const PrintedList &doc)
+{
+    QList<LaidOutPage> pages{{}};
+    const qint64 rows = doc.list ? doc.list->rowCount() : 0;
+    const qint64 measured = doc.list && doc.fitColumnsToPage ? rows * printedColumnCount(doc) : 0;
+    Progress::Task task(QStringLiteral("Подготовка страниц к печати…"), measured + rows);
+    const TPreViewPanel::LayoutForPrinter asPrinted(*panel);
+    Canvas canvas{panel, true, doc};
+    canvas.task = &task;
+    canvas.pages = &pages;
+    drawOn(canvas);
+    return pages;
+}
+
+void printPrintedList(TPreViewPanel *panel, const PrintedList &doc, const QString &documentName)
+{
+    // A print job once begun reaches the printer whatever follows (the print system cannot take it
+    // back): the pages are laid out first, where a cancel still leaves nothing printed.
+    const QList<LaidOutPage> pages = layOutPrintedList(panel, doc);
+    const QFont canvasFont = panel->CanvasFont(true);
+    panel->PrintDocument(documentName, [&] {
+        Progress::Task task(QStringLiteral("Печать…"), pages.size(), false);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (p > 0 && !panel->NewPage() && !doc.ignoreNewPageErrors)
+                throw TarvinError(QStringLiteral("Принтер не смог начать новую страницу; печать прервана."));
+            for (const LaidOutText &t : pages.at(p)) {
+                panel->SetCanvasFont(t.font, true);
+                panel->TextOutAt(t.x, t.y, true, nullptr, t.text);
+            }
+            task.advance(p + 1);
+        }
+        panel->SetCanvasFont(canvasFont, true);
+    });
 }

@@ -2,9 +2,13 @@
 
 #include <QDate>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class TPreViewPanel;
+namespace Progress {
+class Task;
+}
 class TReportList;
 
 // What a list window prints: its texts, and the list whose shown columns and rows are printed.
@@ -37,6 +41,23 @@ struct PrintedList
 // lists. Sender given (the panel) draws the preview; no sender draws on the printer.
 void drawPrintedList(TPreViewPanel *panel, TPreViewPanel *sender, const PrintedList &doc);
 
+// One text of a page laid out for the printer, in logical units, with the printer canvas's font.
+struct LaidOutText
+{
+    int x = 0;
+    int y = 0;
+    QFont font;
+    QString text;
+};
+using LaidOutPage = QList<LaidOutText>;
+
+// The document laid out page by page as the print target prints it, nothing sent to it. Reports its
+// progress; a cancel throws Progress::Cancelled.
+QList<LaidOutPage> layOutPrintedList(TPreViewPanel *panel, const PrintedList &doc);
+// The print routine of a printed list: laid out first (a cancel there prints nothing), then drawn
+// page by page in one print job, with progress that cannot be cancelled any more.
+void printPrintedList(TPreViewPanel *panel, const PrintedList &doc, const QString &documentName);
+
 // Placement rules, in logical units; widths measured on the preview canvas in font.
 int centredX(const TPreViewPanel *panel, const QString &text, const QFont &font);
 int rightAlignedX(const TPreViewPanel *panel, const QString &text, const QFont &font);
@@ -59,6 +80,7 @@ struct PrintedColumn
 };
 
 // The shown columns as printed, from x = 25: with the list's print widths, left aligned, or fitted
-// to the page by the printed type of the captions and the rows (captionFont, rowFont).
+// to the page by the printed type of the captions and the rows (captionFont, rowFont). Measuring,
+// a task given is advanced by one per cell.
 QList<PrintedColumn> printedColumns(const TPreViewPanel *panel, const PrintedList &doc, const QFont &captionFont,
-                                    const QFont &rowFont);
+                                    const QFont &rowFont, Progress::Task *task = nullptr);

@@ -251,15 +251,35 @@ void TPreViewPanel::abandonPrintJob()
 
 void TPreViewPanel::PrintDocument(const QString &documentName)
 {
-    BeginPrintJob(documentName);
-    try {
+    PrintDocument(documentName, [this] {
         if (OnFillEvent)
             OnFillEvent(nullptr);
+    });
+}
+
+void TPreViewPanel::PrintDocument(const QString &documentName, const std::function<void()> &draw)
+{
+    BeginPrintJob(documentName);
+    try {
+        draw();
     } catch (...) {
         abandonPrintJob();
         throw;
     }
     EndPrintJob();
+}
+
+TPreViewPanel::LayoutForPrinter::LayoutForPrinter(TPreViewPanel &panel) : m_panel(panel), m_before(panel.m_jobPrinter)
+{
+    // The job's printer without its painter: measures as in the job, draws nothing.
+    if (!panel.printing())
+        panel.m_jobPrinter = panel.printTarget();
+}
+
+TPreViewPanel::LayoutForPrinter::~LayoutForPrinter()
+{
+    if (!m_panel.printing())
+        m_panel.m_jobPrinter = m_before;
 }
 
 void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentName)

@@ -84,6 +84,22 @@ public:
     bool printing() const { return m_printPainter != nullptr; }
     // The default print routine: a job, the draw routine without a sender, the end of the job.
     void PrintDocument(const QString &documentName = {});
+    // The same with a draw routine of the caller's; an error it throws abandons the job.
+    void PrintDocument(const QString &documentName, const std::function<void()> &draw);
+    // Measures as the print target will print, with no job begun: a document laid out meanwhile
+    // lies out as it would inside the job, and nothing has reached the printer yet.
+    class LayoutForPrinter
+    {
+    public:
+        explicit LayoutForPrinter(TPreViewPanel &panel);
+        ~LayoutForPrinter();
+        LayoutForPrinter(const LayoutForPrinter &) = delete;
+        LayoutForPrinter &operator=(const LayoutForPrinter &) = delete;
+
+    private:
+        TPreViewPanel &m_panel;
+        QPrinter *m_before;
+    };
     // Runs the print routine into a PDF file, with the page and scales of that file for the
     // duration, so a store without a printer still gets its paper.
     void SaveToPdf(const QString &fileName, const QString &documentName = {});

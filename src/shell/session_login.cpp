@@ -17,6 +17,7 @@
 #include "data/sql_text.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "stock_check_at_login.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,6 +113,15 @@ void SessionLogin::ALoginExecute()
                                 QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
+
+    checkStockCounters();
+}
+
+void SessionLogin::checkStockCounters()
+{
+    // Only an administrator may change the counters; a clerk is not bothered.
+    if (SessionState.IsAdministrator)
+        OfferStockRepairAtLogin(m_command);
 }
 
 void SessionLogin::warnIfRussianLettersNotFolded()

@@ -40,6 +40,8 @@ private:
     // Searches ignore letter case; a database that folds only Latin letters would miss Russian words.
     void warnIfRussianLettersNotFolded();
     void readOwner();
+    // The check of the stock counters, and the offer of their repair to an administrator.
+    void checkStockCounters();
 
     TFMainPro *m_main;
     TFLogin *m_dialog;

@@ -25,6 +25,7 @@
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "session_login.h"
+#include "widget_progress.h"
 #include "widget_prompt.h"
 
 #include <QAction>
@@ -41,6 +42,7 @@
 
 namespace {
 WidgetPromptBackend g_prompt;
+WidgetProgress g_progress;
 
 // Qt's own texts (its dialogs, the parts of --help it writes) in Russian, whatever the system's language.
 void installQtTranslation()
@@ -93,6 +95,7 @@ void prepareApplication()
     // The picture the window system shows for every window that has none of its own.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvin/icons/tarvin.svg")));
     UserPrompt::setBackend(&g_prompt);
+    Progress::setReporter(&g_progress);
 }
 
 std::unique_ptr<ProgramWindows> createProgramWindows()

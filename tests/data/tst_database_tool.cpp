@@ -33,6 +33,8 @@ private slots:
     void createsAPostgresDatabaseOnTheServer();
     void refusesADatabaseThatCannotFoldRussianLetters_data();
     void refusesADatabaseThatCannotFoldRussianLetters();
+    void checksAndRepairsTheStockCounters_data();
+    void checksAndRepairsTheStockCounters();
 
 private:
     struct Result
@@ -149,6 +151,16 @@ void TestDatabaseTool::saysWhyItFailed_data()
     QTest::newRow("server that is not there, password kept secret")
         << QStringList{"--postgres", "Server=127.0.0.1;Port=1;Database=shop;UID=clerk;PWD=Секрет1"} << 1
         << "Не удалось подключиться";
+    QTest::newRow("check of a file that is not there")
+        << QStringList{"--check", "/nonexistent/folder/shop.db"} << 1 << "не найден: проверять нечего";
+    QTest::newRow("check of two databases")
+        << QStringList{"--check", "--sqlite", "a.db", "b.db"} << 2 << "ровно одну базу";
+    QTest::newRow("check of no database") << QStringList{"--repair"} << 2 << "ровно одну базу";
+    QTest::newRow("check while making a database")
+        << QStringList{"--check", "--sqlite", "a.db", "--demo"} << 2 << "не сочетаются с --demo";
+    QTest::newRow("confirmation without a repair")
+        << QStringList{"--check", "a.db", "--yes"} << 2 << "только с --repair";
+    QTest::newRow("a database named without a check") << QStringList{"a.db"} << 2 << "Лишние аргументы";
 }
 
 void TestDatabaseTool::saysWhyItFailed()
@@ -314,6 +326,92 @@ void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters()
         QCOMPARE(existingTables(*refused), QStringList()); // nothing was made in it
     }
     maintenance->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+}
+
+void TestDatabaseTool::checksAndRepairsTheStockCounters_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("form"); // how the database is named: the option or the one argument
+    QTest::newRow("sqlite, --sqlite FILE") << int(Engine::Sqlite) << "option";
+    QTest::newRow("sqlite, FILE") << int(Engine::Sqlite) << "file";
+    QTest::newRow("sqlite, connection string") << int(Engine::Sqlite) << "string";
+    QTest::newRow("postgresql, --postgres STRING") << int(Engine::PostgreSql) << "option";
+    QTest::newRow("postgresql, connection string") << int(Engine::PostgreSql) << "string";
+}
+
+// The demo database with one article's out changed by hand: --check names that article alone and
+// exits 1; --repair without a terminal changes nothing until --yes; then it mends that article and
+// nothing else.
+void TestDatabaseTool::checksAndRepairsTheStockCounters()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, form);
+    if (!engineAvailable(Engine(engine)))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    QString cs;
+    QStringList database;
+    QString pgName;
+    if (Engine(engine) == Engine::Sqlite) {
+        const QString file = newFile();
+        QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+        cs = sqliteConnectionString(file);
+        database = form == QLatin1String("option") ? QStringList{QStringLiteral("--sqlite"), file}
+                   : form == QLatin1String("file") ? QStringList{file}
+                                                   : QStringList{QStringLiteral("Driver=SQLite3;Database=") + file};
+    } else {
+        pgName = QStringLiteral("tarvin_check_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        cs = withDatabase(qEnvironmentVariable("TARVIN_TEST_PG"), pgName);
+        const Result made = tool({QStringLiteral("--postgres"), cs, QStringLiteral("--demo")});
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        database = form == QLatin1String("option") ? QStringList{QStringLiteral("--postgres"), cs} : QStringList{cs};
+    }
+    const auto dump = [&cs] {
+        auto connection = DbConnection::open(cs);
+        DbCommand command(connection);
+        DbRecordSet rows;
+        command.setCommandText(QStringLiteral("SELECT ID, [in], [out], remainder FROM Товар ORDER BY ID"));
+        QStringList lines;
+        for (command.open(rows); !rows.eof(); rows.next())
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(rows.field(0).asString(), rows.field(1).asString(), rows.field(2).asString(),
+                              rows.field(3).asString());
+        return lines;
+    };
+    const QStringList agreed = dump();
+    Result r = tool(QStringList{QStringLiteral("--check")} + database);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("сходятся")), qPrintable(r.out));
+
+    {
+        auto connection = DbConnection::open(cs);
+        DbCommand command(connection);
+        command.setCommandText(QStringLiteral("UPDATE Товар SET [out] = [out] + 2 WHERE ID = 7"));
+        QCOMPARE(command.execute(), 1);
+    }
+    const QStringList broken = dump();
+    r = tool(QStringList{QStringLiteral("--check")} + database);
+    QCOMPARE(r.exitCode, 1);
+    const QStringList named = r.out.split(u'\n').filter(QStringLiteral("(ID "));
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains(QStringLiteral("(ID 7): расход ")), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("PWD")));
+
+    r = tool(QStringList{QStringLiteral("--repair")} + database);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("--yes")), qPrintable(r.err));
+    QCOMPARE(dump(), broken);
+
+    r = tool(QStringList{QStringLiteral("--repair"), QStringLiteral("--yes")} + database);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Исправлены счётчики товаров: 1")), qPrintable(r.out));
+    // No progress line into a log: standard error is no terminal here.
+    QVERIFY2(!r.err.contains(u'\r'), qPrintable(r.err));
+    QCOMPARE(dump(), agreed);
+    QCOMPARE(tool(QStringList{QStringLiteral("--check")} + database).exitCode, 0);
+
+    if (!pgName.isEmpty())
+        DbConnection::open(testServerMaintenance())
+            ->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(pgName));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseTool)

@@ -5,6 +5,7 @@
 #include "data/sales_clearing.h"
 #include "goods_fixture.h"
 #include "movements/clear_sale.h"
+#include "recording_progress.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -181,6 +182,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, runBranch(command, branch));
         QCOMPARE(snapshot(cs), before);
         QVERIFY(!command.connection().inTransaction());
+    }
+
+    // A cancel between the statements rolls back what the ones before did; uncancelled, each
+    // statement is one step.
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<Branch>("branch");
+        QTest::addColumn<int>("cancelAfter");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " period, after the counters")) << e << Branch::Period << 1;
+            QTest::newRow(qPrintable(e + " all sales, after the delete")) << e << Branch::AllSales << 2;
+            QTest::newRow(qPrintable(e + " reset, after the last statement")) << e << Branch::Reset << 3;
+        }
+    }
+    void cancelChangesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(Branch, branch);
+        QFETCH(int, cancelAfter);
+        const QString cs = TestDatabase::create(engine);
+        TestDatabase::exec(cs, Stock);
+        const QString before = snapshot(cs);
+        DbCommand command(cs);
+        RecordingProgress progress;
+        progress.cancelAfter = cancelAfter;
+        QVERIFY_THROWS_EXCEPTION(Progress::Cancelled, runBranch(command, branch));
+        QCOMPARE(snapshot(cs), before);
+        QVERIFY(!command.connection().inTransaction());
+        QCOMPARE(progress.begun.first().total, 3);
+        QCOMPARE(progress.ended, 1);
+
+        progress.cancelAfter = -1;
+        progress.advances.clear();
+        runBranch(command, branch);
+        QCOMPARE(progress.advances, QList<qint64>({1, 2, 3}));
+        QVERIFY(snapshot(cs) != before);
     }
 
     // The dialog's questions and checks, and what the other windows see afterwards.

@@ -4,6 +4,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "printing/form_income_print.h"
+#include "recording_progress.h"
 #include "scripted_prompt.h"
 #include "test_env.h"
 
@@ -174,6 +175,57 @@ private slots:
         QVERIFY(!second.contains(doc.title));
         QVERIFY(!second.contains(QStringLiteral("Наименование")));
         QVERIFY(!second.contains(QStringLiteral("next page")));
+    }
+
+    // A long list on the printer tells how far it is; a cancel ends the job with nothing printed and no
+    // error box. The fitted price list measures every cell before it draws the rows.
+    void aLongListCancelledPrintsNothing_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("price list, cancelled while measuring") << true << 10;
+        QTest::newRow("price list, cancelled on the second page") << true << 3 * 400 + 60;
+        QTest::newRow("sales list, cancelled on the second page") << false << 60;
+        QTest::newRow("price list, not cancelled") << true << -1;
+    }
+    void aLongListCancelledPrintsNothing()
+    {
+        QFETCH(bool, fitted);
+        QFETCH(int, cancelAfter);
+        const QString file = m_dir.filePath(QStringLiteral("cancelled.pdf"));
+        QFile::remove(file);
+        ScriptedPrompt prompt;
+        printerToFile(file);
+        TFormIncomePrint form;
+        TReportList list;
+        fillList(list, 400);
+        PrintedList doc;
+        doc.title = QStringLiteral("ПРАЙС-ЛИСТ");
+        doc.fitColumnsToPage = fitted;
+        doc.list = &list;
+        form.preparePrintedList(QStringLiteral("Предварительный просмотр печати списка цен на товар"), doc);
+        RecordingProgress progress;
+        progress.cancelAfter = cancelAfter;
+        form.PrintPages->trigger();
+        QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join(u'\n')));
+        QCOMPARE(progress.begun.first().total, fitted ? 3 * 400 + 400 : 400);
+        QVERIFY(progress.begun.first().cancellable);
+        QCOMPARE(progress.ended, progress.begun.size());
+        QVERIFY(!form.PreviewPanel->printing());
+        if (cancelAfter < 0) {
+            // Then the job, which can no longer be cancelled: one step per page.
+            QCOMPARE(progress.begun.size(), 2);
+            QVERIFY(!progress.begun.at(1).cancellable);
+            QCOMPARE(progress.advances.at(progress.begun.first().total - 1), progress.begun.first().total);
+            QCOMPARE(progress.advances.last(), progress.begun.at(1).total);
+            QVERIFY(QFile::exists(file));
+            if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+                QCOMPARE(pdfPages(file), int(progress.begun.at(1).total));
+        } else {
+            QCOMPARE(progress.begun.size(), 1);
+            QCOMPARE(progress.advances.size(), cancelAfter);
+            QVERIFY(!QFile::exists(file));
+        }
     }
 
     void savingAPdfLeavesThePreviewAsItWas()

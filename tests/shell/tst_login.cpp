@@ -112,7 +112,12 @@ private slots:
         w = createProgramWindows();
         w->main->show();
     }
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        // The session's connection goes before the application does, whichever test ran last.
+        SessionState = SessionStateData();
+    }
 
     // The run's windows besides the frame, in the order start-up makes them, all hidden until used.
     void startupCreatesTheRunWindowsInOrder()
@@ -407,6 +412,64 @@ private slots:
         d->cbDSN->setCurrentIndex(d->cbDSN->findText(p.DSN));
         QVERIFY(d->btOk->isEnabled());
         QVERIFY(RemoveDataSource(p.DSN));
+    }
+
+    // An administrator's login checks the stock counters and offers to repair what disagrees; a clerk
+    // is asked nothing and nothing changes.
+    void stockCheckAtLogin_data()
+    {
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<int>("broken"); // articles whose out was raised by hand
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("leftBroken");
+        QTest::newRow("administrator, all agree") << true << 0 << int(UserPrompt::Yes) << QStringList() << 0;
+        QTest::newRow("administrator repairs")
+            << true << 1 << int(UserPrompt::Yes)
+            << QStringList{"у 1 товара приход, расход или остаток не сходятся", "• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3",
+                           "Счётчики пересчитаны у товаров: 1."}
+            << 0;
+        QTest::newRow("administrator declines")
+            << true << 1 << int(UserPrompt::No) << QStringList{"• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3"} << 1;
+        QTest::newRow("a few named, the rest counted")
+            << true << 8 << int(UserPrompt::Yes)
+            << QStringList{"у 8 товаров приход", "• «Товар 5» (ID 5)", "… и ещё 3", "Счётчики пересчитаны у товаров: 8."} << 0;
+        QTest::newRow("clerk") << false << 2 << int(UserPrompt::Yes) << QStringList() << 2;
+    }
+    void stockCheckAtLogin()
+    {
+        QFETCH(bool, administrator);
+        QFETCH(int, broken);
+        QFETCH(int, answer);
+        QFETCH(QStringList, shown);
+        QFETCH(int, leftBroken);
+        // Ten articles with a delivery of 4 and a sale of 1 each; the first ones sold 2 more by hand.
+        QStringList fill;
+        for (int i = 1; i <= 10; ++i) {
+            const int out = i <= broken ? 3 : 1;
+            fill << QStringLiteral("INSERT INTO Товар (ID, Named, [in], [out], remainder) VALUES (%1, 'Товар %1', 4, %2, %3)")
+                        .arg(QString::number(i), QString::number(out), QString::number(4 - out))
+                 << QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (%1, 4, 1.00, '2024-01-05')")
+                        .arg(i)
+                 << QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (%1, 1, 1.00, '2024-01-06')")
+                        .arg(i);
+        }
+        TestDatabase::exec(m_cs, fill);
+        login(typedString(QStringLiteral("секрет"), QStringLiteral("секрет"))); // the administrator's password
+        ScriptedPrompt prompt;
+        prompt.answer(UserPrompt::Button(answer));
+        login(typedString(administrator ? QStringLiteral("секрет") : QString()), &prompt);
+        QCOMPARE(SessionState.IsAdministrator, administrator);
+        const QString texts = prompt.texts().join(u'\n');
+        for (const QString &part : shown)
+            QVERIFY2(texts.contains(part), qPrintable(texts));
+        if (shown.isEmpty())
+            QVERIFY2(!texts.contains(QStringLiteral("Проверка остатков")), qPrintable(texts));
+        QCOMPARE(TestDatabase::scalar(m_cs, QStringLiteral("SELECT count(*) FROM Товар WHERE [out] <> 1")).toInt(),
+                 leftBroken);
+        QCOMPARE(TestDatabase::scalar(m_cs, QStringLiteral("SELECT count(*) FROM Товар WHERE remainder <> [in] - [out]"))
+                     .toInt(),
+                 0);
     }
 };
 

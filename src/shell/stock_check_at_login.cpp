@@ -1,0 +1,68 @@
+#include "stock_check_at_login.h"
+
+#include "core/app_locale.h"
+#include "core/progress.h"
+#include "core/user_prompt.h"
+#include "data/db_command.h"
+#include "data/db_error.h"
+#include "data/stock_check.h"
+
+#include <QStringList>
+
+namespace {
+
+// The articles the question names; the rest it counts.
+constexpr int Examples = 5;
+
+// "у 1 товара", "у 21 товара", "у 5 товаров", "у 11 товаров".
+QString ofArticles(qsizetype n)
+{
+    const bool one = n % 10 == 1 && n % 100 != 11;
+    return QStringLiteral("у %1 %2").arg(appLocale().toString(n),
+                                         one ? QStringLiteral("товара") : QStringLiteral("товаров"));
+}
+
+QString question(const QList<StockDisagreement> &found)
+{
+    const QLocale locale = appLocale();
+    QStringList lines;
+    for (qsizetype i = 0; i < found.size() && i < Examples; ++i)
+        lines.append(QStringLiteral("• ") + StockDisagreementText(found.at(i)));
+    if (found.size() > Examples)
+        lines.append(QStringLiteral("… и ещё %1").arg(locale.toString(found.size() - Examples)));
+    return QStringLiteral("Проверка остатков: %1 приход, расход или остаток не сходятся с записями о приходе и "
+                          "продажах.\n\n%2\n\nПересчитать счётчики этих товаров по записям? Остальные товары не "
+                          "изменятся.")
+        .arg(ofArticles(found.size()), lines.join(u'\n'));
+}
+
+} // namespace
+
+void OfferStockRepairAtLogin(DbCommand &command)
+{
+    QList<StockDisagreement> found;
+    try {
+        found = FindStockDisagreements(command);
+    } catch (const DbError &) {
+        return; // a database that cannot be asked: nothing is known, the login goes on
+    } catch (const Progress::Cancelled &) {
+        return;
+    }
+    if (found.isEmpty())
+        return;
+    if (UserPrompt::ask(question(found), UserPrompt::Icon::Warning, UserPrompt::Yes | UserPrompt::No, UserPrompt::No) !=
+        UserPrompt::Yes)
+        return;
+    QList<int> ids;
+    for (const StockDisagreement &d : found)
+        ids.append(d.goodsId);
+    try {
+        const int changed = RepairStock(command, ids);
+        UserPrompt::information(
+            QStringLiteral("Счётчики пересчитаны у товаров: %1.").arg(appLocale().toString(changed)));
+    } catch (const DbError &e) {
+        UserPrompt::error(QStringLiteral("Счётчики не пересчитаны, ничего не изменено: ") + e.message());
+    } catch (const Progress::Cancelled &) {
+        UserPrompt::information(QStringLiteral("Пересчёт отменён, ничего не изменено."));
+    }
+}
