@@ -4,6 +4,7 @@
 #include "session_state.h"
 
 #include <QCoreApplication>
+#include <atomic>
 
 const QEvent::Type BroadcastEvent::EventType = QEvent::Type(QEvent::User + Notify::UM_BROADCAST);
 const QEvent::Type NotificationEvent::EventType = QEvent::Type(QEvent::registerEventType());
@@ -11,7 +12,24 @@ const QEvent::Type NodeMessageEvent::EventType = QEvent::Type(QEvent::registerEv
 
 namespace NotificationBus {
 
+namespace {
+// Atomic: sales on connections of other threads post too.
+std::atomic<Relay> g_relay = nullptr;
+} // namespace
+
+void setRelay(Relay relay)
+{
+    g_relay = relay;
+}
+
 void post(int code, int argument)
+{
+    if (const Relay relay = g_relay)
+        relay(code, argument);
+    postLocally(code, argument);
+}
+
+void postLocally(int code, int argument)
 {
     if (QObject *main = MainWindowHandle.data())
         QCoreApplication::postEvent(main, new BroadcastEvent(code, argument));
@@ -19,6 +37,8 @@ void post(int code, int argument)
 
 void send(int code, int argument)
 {
+    if (const Relay relay = g_relay)
+        relay(code, argument);
     if (QObject *main = MainWindowHandle.data()) {
         BroadcastEvent event(code, argument);
         QCoreApplication::sendEvent(main, &event);

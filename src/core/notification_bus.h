@@ -14,6 +14,15 @@ void send(int code, int argument);
 // window only, never broadcast.
 void postNodeMessage(int code, int parentId, int nodeId);
 
+// Queued like post(), but for this workstation's windows only: what came from another workstation,
+// and news that other workstations never heard the cause of (a sale rolled back here).
+void postLocally(int code, int argument);
+
+// Every notification that post() and send() deliver also goes to the relay, which tells the other
+// workstations of the database those that concern them (the data layer installs it).
+using Relay = void (*)(int code, int argument);
+void setRelay(Relay relay);
+
 } // namespace NotificationBus
 
 // UM_BROADCAST, addressed to the main window.

@@ -2,6 +2,34 @@
 
 namespace Notify {
 
+bool sharedBetweenSeats(int code)
+{
+    switch (code) {
+    case GoodsListChanged:
+    case GoodsDeleted:
+    case GoodsMoved:
+    case IncomeAdded:
+    case IncomeUpdated:
+    case GoodsChanged:
+    case RecalcLastSaleDate:
+    case LastSaleDate: // the day of a sale, for every seat's status line
+    case OrderLinesAdded:
+    case OrderLinesDeleted:
+    case OrderSheetNamesChanged:
+    case BasketAdded:
+    case BasketUpdated:
+    case BasketDeleted:
+    case ReceiptDeleted:
+    case ReceiptNamesChanged:
+    case ReceiptGoodsAdded:
+    case ReceiptLinesChanged:
+    case ReceiptPaid:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString name(int code)
 {
     switch (code) {

@@ -38,6 +38,11 @@ enum Code : int {
 // The transport message: the broadcast addressed to the main window.
 constexpr int UM_BROADCAST = 1025;
 
+// Whether a notification tells windows to read the database again (or, for the last sale's day, shows
+// what was written), so that the other workstations on the same database must hear of it too.
+// Window-closed notices and node messages stay with the workstation that posted them.
+bool sharedBetweenSeats(int code);
+
 // "NotifyGoodsChanged" for 1424; an empty text for a code that is not defined.
 QString name(int code);
 

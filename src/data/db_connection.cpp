@@ -3,6 +3,7 @@
 #include "connection_string.h"
 #include "db_error.h"
 #include "qt_cursor.h"
+#include "seat_notices.h"
 #include "sql_dialect.h"
 #include "sqlite_functions.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace {
@@ -46,6 +48,7 @@ constexpr int BusyTimeoutMs = 5000;
 
 std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
 {
+    SeatNotices::install();
     const ConnectionTarget target = resolveConnectionString(connectionString);
     const QString name = newConnectionName();
     std::shared_ptr<DbConnection> connection(new DbConnection);
@@ -116,6 +119,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
             registerUnicodeFunctions(connection->m_sqlite);
         } else if (target.engine == Engine::PostgreSql) {
             connection->execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            SeatNotices::listen(*connection);
         }
     } catch (const DbError &e) {
         connection.reset(); // closes and removes the Qt connection
@@ -169,6 +173,7 @@ void DbConnection::commit()
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
+    const QList<std::pair<int, int>> announced = m_announced;
     const QString notCommitted =
         QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из сделанного в ней не записано.");
     switch (m_engine) {
@@ -203,6 +208,7 @@ void DbConnection::commit()
     }
     }
     setInTransaction(false);
+    sendAnnouncements(announced);
 }
 
 void DbConnection::rollback()
@@ -224,11 +230,45 @@ void DbConnection::rollback()
 
 void DbConnection::setInTransaction(bool open)
 {
+    // A transaction announces its own work only, and only when it is committed.
+    m_announced.clear();
     m_inTransaction = open;
     if (open)
         m_inputHold.emplace();
     else
         m_inputHold.reset();
+}
+
+void DbConnection::announce(int code, int argument)
+{
+    if (m_engine != Engine::PostgreSql)
+        return;
+    const std::pair<int, int> notice(code, argument);
+    if (!m_inTransaction)
+        sendAnnouncements({notice});
+    else if (!m_announced.contains(notice))
+        m_announced.append(notice);
+}
+
+void DbConnection::sendAnnouncements(const QList<std::pair<int, int>> &notices)
+{
+    if (notices.isEmpty())
+        return;
+    SeatNotices::Message message;
+    message.seat = SeatNotices::seatId();
+    message.sentAtUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    for (const auto &[code, argument] : notices)
+        message.notices.append({code, argument});
+    for (const QString &payload : SeatNotices::payloads(message)) {
+        QSqlQuery query(database());
+        query.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
+        query.addBindValue(QString::fromLatin1(SeatNotices::Channel));
+        query.addBindValue(payload);
+        if (!query.exec())
+            qWarning("Tarvin: other workstations were not told of a change: %s", qPrintable(query.lastError().text()));
+    }
 }
 
 QString DbConnection::translate(const QString &sql)

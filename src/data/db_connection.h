@@ -42,6 +42,11 @@ public:
     // The SQLite handle of this connection; nullptr on the other engines.
     sqlite3 *sqliteHandle() const { return m_sqlite; }
 
+    // Tells the other workstations on this database of a notification (see seat_notices.h): at once
+    // outside a transaction, after its commit inside one, never after a rollback. Nothing on engines
+    // other than PostgreSQL. A notification that cannot be sent is lost, never an error of the sale.
+    void announce(int code, int argument);
+
     // A statement of the program's dialect as this engine runs it (cached per connection).
     QString translate(const QString &sql);
 
@@ -53,6 +58,7 @@ private:
     DbConnection() = default;
     void execNative(const QString &sql);
     void setInTransaction(bool open);
+    void sendAnnouncements(const QList<std::pair<int, int>> &notices);
 
     Engine m_engine = Engine::Odbc;
     QString m_connectionString;
@@ -63,6 +69,8 @@ private:
     // No click or key may start anything while this connection's transaction is open.
     std::optional<UserInputHold> m_inputHold;
     QHash<QString, QString> m_translations;
+    // What the open transaction announces once it is committed: (code, argument), each once.
+    QList<std::pair<int, int>> m_announced;
 };
 
 // The session's one connection for that string: the one already open for it, or a new one opened

@@ -112,9 +112,10 @@ void AnnounceUndoneSales(DbCommand &command, DbRecordSet &rows, const QList<int>
         if (told.contains(goodsId))
             continue;
         told.insert(goodsId);
-        NotificationBus::post(Notify::GoodsChanged, goodsId);
+        // Other workstations never heard of the undone sale: only this one's windows are told again.
+        NotificationBus::postLocally(Notify::GoodsChanged, goodsId);
     }
-    NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+    NotificationBus::postLocally(Notify::RecalcLastSaleDate, 0);
     // The status line showed the undone sale's day; it shows the last one there is (none: 0).
     int lastDay = 0;
     try {
@@ -128,7 +129,7 @@ void AnnounceUndoneSales(DbCommand &command, DbRecordSet &rows, const QList<int>
         return;
     }
     rows.close();
-    NotificationBus::post(Notify::LastSaleDate, lastDay);
+    NotificationBus::postLocally(Notify::LastSaleDate, lastDay);
 }
 
 QString LineNames(const SaleLines &lines)

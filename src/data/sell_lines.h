@@ -58,7 +58,7 @@ SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &li
                       const SaleCompletion &complete = {});
 
 // For sales that were announced and then rolled back: each article, the last sale date and its
-// status line are announced again (posted), read afresh from the database.
+// status line are announced again to this workstation's windows, read afresh from the database.
 void AnnounceUndoneSales(DbCommand &command, DbRecordSet &rows, const QList<int> &goodsIds);
 
 // The lines' names for a message: each in quotes, joined by ", ".

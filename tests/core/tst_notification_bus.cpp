@@ -145,6 +145,36 @@ private slots:
         QCOMPARE(main->nodeMessages[1], std::make_tuple(1234, 0, 9));
     }
 
+    // The relay (the other workstations) hears what post and send deliver, never a local post.
+    void relayHearsPostAndSendButNotLocalPosts_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("relayed");
+        QTest::newRow("post") << 0 << true;
+        QTest::newRow("send") << 1 << true;
+        QTest::newRow("local post") << 2 << false;
+    }
+    void relayHearsPostAndSendButNotLocalPosts()
+    {
+        QFETCH(int, way);
+        QFETCH(bool, relayed);
+        static QStringList heard;
+        heard.clear();
+        NotificationBus::setRelay(
+            [](int code, int argument) { heard << QStringLiteral("%1:%2").arg(code).arg(argument); });
+        addChild(QStringLiteral("A"));
+        if (way == 0)
+            NotificationBus::post(Notify::GoodsChanged, 8);
+        else if (way == 1)
+            NotificationBus::send(Notify::GoodsChanged, 8);
+        else
+            NotificationBus::postLocally(Notify::GoodsChanged, 8);
+        QCoreApplication::processEvents();
+        NotificationBus::setRelay(nullptr);
+        QCOMPARE(deliveryLog(), QStringList({"main:1424", "A:1424"}));
+        QCOMPARE(heard, relayed ? QStringList{QStringLiteral("1424:8")} : QStringList{});
+    }
+
     void codesHaveNames()
     {
         QCOMPARE(Notify::name(1424), QStringLiteral("NotifyGoodsChanged"));
