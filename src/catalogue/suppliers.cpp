@@ -1,6 +1,7 @@
 #include "suppliers.h"
 
 #include "controls/data_module.h"
+#include "controls/picture_label.h"
 #include "controls/report_list.h"
 #include "core/command_guard.h"
 #include "core/pause.h"
@@ -103,10 +104,10 @@ QWidget *TFormMakers::createFields()
     buttons->addWidget(btAdd);
     buttons->addWidget(btUpdate);
 
-    auto *picture = new QLabel(pane);
+    auto *picture = new PictureLabel(QSize(64, 64), [] {
+        return TDataModule1::instance() ? TDataModule1::instance()->ILMain.icon(9).pixmap(64) : QPixmap();
+    }, pane);
     picture->setObjectName(QStringLiteral("imgDecoration"));
-    if (TDataModule1::instance())
-        picture->setPixmap(TDataModule1::instance()->ILMain.icon(9).pixmap(64));
     picture->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(pane);

@@ -1,6 +1,7 @@
 #include "tuning.h"
 
 #include "controls/image_list.h"
+#include "controls/picture_label.h"
 #include "controls/window_placement.h"
 #include "core/command_guard.h"
 #include "core/session_state.h"
@@ -31,9 +32,10 @@ TFTuning::TFTuning(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Настройка \"дерева\""));
     auto *grid = new QGridLayout(this);
 
-    auto *picture = new QLabel(this);
-    QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-system"));
-    picture->setPixmap(icon.isNull() ? drawnIcon(QStringLiteral("Н"), Qt::darkGray).pixmap(48) : icon.pixmap(48));
+    auto *picture = new PictureLabel(QSize(48, 48), [] {
+        const QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-system"));
+        return icon.isNull() ? drawnIcon(QStringLiteral("Н"), Qt::darkGray).pixmap(48) : icon.pixmap(48);
+    }, this);
     grid->addWidget(picture, 0, 0, 4, 1, Qt::AlignTop);
 
     struct Row

@@ -24,8 +24,10 @@ public:
     ImageList IL_ListEx; // second tool bar of the receipts window
     ImageList IL_Tree;   // tree commands, node and state images of the category tree
 
-    // The printer that the printer set-up dialog configures; the previews print on it.
+    // The printer that the printer set-up dialog configures; the previews print on it. Opened at
+    // the first call: the print-support plugin and the print system are not asked at start-up.
     QPrinter *printer();
+    bool printerOpened() const { return m_printer != nullptr; }
     // The printer set-up dialog on the shared printer; false when cancelled.
     bool PrinterSetupExecute();
 

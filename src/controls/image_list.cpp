@@ -1,8 +1,15 @@
 #include "image_list.h"
 
+#include "icon_cache.h"
+
+#include <QApplication>
 #include <QFont>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 QIcon drawnIcon(const QString &glyph, const QColor &colour)
 {
@@ -27,14 +34,104 @@ QIcon drawnIcon(const QString &glyph, const QColor &colour)
     return icon;
 }
 
+namespace {
+
+// An entry's picture, looked up in the theme (or drawn) the first time it is drawn or named: the
+// lists hold every command's picture, and start-up shows only a few of them.
+class EntryIconEngine : public QIconEngine
+{
+public:
+    explicit EntryIconEngine(const ImageList::Entry &entry) : m_entry(entry) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (scale != 1.0 || state != QIcon::Off || m_entry.themeName.isEmpty())
+            return icon().pixmap(size, scale, mode, state);
+        QPixmap &normal = m_drawn[size];
+        if (normal.isNull()) {
+            normal = IconCache::load(m_entry.themeName, size);
+            if (normal.isNull()) {
+                if (!fromTheme())
+                    return icon().pixmap(size, 1.0, mode, state);
+                normal = icon().pixmap(size, 1.0, QIcon::Normal, QIcon::Off);
+                IconCache::store(m_entry.themeName, size, normal);
+            }
+        }
+        return mode == QIcon::Normal ? normal : styled(mode, normal);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // The theme's name; none for a drawn glyph.
+    QString iconName() override { return icon().name(); }
+    // Never null: a name the theme lacks is drawn.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("ImageListEntry"); }
+    QIconEngine *clone() const override { return new EntryIconEngine(*this); }
+
+private:
+    QIcon &icon()
+    {
+        if (!m_resolved) {
+            m_resolved = true;
+            m_icon = m_entry.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(m_entry.themeName);
+            m_fromTheme = !m_icon.isNull();
+            if (!m_fromTheme)
+                m_icon = drawnIcon(m_entry.glyph, m_entry.colour);
+        }
+        return m_icon;
+    }
+    bool fromTheme()
+    {
+        icon();
+        return m_fromTheme;
+    }
+    // A disabled or selected picture as the theme's own icons make it from the normal one.
+    static QPixmap styled(QIcon::Mode mode, const QPixmap &normal)
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return normal;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+    }
+
+    ImageList::Entry m_entry;
+    bool m_resolved = false;
+    bool m_fromTheme = false;
+    QIcon m_icon;
+    // The normal pictures drawn so far, by size.
+    QHash<QSize, QPixmap> m_drawn;
+};
+
+} // namespace
+
 ImageList::ImageList(const QList<Entry> &entries)
 {
-    for (const Entry &e : entries) {
-        QIcon icon = e.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(e.themeName);
-        if (icon.isNull())
-            icon = drawnIcon(e.glyph, e.colour);
-        m_icons.append(icon);
-    }
+    // Copies of an icon share its engine, so each entry is looked up once however many commands show it.
+    for (const Entry &e : entries)
+        m_icons.append(QIcon(new EntryIconEngine(e)));
 }
 
 QIcon ImageList::icon(int index) const

@@ -5,8 +5,8 @@
 #include <QString>
 
 // An indexed list of images, as the commands and tree nodes refer to them by number.
-// Images come from the installed icon theme; a missing one is drawn, so a bare X server
-// still shows a recognisable picture.
+// Images come from the installed icon theme, looked up when first drawn; a missing one is drawn,
+// so a bare X server still shows a recognisable picture.
 class ImageList
 {
 public:

@@ -1,6 +1,7 @@
 #include "about_box.h"
 
 #include "controls/link_label.h"
+#include "controls/picture_label.h"
 #include "core/command_guard.h"
 #include "core/shell_open.h"
 #include "core/user_prompt.h"
@@ -137,9 +138,8 @@ TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent)
 
 QWidget *TFormAbout::createPicture()
 {
-    imgPicture = new QLabel(this);
+    imgPicture = new PictureLabel(QSize(PictureWidth, PictureHeight), aboutPicture, this);
     imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    imgPicture->setPixmap(aboutPicture());
     imgPicture->setFixedSize(PictureWidth, PictureHeight);
     // The name over the bottom of the picture, in the info-tip colour over a black copy of itself
     // two pixels to the right and one up.

@@ -140,7 +140,13 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(doPrint, &QAction::triggered, this, [this] { runGuarded([this] { doPrintExecute(); }); });
     connect(savePdf, &QAction::triggered, this, [this] { runGuarded([this] { savePdfExecute(); }); });
 
-    FitToPrinter();
+    // A printer already open is asked now; otherwise the first showing or printing asks it.
+    if (dm && dm->printerOpened()) {
+        FitToPrinter();
+    } else {
+        doPrint->setEnabled(false);
+        setPrinter->setEnabled(false);
+    }
 }
 
 TFormPreView::~TFormPreView() = default;
@@ -154,6 +160,7 @@ void TFormPreView::FitToPrinter()
 {
     TDataModule1 *dm = TDataModule1::instance();
     const std::optional<PrinterPage> page = dm ? askPrinterPage(dm->printer()) : std::nullopt;
+    m_fitted = true;
     m_printerAnswered = page.has_value();
     if (page) {
         ScaleX = double(page->width) / kPageWidth;
@@ -171,6 +178,7 @@ void TFormPreView::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         centreOverOwner(this);
+    ensureFitted();
     QWidget::showEvent(event);
     const int stored = ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::PreviewPercent, true);
     m_storedPercent = stored;
@@ -349,6 +357,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
 void TFormPreView::doPrintExecute()
 {
     TDataModule1 *dm = TDataModule1::instance();
+    ensureFitted();
     if (!dm || !m_printerAnswered)
         return;
     printTags(dm->printer(), ScaleX, ScaleY);

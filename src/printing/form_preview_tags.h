@@ -90,6 +90,12 @@ public:
     void printTags(QPrinter *printer, double scaleX, double scaleY);
     // Asks the shared printer again: scales, PageHeight and the printing actions.
     void FitToPrinter();
+    // Fits once: a window made before the printer was opened asks it when first shown or printing.
+    void ensureFitted()
+    {
+        if (!m_fitted)
+            FitToPrinter();
+    }
 
     // The layout of the last drawing.
     int columns() const { return m_columns; }
@@ -129,6 +135,7 @@ private:
     int m_drawnPercent = 0;
     int m_storedPercent = -1;
     bool m_printerAnswered = false;
+    bool m_fitted = false;
     QList<DrawnTag> *m_recorder = nullptr;
     QList<int> *m_pageLines = nullptr;
 };

@@ -26,7 +26,12 @@ TPreViewPanel::TPreViewPanel(QWidget *parent) : QWidget(parent)
     m_previewFont = pageFont;
     // The printer canvas never gets a font of its own; it starts with the page font.
     m_printerFont = pageFont;
-    FitToPrinter();
+    // A printer already open is asked now; otherwise the first showing or print job asks it.
+    TDataModule1 *dm = TDataModule1::instance();
+    if (dm && dm->printerOpened())
+        FitToPrinter();
+    else
+        setFixedSize(PortraitWidth, PortraitHeight);
 }
 
 TPreViewPanel::~TPreViewPanel()
@@ -42,6 +47,7 @@ void TPreViewPanel::FitToPrinter()
 
 void TPreViewPanel::FitToPage(const std::optional<PrinterPage> &page)
 {
+    m_fitted = true;
     m_printerAnswered = page.has_value();
     m_pageResolution = page ? page->resolution : 0;
     m_pdfPointSize = 0; // its page follows the orientation
@@ -203,6 +209,7 @@ void TPreViewPanel::BeginPrintJob(const QString &documentName)
 {
     if (printing())
         EndPrintJob();
+    ensureFitted();
     QPrinter *printer = printTarget();
     if (!printer)
         throw TarvinError(QStringLiteral("Принтер не доступен: печать невозможна."));
@@ -284,6 +291,8 @@ TPreViewPanel::LayoutForPrinter::~LayoutForPrinter()
 
 void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentName)
 {
+    // The scales restored after the job are the printer's.
+    ensureFitted();
     TDataModule1 *dm = TDataModule1::instance();
     const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     std::unique_ptr<QPrinter> pdf = makePdfPrinter(fileName, dm ? dm->printer() : nullptr, orientation);
@@ -307,6 +316,12 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
         OnPrintEvent(this);
     else
         PrintDocument(documentName);
+}
+
+void TPreViewPanel::showEvent(QShowEvent *event)
+{
+    ensureFitted();
+    QWidget::showEvent(event);
 }
 
 void TPreViewPanel::paintEvent(QPaintEvent *event)

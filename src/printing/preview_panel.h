@@ -43,6 +43,12 @@ public:
 
     // Sizes the panel after the shared printer and sets the scales and PageHeight.
     void FitToPrinter();
+    // Fits once: a panel made before the printer was opened asks it when first shown or printed.
+    void ensureFitted()
+    {
+        if (!m_fitted)
+            FitToPrinter();
+    }
     // The same for a page the caller knows; none means no printer could be asked (then the page
     // takes the orientation the shared printer is set to).
     void FitToPage(const std::optional<PrinterPage> &page);
@@ -127,12 +133,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void abandonPrintJob();
     void drawText(QPainter *painter, const QFont &font, int x, int y, const QString &text) const;
 
     bool m_printerAnswered = false;
+    bool m_fitted = false;
     // A printed point in logical units.
     double printedPointSize() const;
     int m_pageResolution = 0;          // of the page fitted to; 0 when not known

@@ -26,18 +26,25 @@
 #include <QLineEdit>
 
 SessionLogin::SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree)
-    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_odbc(std::make_unique<TODBCEnvironment>())
+    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree)
 {
     setObjectName(QStringLiteral("SessionLogin"));
 }
 
 SessionLogin::~SessionLogin() = default;
 
+TODBCEnvironment *SessionLogin::ODBCEnv()
+{
+    if (!m_odbc)
+        m_odbc = std::make_unique<TODBCEnvironment>();
+    return m_odbc.get();
+}
+
 void SessionLogin::ALoginExecute()
 {
     SettingsStore *settings = SessionState.Settings;
     // 1-2: the dialog's environment and what the settings remember.
-    m_dialog->Environment = m_odbc.get();
+    m_dialog->Environment = ODBCEnv();
     m_dialog->edPath->setText(ReadSettingString(settings, Settings::Key, Settings::DataBase, true));
     m_dialog->PresetDSN = ReadSettingString(settings, Settings::Key, Settings::DSN, true);
     m_dialog->PresetProvider = ReadSettingString(settings, Settings::Key, Settings::Provider, true);

@@ -20,7 +20,8 @@ public:
     SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree);
     ~SessionLogin() override;
 
-    TODBCEnvironment *ODBCEnv() const { return m_odbc.get(); }
+    // The driver manager's environment, made at the first call: start-up does no database work.
+    TODBCEnvironment *ODBCEnv();
 
     void ALoginExecute();
     void RecalcLastSaleDate();

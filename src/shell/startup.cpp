@@ -11,6 +11,7 @@
 #include "core/command_guard.h"
 #include "core/session_state.h"
 #include "core/version_info.h"
+#include "exit_when_shown.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "movements/clear_sale.h"
@@ -187,6 +188,7 @@ int runTarvin(int argc, char **argv)
         return 2;
     }
     auto windows = createProgramWindows();
+    exitWhenShownIfAsked(windows->main.get());
     windows->main->show();
     if (parser.isSet(options.login)) {
         QAction *login = windows->main->ALogin;

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// What every suite needs: no pauses, a settings file of its own in a temporary folder
-// (never the machine's), and the Russian locale for money and dates.
+// What every suite needs: no pauses, a settings file and a cache folder of its own in a temporary
+// folder (never the machine's or the user's), and the Russian locale for money and dates.
 class TestEnvironment
 {
 public:

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// The theme's pictures as drawn, kept between runs in the user's cache folder: start-up draws the
+// tool bars from small PNG files instead of reading the theme's index and parsing its SVG files
+// again. The folder is named after the dates of the installed themes' index and cache files and
+// Qt's version, so an update of a theme (or of Qt) starts afresh. Normal pictures only, at one
+// device pixel to the pixel; the other modes are made from them as Qt makes them.
+namespace IconCache {
+// None when that picture is not kept (or cannot be read).
+QPixmap load(const QString &name, const QSize &size);
+// Keeps it for the next run; a folder that cannot be written keeps nothing.
+void store(const QString &name, const QSize &size, const QPixmap &pixmap);
+} // namespace IconCache
