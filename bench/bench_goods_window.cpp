@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCatalogue = 50000;
 constexpr int kCategory = 10000; // articles of category 1
-const int kRuns = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 7;
+const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 9);
 
 void createCatalogue(const QString &cs)
 {
@@ -54,23 +54,33 @@ void createCatalogue(const QString &cs)
     t.commit();
 }
 
-// The database's part: the statement run and each of its nine values read.
+// The database's part: the statement run and each of its nine values read through the data layer
+// the cheapest way it offers: the five texts as views of the engine's own text, the others as values.
+qint64 touched = 0;
 int readListing(DbCommand &c, DbRecordSet &rows, const QString &order)
 {
     c.setCommandText(TFormGoodsList::listingStatement(1) + order);
     c.open(rows);
     int n = 0;
-    for (; !rows.eof(); rows.next(), ++n)
-        for (int f = 0; f < 9; ++f)
-            rows.field(f).value();
+    for (; !rows.eof(); rows.next(), ++n) {
+        for (int f : {0, 7, 1, 2, 3}) {
+            const DbTextView text = rows.textView(f);
+            touched += text.isUtf8 ? text.utf8.size() : text.text.size();
+        }
+        for (int f : {4, 5, 6, 8})
+            touched += rows.field(f).value().isNull();
+    }
     rows.close();
     return n;
 }
 
-double median(QList<double> v)
+// The median of the values, with their least and greatest.
+QString medianOf(QList<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
+    return QStringLiteral("%1 (min %2, max %3)")
+        .arg(QString::number(v.at(v.size() / 2), 'f', 2), QString::number(v.first(), 'f', 2),
+             QString::number(v.last(), 'f', 2));
 }
 
 } // namespace
@@ -93,27 +103,34 @@ int main(int argc, char **argv)
     DbCommand command(cs);
     DbRecordSet rows;
 
-    QList<double> statement, window;
+    // One listing of each first: the statement's first preparation and the list's first layout.
+    readListing(command, rows, QStringLiteral(" ORDER BY 1 ASC"));
+    list.showCategory(1);
+
+    // Statement and window take turns, so a busy machine slows both alike.
+    QList<double> statement, window, ratio;
     for (int run = 0; run < kRuns; ++run) {
-        // The window alternates the direction with every listing; the reference follows it.
-        const QString order = run % 2 == 0 ? QStringLiteral(" ORDER BY 1 ASC") : QStringLiteral(" ORDER BY 1 DESC");
+        // The window lists the category it is given in the order on show, ascending by name.
+        const QString order = QStringLiteral(" ORDER BY 1 ASC");
         QElapsedTimer t;
         t.start();
         const int read = readListing(command, rows, order);
         statement << t.nsecsElapsed() / 1e6;
+        // The listing paints the rows of the one before when it processes the pending events: a
+        // listing's time holds one painting of the list.
         t.restart();
         list.showCategory(1);
         window << t.nsecsElapsed() / 1e6;
+        ratio << window.last() / statement.last();
         if (read != kCategory || list.ListView->rowCount() != kCategory)
             qFatal("expected %d rows, read %d, listed %d", kCategory, read, list.ListView->rowCount());
     }
-    const double s = median(statement);
-    const double w = median(window);
     QTextStream out(stdout);
     out << "goods list, " << kCategory << " of " << kCatalogue << " articles, median of " << kRuns << " runs\n";
-    out << "  listing statement, rows read: " << QString::number(s, 'f', 1) << " ms\n";
-    out << "  goods list listing:           " << QString::number(w, 'f', 1) << " ms\n";
-    out << "  ratio window / statement:     " << QString::number(w / s, 'f', 2) << "\n";
+    out << "  listing statement, rows read: " << medianOf(statement) << " ms\n";
+    out << "  goods list listing:           " << medianOf(window) << " ms\n";
+    out << "ratio window / statement: " << medianOf(ratio) << "\n";
+    out.flush();
     SessionState = SessionStateData(); // the connection closes while the application still runs
     return 0;
 }

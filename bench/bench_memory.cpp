@@ -9,7 +9,7 @@
 // handed back to the system (malloc_trim) and the peak is reset (/proc/self/clear_refs) before
 // the list is opened, so the list's growth and peak are not hidden in, or raised by, the fill.
 // Then the list is read again a few times, as after a change of the goods or a click on a
-// column, since a listing holds the old rows until the new ones are read.
+// column: a relisting's peak should stay close to the size the program settles at.
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
 #include "controls/report_list.h"
@@ -41,7 +41,16 @@
 
 namespace {
 
-constexpr int kMoreListings = 5;
+const int kRelistings = std::max(7, qEnvironmentVariableIntValue("BENCH_RUNS"));
+
+// The median of the values, with their least and greatest.
+QString medianOf(QList<double> v, int decimals)
+{
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 (min %2, max %3)")
+        .arg(QString::number(v.at(v.size() / 2), 'f', decimals), QString::number(v.first(), 'f', decimals),
+             QString::number(v.last(), 'f', decimals));
+}
 
 // ---- memory of this process, in kB ----
 
@@ -356,23 +365,26 @@ int main(int argc, char **argv)
     malloc_trim(0);
     const Memory listTrimmed = readMemory();
 
-    // The same list read again, as after a change of the goods or a click on a column: the old
-    // rows stay until the new ones are read.
-    resetPeak();
-    list->ListGoodsExecute();
-    settle();
-    const Memory relisted = readMemory();
-    // A few more: the freed rows of each listing stay with the allocator, scattered between
-    // the live ones, so the process settles above its first listing.
-    for (int i = 0; i < kMoreListings; ++i) {
+    // The same list read again, as after a change of the goods or a click on a column, several
+    // times: each relisting's peak, and the size the program settles at with the new rows.
+    QList<double> perRowRuns, peakRuns;
+    Memory relisted, settled, settledTrimmed;
+    for (int run = 0; run < kRelistings; ++run) {
+        malloc_trim(0);
+        resetPeak();
         list->ListGoodsExecute();
         settle();
+        settled = readMemory();
+        if (run == 0)
+            relisted = settled;
+        malloc_trim(0);
+        settledTrimmed = readMemory();
+        const qint64 size = std::max<qint64>(1, settledTrimmed.rss - beforeList.rss);
+        perRowRuns << double(size) * 1024 / std::max(rows, 1);
+        peakRuns << double(settled.hwm - beforeList.rss) / size;
+        if (list->ListView->rowCount() != rows)
+            qFatal("listed again %d rows instead of %d", list->ListView->rowCount(), rows);
     }
-    const Memory settled = readMemory();
-    malloc_trim(0);
-    const Memory settledTrimmed = readMemory();
-    if (list->ListView->rowCount() != rows)
-        qFatal("listed again %d rows instead of %d", list->ListView->rowCount(), rows);
 
     auto perRow = [rows](qint64 kb) { return qint64(double(kb) * 1024 / std::max(rows, 1)); };
     out << "memory of the program, " << articles << " articles, goods list of \"" << node->text(0) << "\" (" << rows
@@ -389,7 +401,7 @@ int main(int argc, char **argv)
     line(peakReset ? "goods list open (peak since)" : "goods list open", afterList);
     line("  freed heap handed back", listTrimmed);
     line(peakReset ? "listed again (peak since)" : "listed again", relisted);
-    line(QStringLiteral("listed %1 times more").arg(kMoreListings), settled);
+    line(QStringLiteral("listed %1 times (peak since)").arg(kRelistings), settled);
     line("  freed heap handed back", settledTrimmed);
     if (fillInChild)
         out << "  the child's own peak while filling: " << mb(childPeak) << "\n";
@@ -410,6 +422,10 @@ int main(int argc, char **argv)
         << " times the reference\n";
     out << "  program with the list / reference: " << QString::number(double(afterList.rss) / start.rss, 'f', 2)
         << " (VmRSS)\n";
+    // Over the relistings: the list's part of the program (VmRSS with the list, freed heap handed
+    // back, less VmRSS before the list opened) and each relisting's peak against it.
+    out << "  relisting peak / settled size: " << medianOf(peakRuns, 2) << ", " << kRelistings << " relistings\n";
+    out << "bytes per listed row: " << medianOf(perRowRuns, 0) << "\n";
     out.flush();
 
     if (rows != biggest)

@@ -1,5 +1,8 @@
 // The category tree on 20 000 categories under 200 roots: reading the root level and expanding every
 // root once, against running the same statements through the data layer and reading their rows.
+// Runs alternate; the ratio is the median of the runs' ratios.
+#include "bench_ratio.h"
+#include "controls/image_list.h"
 #include "controls/tree_view_ado.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
@@ -9,13 +12,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
 
 namespace {
 
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
-constexpr int kRuns = 5;
+constexpr int kRuns = 11;
 
 void fill(const QString &cs)
 {
@@ -41,12 +43,6 @@ void fill(const QString &cs)
     transaction.commit();
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,9 +53,13 @@ int main(int argc, char **argv)
     const QString cs = createSqliteDatabase(dir.filePath(QStringLiteral("tree.db")));
     fill(cs);
 
+    // The tree with node images, as the main window's pane has them.
+    const ImageList images({{QString(), QStringLiteral("▸"), Qt::darkYellow}, {QString(), QStringLiteral("▾"), Qt::darkYellow}});
     TTreeViewADO tree;
+    tree.setImages(&images);
     tree.setConnectionString(cs);
     QList<double> treeTimes, dbTimes;
+    RunRatios ratio;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
@@ -68,38 +68,48 @@ int main(int argc, char **argv)
             tree.topLevelItem(i)->setExpanded(true);
         treeTimes << t.nsecsElapsed() / 1e6;
 
-        // The database's own time: the same statements, their rows read field by field.
+        // The database's own time: the same statements, their rows read field by field, each field
+        // found by name once per statement as the tree finds it.
         DbCommand command(cs);
         DbRecordSet rows;
         t.restart();
         QList<int> roots;
         command.setCommandText(tree.rootQuery());
         command.open(rows);
+        const int id = rows.fieldPosition(QStringLiteral("ID"));
+        const int name = rows.fieldPosition(QStringLiteral("NAMED"));
+        const int children = rows.fieldPosition(QStringLiteral("Children"));
         for (; !rows.eof(); rows.next()) {
-            roots << rows.field(QStringLiteral("ID")).asInteger();
-            rows.field(QStringLiteral("NAMED")).asString();
-            rows.field(QStringLiteral("Children")).asInteger();
+            roots << rows.field(id).asInteger();
+            rows.field(name).asString();
+            rows.field(children).asInteger();
         }
         rows.close();
         for (int root : roots) {
             command.setCommandText(tree.childQuery(root));
             command.open(rows);
+            if (rows.eof())
+                continue;
+            const int childId = rows.fieldPosition(QStringLiteral("ID"));
+            const int childName = rows.fieldPosition(QStringLiteral("NAMED"));
+            const int grandchildren = rows.fieldPosition(QStringLiteral("Children"));
             for (; !rows.eof(); rows.next()) {
-                rows.field(QStringLiteral("ID")).asInteger();
-                rows.field(QStringLiteral("NAMED")).asString();
-                rows.field(QStringLiteral("Children")).asInteger();
+                rows.field(childId).asInteger();
+                rows.field(childName).asString();
+                rows.field(grandchildren).asInteger();
             }
             rows.close();
         }
         dbTimes << t.nsecsElapsed() / 1e6;
+        ratio.add(treeTimes.last(), dbTimes.last());
     }
     int nodes = tree.topLevelItemCount();
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
         nodes += tree.topLevelItem(i)->childCount();
-    const double treeMs = median(treeTimes), dbMs = median(dbTimes);
-    QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once)\n"
-                        << "tree, root level and one expansion each: " << treeMs << " ms\n"
-                        << "the same statements through the data layer: " << dbMs << " ms\n"
-                        << "ratio tree / database: " << treeMs / dbMs << "\n";
-    return 0;
+    QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once), " << kRuns
+                        << " alternating runs\n"
+                        << "tree, root level and one expansion each: " << RunRatios::median(treeTimes) << " ms\n"
+                        << "the same statements through the data layer: " << RunRatios::median(dbTimes) << " ms\n"
+                        << "ratio tree / database: " << ratio.text() << "\n";
+    return nodes == 20000 ? 0 : 1;
 }

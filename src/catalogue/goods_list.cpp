@@ -21,8 +21,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHash>
-#include <QSet>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -257,32 +255,26 @@ bool TFormGoodsList::listGoods(const QString &orderBy)
     processPendingEvents();
     WidgetWaitCursor wait(ListView);
 
-    // The rows go straight into the list's side buffer, which reaches the screen only when all were
-    // read: a statement that fails half way leaves the old rows standing.
-    // Formatting money costs more than reading the row, and a category repeats its prices and its
-    // producers a lot: each distinct text is made once and shared by the rows.
-    QHash<qint64, QString> priceTexts;
-    auto priceText = [&priceTexts](const Money &price) {
-        auto it = priceTexts.find(price.units());
-        if (it == priceTexts.end())
-            it = priceTexts.insert(price.units(), formatMoney(price));
-        return *it;
-    };
-    QSet<QString> producers;
-    auto shared = [&producers](const QString &text) { return *producers.insert(text); };
+    // The rows go from the record set straight into the list's compact rows: texts as the database
+    // holds them, the price as a sum and the stock as a number, made into text when shown.
     ListView->beginFill(true);
     try {
         m_command.setCommandText(listingStatement(m_category) + orderBy);
         m_command.open(m_rows);
-        QString cells[ColumnCount];
+        // The statement ran: the old rows go before the new ones are read, so a relisting does not
+        // hold both. A failure from here on leaves the rows read before it.
+        ListView->releaseOldRows();
+        constexpr int Texts[] = {0, 7, 1, 2, 3}; // Named, PNamed, N1, N2, N3: the first five columns
+        DbTextView texts[std::size(Texts)];
+        ReportCell cells[ColumnCount];
         for (; !m_rows.eof(); m_rows.next()) {
-            cells[ColNamed] = m_rows.field(0).asString();
-            cells[ColProducer] = shared(m_rows.field(7).asString());
-            cells[ColN1] = m_rows.field(1).asString();
-            cells[ColN2] = m_rows.field(2).asString();
-            cells[ColN3] = m_rows.field(3).asString();
-            cells[ColPrice] = priceText(m_rows.field(4).asMoney());
-            cells[ColRemainder] = m_rows.field(5).asString();
+            for (size_t i = 0; i < std::size(Texts); ++i) {
+                texts[i] = m_rows.textView(Texts[i]);
+                cells[i] = ReportCell::of(texts[i]);
+            }
+            cells[ColPrice] = ReportCell::money(m_rows.field(4).asMoney());
+            const DbField remainder = m_rows.field(5);
+            cells[ColRemainder] = remainder.isNull() ? ReportCell() : ReportCell::number(remainder.asInteger());
             ListView->appendRowCells(cells, ColumnCount, m_rows.field(6).asInteger(),
                                      m_rows.field(8).isNull() ? -1 : PriceTagMark);
         }

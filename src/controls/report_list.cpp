@@ -157,18 +157,8 @@ void TReportList::measureContent()
     for (int c = 0; c < columns; ++c) {
         if (c == stretch || m_model->column(c).width <= ReportListModel::HiddenColumnWidth)
             continue;
-        QList<std::pair<qsizetype, int>> longest; // (length, row), shortest first
-        for (int r = 0; r < rows; ++r) {
-            const qsizetype length = m_model->cell(r, c).size();
-            if (longest.size() == Candidates && length <= longest.first().first)
-                continue;
-            const auto at = std::lower_bound(longest.begin(), longest.end(), std::make_pair(length, r));
-            longest.insert(at, std::make_pair(length, r));
-            if (longest.size() > Candidates)
-                longest.removeFirst();
-        }
         int widest = 0;
-        for (const auto &[length, row] : longest)
+        for (int row : m_model->longestRows(c, Candidates))
             widest = qMax(widest, itemDelegate()->sizeHint(option, m_model->index(row, c)).width());
         m_contentWidths[c] = widest;
     }

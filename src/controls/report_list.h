@@ -73,6 +73,11 @@ public:
     {
         m_model->appendRowCells(cells, count, id, stateImage);
     }
+    void appendRowCells(const ReportCell *cells, int count, int id = 0, int stateImage = -1)
+    {
+        m_model->appendRowCells(cells, count, id, stateImage);
+    }
+    void releaseOldRows() { m_model->releaseOldRows(); }
     void endFill() { m_model->endFill(); }
     void cancelFill() { m_model->cancelFill(); }
     void clear() { m_model->clear(); }

@@ -3,15 +3,19 @@
 #include "image_list.h"
 
 #include <QIcon>
+#include <QVarLengthArray>
 
 ReportListModel::ReportListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ReportListModel::setColumns(const QList<Column> &columns)
 {
-    beginResetModel();
+    if (!m_released)
+        beginResetModel();
     m_columns = columns;
-    m_rows.clear();
-    m_pending.clear();
+    m_rows = ReportRows(stride());
+    m_pending = ReportRows(stride());
+    m_filling = false;
+    m_released = false;
     endResetModel();
 }
 
@@ -22,47 +26,69 @@ void ReportListModel::addColumn(const Column &column)
     setColumns(columns);
 }
 
-void ReportListModel::appendTo(Storage &s, const QString &caption, const QStringList &subItems, int id, int image) const
+namespace {
+
+// The cells of a row given as caption and sub-items.
+QVarLengthArray<ReportCell, 16> rowCells(const QString &caption, const QStringList &subItems)
 {
-    const int n = stride();
-    s.cells.append(caption);
-    for (int i = 1; i < n; ++i)
-        s.cells.append(i - 1 < subItems.size() ? subItems.at(i - 1) : QString());
-    s.ids.append(id);
-    s.images.append(image);
+    QVarLengthArray<ReportCell, 16> cells;
+    cells.append(ReportCell(caption));
+    for (const QString &text : subItems)
+        cells.append(ReportCell(text));
+    return cells;
 }
+
+} // namespace
 
 int ReportListModel::addRow(const QString &caption, const QStringList &subItems, int id, int stateImage)
 {
     if (m_filling) {
         appendRow(caption, subItems, id, stateImage);
-        return (m_replace ? 0 : rows()) + int(m_pending.ids.size()) - 1;
+        return (m_replace ? 0 : rows()) + m_pending.rows() - 1;
     }
     const int row = rows();
+    const auto cells = rowCells(caption, subItems);
     beginInsertRows({}, row, row);
-    appendTo(m_rows, caption, subItems, id, stateImage);
+    m_rows.append(cells.constData(), int(cells.size()), id, stateImage);
     endInsertRows();
     return row;
 }
 
 void ReportListModel::beginFill(bool replace, int expectedRows)
 {
-    m_pending.clear();
+    if (m_released) // a fill that never ended
+        endFill();
+    m_pending = ReportRows(stride());
     m_filling = true;
     m_replace = replace;
     if (expectedRows > 0) {
-        m_pending.cells.reserve(qsizetype(expectedRows) * stride());
-        m_pending.ids.reserve(expectedRows);
-        m_pending.images.reserve(expectedRows);
+        ReportRows::Sizes sizes;
+        sizes.rows = expectedRows;
+        sizes.cells = qsizetype(expectedRows) * stride();
+        m_pending.reserve(sizes);
     }
+}
+
+void ReportListModel::releaseOldRows()
+{
+    if (!m_filling || !m_replace || m_released)
+        return;
+    const ReportRows::Sizes sizes = m_rows.sizes();
+    beginResetModel();
+    m_released = true;
+    m_rows = ReportRows(stride());
+    // The new rows take the room the old ones took, grown once rather than step by step.
+    if (m_pending.isEmpty())
+        m_pending.reserve(sizes);
 }
 
 void ReportListModel::cancelFill()
 {
-    m_pending.clear();
-    m_pending.cells.squeeze();
-    m_pending.ids.squeeze();
-    m_pending.images.squeeze();
+    if (m_released) {
+        endFill();
+        return;
+    }
+    m_pending = ReportRows(stride());
     m_filling = false;
 }
 
@@ -72,23 +98,28 @@ void ReportListModel::appendRow(const QString &caption, const QStringList &subIt
         addRow(caption, subItems, id, stateImage);
         return;
     }
-    appendTo(m_pending, caption, subItems, id, stateImage);
+    const auto cells = rowCells(caption, subItems);
+    m_pending.append(cells.constData(), int(cells.size()), id, stateImage);
 }
 
 void ReportListModel::appendRowCells(const QString *cells, int count, int id, int stateImage)
 {
-    if (!m_filling) {
-        QStringList sub;
-        for (int i = 1; i < count; ++i)
-            sub.append(cells[i]);
-        addRow(count > 0 ? cells[0] : QString(), sub, id, stateImage);
+    QVarLengthArray<ReportCell, 16> row;
+    for (int i = 0; i < count; ++i)
+        row.append(ReportCell(cells[i]));
+    appendRowCells(row.constData(), count, id, stateImage);
+}
+
+void ReportListModel::appendRowCells(const ReportCell *cells, int count, int id, int stateImage)
+{
+    if (m_filling) {
+        m_pending.append(cells, count, id, stateImage);
         return;
     }
-    const int n = stride();
-    for (int i = 0; i < n; ++i)
-        m_pending.cells.append(i < count ? cells[i] : QString());
-    m_pending.ids.append(id);
-    m_pending.images.append(stateImage);
+    const int row = rows();
+    beginInsertRows({}, row, row);
+    m_rows.append(cells, count, id, stateImage);
+    endInsertRows();
 }
 
 void ReportListModel::endFill()
@@ -96,35 +127,40 @@ void ReportListModel::endFill()
     if (!m_filling)
         return;
     m_filling = false;
-    if (m_replace) {
-        beginResetModel();
+    if (m_released) {
+        m_released = false;
         m_rows = std::move(m_pending);
-        m_pending = Storage();
+        m_pending = ReportRows(stride());
         endResetModel();
         return;
     }
-    const int added = int(m_pending.ids.size());
+    if (m_replace) {
+        beginResetModel();
+        m_rows = std::move(m_pending);
+        m_pending = ReportRows(stride());
+        endResetModel();
+        return;
+    }
+    const int added = m_pending.rows();
     if (added > 0) {
         beginInsertRows({}, rows(), rows() + added - 1);
-        m_rows.cells.append(m_pending.cells);
-        m_rows.ids.append(m_pending.ids);
-        m_rows.images.append(m_pending.images);
+        m_rows.append(m_pending);
         endInsertRows();
     }
-    m_pending.clear();
+    m_pending = ReportRows(stride());
 }
 
 void ReportListModel::clear()
 {
     if (m_filling) {
-        m_pending.clear();
+        m_pending = ReportRows(stride());
         m_replace = true;
         return;
     }
     if (rows() == 0)
         return;
     beginResetModel();
-    m_rows.clear();
+    m_rows = ReportRows(stride());
     endResetModel();
 }
 
@@ -133,57 +169,57 @@ void ReportListModel::removeRowAt(int row)
     if (!validRow(row))
         return;
     beginRemoveRows({}, row, row);
-    const int n = stride();
-    m_rows.cells.remove(qsizetype(row) * n, n);
-    m_rows.ids.remove(row);
-    m_rows.images.remove(row);
+    m_rows.removeRow(row);
     endRemoveRows();
 }
 
 QString ReportListModel::cell(int row, int column) const
 {
-    if (!validRow(row) || column < 0 || column >= stride())
-        return {};
-    return m_rows.cells.at(qsizetype(row) * stride() + column);
+    return validCell(row, column) ? m_rows.text(row, column) : QString();
+}
+
+qsizetype ReportListModel::cellLength(int row, int column) const
+{
+    return validCell(row, column) ? m_rows.textLength(row, column) : 0;
 }
 
 void ReportListModel::setCell(int row, int column, const QString &text)
 {
-    if (!validRow(row) || column < 0 || column >= stride())
+    if (!validCell(row, column))
         return;
-    m_rows.cells[qsizetype(row) * stride() + column] = text;
+    m_rows.setText(row, column, text);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
 int ReportListModel::id(int row) const
 {
-    return validRow(row) ? m_rows.ids.at(row) : 0;
+    return validRow(row) ? m_rows.id(row) : 0;
 }
 
 void ReportListModel::setId(int row, int id)
 {
     if (validRow(row))
-        m_rows.ids[row] = id;
+        m_rows.setId(row, id);
 }
 
 int ReportListModel::stateImage(int row) const
 {
-    return validRow(row) ? m_rows.images.at(row) : -1;
+    return validRow(row) ? m_rows.image(row) : -1;
 }
 
 void ReportListModel::setStateImage(int row, int image)
 {
     if (!validRow(row))
         return;
-    m_rows.images[row] = image;
+    m_rows.setImage(row, image);
     const QModelIndex i = index(row, 0);
     emit dataChanged(i, i, {Qt::DecorationRole});
 }
 
 int ReportListModel::findId(int id) const
 {
-    return int(m_rows.ids.indexOf(id));
+    return m_rows.findId(id);
 }
 
 void ReportListModel::setStateImages(const ImageList *images)
@@ -210,13 +246,13 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return m_rows.cells.at(qsizetype(row) * stride() + index.column());
+        return m_rows.text(row, index.column());
     case Qt::TextAlignmentRole:
         return int(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     case Qt::DecorationRole: {
         if (index.column() != 0 || !m_images)
             return {};
-        const int image = m_rows.images.at(row);
+        const int image = m_rows.image(row);
         if (image >= 0)
             return m_images->icon(image);
         // A row without a mark keeps the room of one, so the texts of all rows line up.
@@ -229,13 +265,13 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole: {
         // Columns are narrow: the whole text of a cell on hover.
-        const QString &text = m_rows.cells.at(qsizetype(row) * stride() + index.column());
+        const QString text = m_rows.text(row, index.column());
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case IdRole:
-        return m_rows.ids.at(row);
+        return m_rows.id(row);
     case StateImageRole:
-        return m_rows.images.at(row);
+        return m_rows.image(row);
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_rows.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -8,8 +10,8 @@
 class ImageList;
 
 // The rows of a report list: a caption, sub-items, an attached ID and a state image per row,
-// kept in flat vectors (one text per cell, row after row) so that 100 000 rows cost little
-// more than their texts. The view asks only for the rows it shows.
+// kept compact (ReportRows) so that 100 000 rows cost little more than their texts. The view asks
+// only for the rows it shows; money and numbers become text then.
 class ReportListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     int columns() const { return int(m_columns.size()); }
 
     // Rows, in the order they are shown.
-    int rows() const { return int(m_rows.ids.size()); }
+    int rows() const { return m_rows.rows(); }
     // Adds one row now (with its own insert signal); returns its index.
     int addRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1);
     // Bulk fill: rows appended between beginFill and endFill go to a side buffer and reach the
@@ -45,8 +47,13 @@ public:
     void appendRow(const QString &caption, const QStringList &subItems = {}, int id = 0, int stateImage = -1);
     // The same without building a list per row: the cells of one row, caption first.
     void appendRowCells(const QString *cells, int count, int id = 0, int stateImage = -1);
+    void appendRowCells(const ReportCell *cells, int count, int id = 0, int stateImage = -1);
+    // In a fill that replaces the rows, once the new ones are sure to come (their statement ran):
+    // the old rows go now, so the list never holds both. Until endFill the list shows no rows.
+    void releaseOldRows();
     void endFill();
-    // Drops the rows appended since beginFill; the list keeps what it showed.
+    // Drops the rows appended since beginFill; the list keeps what it showed. After
+    // releaseOldRows the rows appended so far are what it shows.
     void cancelFill();
     bool filling() const { return m_filling; }
 
@@ -57,6 +64,10 @@ public:
     // Sub-item i is the text of column i + 1.
     QString subItem(int row, int index) const { return cell(row, index + 1); }
     QString cell(int row, int column) const;
+    // A length that orders a column's cells as their texts' lengths do, without making the texts.
+    qsizetype cellLength(int row, int column) const;
+    // The rows whose cells in the column are longest by cellLength, at most count of them.
+    QList<int> longestRows(int column, int count) const { return m_rows.longestRows(column, count); }
     void setCell(int row, int column, const QString &text);
     int id(int row) const;
     void setId(int row, int id);
@@ -75,26 +86,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    struct Storage
-    {
-        QList<QString> cells; // rows × stride
-        QList<int> ids;
-        QList<int> images;
-        void clear()
-        {
-            cells.clear();
-            ids.clear();
-            images.clear();
-        }
-    };
     int stride() const { return m_columns.isEmpty() ? 1 : int(m_columns.size()); }
-    void appendTo(Storage &s, const QString &caption, const QStringList &subItems, int id, int image) const;
     bool validRow(int row) const { return row >= 0 && row < rows(); }
+    bool validCell(int row, int column) const { return validRow(row) && column >= 0 && column < stride(); }
 
     QList<Column> m_columns;
-    Storage m_rows;
-    Storage m_pending;
+    ReportRows m_rows;
+    ReportRows m_pending;
     bool m_filling = false;
     bool m_replace = true;
+    bool m_released = false; // the old rows went during this fill; a reset is under way
     const ImageList *m_images = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
 #include "image_list.h"
+#include "tree_node.h"
 #include "wait_cursor.h"
 
 #include <QContextMenuEvent>
@@ -19,8 +20,8 @@
 #include <exception>
 
 namespace {
-constexpr int IdRole = Qt::UserRole;
-constexpr int StateRole = Qt::UserRole + 1;
+constexpr int IdRole = TreeNode::IdRole;
+constexpr int StateRole = TreeNode::StateRole;
 constexpr int StateWidth = 18;
 } // namespace
 
@@ -184,8 +185,10 @@ void TTreeViewADO::setNodeImage(QTreeWidgetItem *node, int image)
 {
     if (!node)
         return;
-    node->setData(0, Qt::UserRole + 2, image);
-    node->setIcon(0, m_images ? m_images->icon(image) : QIcon());
+    node->setData(0, TreeNode::ImageRole, image);
+    // A tree node takes its icon from the list when it is painted; another item holds its own.
+    if (node->type() != TreeNode::Type)
+        node->setIcon(0, m_images ? m_images->icon(image) : QIcon());
 }
 
 void TTreeViewADO::setStateImage(QTreeWidgetItem *node, int image)
@@ -206,18 +209,18 @@ void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem 
         clear();
     }
     QList<QTreeWidgetItem *> nodes;
-    while (!m_rows.eof()) {
-        auto *node = new QTreeWidgetItem();
-        node->setText(0, m_rows.field(sqlName).asString());
-        node->setData(0, IdRole, m_rows.field(sqlID).asInteger());
-        node->setFlags(node->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-        setNodeImage(node, 0);
-        setStateImage(node, -1);
-        node->setChildIndicatorPolicy(m_rows.field(QStringLiteral("Children")).asInteger() > 0
-                                          ? QTreeWidgetItem::ShowIndicator
-                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        nodes.append(node);
-        m_rows.next();
+    if (!m_rows.eof()) {
+        // The fields are found once; every row is read by position.
+        const int name = m_rows.fieldPosition(sqlName);
+        const int id = m_rows.fieldPosition(sqlID);
+        const int children = m_rows.fieldPosition(QStringLiteral("Children"));
+        for (; !m_rows.eof(); m_rows.next()) {
+            auto *node = new TreeNode(m_rows.field(name).asString(), m_rows.field(id).asInteger());
+            node->setChildIndicatorPolicy(m_rows.field(children).asInteger() > 0
+                                              ? QTreeWidgetItem::ShowIndicator
+                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+            nodes.append(node);
+        }
     }
     m_rows.close();
     if (parent) {
@@ -442,13 +445,8 @@ void TTreeViewADO::ShowSavedNode(int parentId, int nodeId, const QString &text, 
         if (FindNodeByID(newId))
             return;
     }
-    auto *node = new QTreeWidgetItem();
-    node->setText(0, text);
-    node->setData(0, IdRole, newId);
-    node->setFlags(node->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    auto *node = new TreeNode(text, newId);
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    setNodeImage(node, 0);
-    setStateImage(node, -1);
     if (parent)
         parent->addChild(node);
     else

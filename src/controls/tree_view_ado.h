@@ -50,6 +50,7 @@ public:
 
     // Node and state images (the state image marks the node of the last mouse press).
     void setImages(const ImageList *images);
+    const ImageList *images() const { return m_images; }
     void setReadOnly(bool readOnly);
 
     // The node of the last mouse press, or none.

@@ -182,14 +182,28 @@ DbField DbRecordSet::field(int position) const
     return DbField(m_cursor->columnName(position), m_cursor->value(position), m_cursor->columnKind(position));
 }
 
-DbField DbRecordSet::field(const QString &name) const
+DbTextView DbRecordSet::textView(int position) const
+{
+    DbTextView view;
+    if (m_cursor && position >= 0 && position < m_cursor->columnCount() && !m_cursor->atEnd() &&
+        m_cursor->utf8Text(position, &view.utf8)) {
+        view.isUtf8 = true;
+        return view;
+    }
+    view.text = field(position).asString();
+    return view;
+}
+
+DbField DbRecordSet::field(const QString &name) const { return field(fieldPosition(name)); }
+
+int DbRecordSet::fieldPosition(const QString &name) const
 {
     if (!m_cursor)
         throw DbError(QStringLiteral("Ошибка программы: выборка не открыта."));
     const int position = m_cursor->indexOf(name);
     if (position < 0)
         throw DbError(QStringLiteral("В выборке нет поля \"%1\".").arg(name));
-    return field(position);
+    return position;
 }
 
 // ---- DbCommand

@@ -41,6 +41,15 @@ private:
     ColumnKind m_kind = ColumnKind::Other;
 };
 
+// A field's text read without making a string where the engine allows: on SQLite a view of its own
+// UTF-8 bytes, valid until the next row; elsewhere the field's text. The same text as asString().
+struct DbTextView
+{
+    QByteArrayView utf8;
+    QString text;
+    bool isUtf8 = false;
+};
+
 // The rows of one statement, read forward. After open the first row is current (or eof() is
 // true at once); fields are found by name without regard to letter case, Cyrillic too, or by
 // position from 0.
@@ -61,6 +70,10 @@ public:
     // Throw DbError for a name or position the rows do not have, and when no row is current.
     DbField field(const QString &name) const;
     DbField field(int position) const;
+    // The text of a field as asString() gives it, without a copy where the engine allows.
+    DbTextView textView(int position) const;
+    // The position of a field found by name, for reading many rows by position; throws as field().
+    int fieldPosition(const QString &name) const;
 
 private:
     friend class DbCommand;

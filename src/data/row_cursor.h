@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -19,6 +20,14 @@ public:
     virtual ColumnKind columnKind(int column) const = 0;
     // Dates as QDate/QDateTime on every engine; NULL as an invalid QVariant.
     virtual QVariant value(int column) const = 0;
+    // A text value as the engine keeps it, valid until the next row: its UTF-8 bytes without a copy
+    // where the engine holds them so and they read as value() would give them; false otherwise.
+    virtual bool utf8Text(int column, QByteArrayView *bytes) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(bytes);
+        return false;
+    }
 
     // The column of that name without regard to letter case (Cyrillic too); -1 when none.
     int indexOf(const QString &name) const;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -168,44 +167,6 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, pattern->matches(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])) ? 1 : 0);
 }
 
-// The place of a character in the order: small letters stand for their capitals, ё right after е.
-inline uint orderKey(char32_t c)
-{
-    if (c < 0x80) {
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        return uint(c) * 2;
-    }
-    if (c == 0x0401 || c == 0x0451) // Ё, ё
-        return 0x0435 * 2 + 1;
-    return uint(QChar::toLower(c)) * 2;
-}
-
-int compareUtf8(int lengthA, const unsigned char *a, int lengthB, const unsigned char *b)
-{
-    const unsigned char *pa = a, *ea = a + lengthA;
-    const unsigned char *pb = b, *eb = b + lengthB;
-    while (pa < ea && pb < eb) {
-        const char32_t ca = nextCharacter(pa, ea);
-        const char32_t cb = nextCharacter(pb, eb);
-        if (ca == cb)
-            continue;
-        const uint ka = orderKey(ca), kb = orderKey(cb);
-        if (ka != kb)
-            return ka < kb ? -1 : 1;
-    }
-    if (pa < ea || pb < eb)
-        return pa < ea ? 1 : -1;
-    // Equal but for letter case: a fixed order, by code point (capitals first).
-    const int binary = std::memcmp(a, b, size_t(qMin(lengthA, lengthB)));
-    return binary != 0 ? (binary < 0 ? -1 : 1) : (lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1));
-}
-
-int compareTexts(void *, int lengthA, const void *a, int lengthB, const void *b)
-{
-    return compareUtf8(lengthA, static_cast<const unsigned char *>(a), lengthB, static_cast<const unsigned char *>(b));
-}
-
 void upperFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -230,14 +191,6 @@ bool unicodeLike(const QString &pattern, const QString &text, QChar escape)
     return compiled.matches(reinterpret_cast<const unsigned char *>(t.constData()), int(t.size()));
 }
 
-int compareForReaders(QStringView a, QStringView b)
-{
-    const QByteArray left = a.toUtf8();
-    const QByteArray right = b.toUtf8();
-    return compareUtf8(int(left.size()), reinterpret_cast<const unsigned char *>(left.constData()), int(right.size()),
-                       reinterpret_cast<const unsigned char *>(right.constData()));
-}
-
 void registerUnicodeFunctions(sqlite3 *db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -245,5 +198,5 @@ void registerUnicodeFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(db, ReaderCollation, SQLITE_UTF8, nullptr, compareTexts, nullptr);
+    registerReaderCollation(db);
 }

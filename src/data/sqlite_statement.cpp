@@ -212,3 +212,20 @@ QVariant SqliteCursor::value(int column) const
     }
     }
 }
+
+bool SqliteCursor::utf8Text(int column, QByteArrayView *bytes) const
+{
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return false;
+    switch (m_kinds.at(column)) {
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+    case ColumnKind::Decimal:
+        return false; // these read as dates and decimals, not as their stored text
+    default:
+        break;
+    }
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    *bytes = QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+    return true;
+}

@@ -25,6 +25,7 @@ public:
     const QString &columnName(int column) const override { return m_names.at(column); }
     ColumnKind columnKind(int column) const override { return m_kinds.at(column); }
     QVariant value(int column) const override;
+    bool utf8Text(int column, QByteArrayView *bytes) const override;
 
     // Runs the statement to its end.
     void finish();

@@ -3,6 +3,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
+#include "data/sql_text.h"
 #include "test_env.h"
 
 #include <QAbstractItemModelTester>
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QFont)
+Q_DECLARE_METATYPE(ReportCell)
 
 class TestReportList : public QObject
 {
@@ -187,6 +189,92 @@ private slots:
         QCOMPARE(inserted.count(), inserts);
         QCOMPARE(list.rowCount(), rowsAfter);
         QCOMPARE(list.rowId(rowsAfter - 1), 999);
+    }
+
+    // Cells kept as numbers, sums and UTF-8 texts read, show, export and change as texts.
+    void typedCellsReadAsTheirTexts_data()
+    {
+        QTest::addColumn<ReportCell>("cell");
+        QTest::addColumn<QString>("text");
+        // A cell points to its text: the texts outlive the table.
+        static const QByteArray cyrillic = QStringLiteral("Фильтр масляный Ёж").toUtf8();
+        QTest::newRow("money") << ReportCell::money(Money::fromDecimalText(u"1234.5"))
+                               << formatMoney(Money::fromDecimalText(u"1234.5"));
+        QTest::newRow("negative money") << ReportCell::money(Money::fromDecimalText(u"-0.05"))
+                                        << formatMoney(Money::fromDecimalText(u"-0.05"));
+        QTest::newRow("money beyond the slot") << ReportCell::money(Money::fromUnits(Q_INT64_C(0x7fffffffffffffff)))
+                                               << formatMoney(Money::fromUnits(Q_INT64_C(0x7fffffffffffffff)));
+        QTest::newRow("number") << ReportCell::number(-42) << QStringLiteral("-42");
+        QTest::newRow("number beyond the slot")
+            << ReportCell::number(Q_INT64_C(-9223372036854775807)) << QStringLiteral("-9223372036854775807");
+        QTest::newRow("utf-8 cyrillic") << ReportCell::utf8(cyrillic) << QStringLiteral("Фильтр масляный Ёж");
+        QTest::newRow("utf-8 ascii") << ReportCell::utf8("W712/80") << QStringLiteral("W712/80");
+        QTest::newRow("utf-8 latin-1") << ReportCell::utf8("Caf\xc3\xa9") << QStringLiteral("Café");
+        QTest::newRow("text latin-1") << ReportCell(QStringLiteral("Café 1")) << QStringLiteral("Café 1");
+        QTest::newRow("text beyond latin-1") << ReportCell(QStringLiteral("Свеча €")) << QStringLiteral("Свеча €");
+        QTest::newRow("empty") << ReportCell() << QString();
+    }
+    void typedCellsReadAsTheirTexts()
+    {
+        QFETCH(ReportCell, cell);
+        QFETCH(QString, text);
+        TReportList list;
+        list.setColumns(goodsColumns());
+        // Between rows of other texts, so that a cell's place in its pool counts.
+        fill(list, 2);
+        list.beginFill(false);
+        const ReportCell cells[] = {ReportCell(QStringLiteral("Деталь")), cell, cell};
+        list.appendRowCells(cells, 3, 9);
+        list.appendRow(QStringLiteral("после"), {QStringLiteral("Ж"), QStringLiteral("7")}, 10);
+        list.endFill();
+        QCOMPARE(list.cellText(2, 1), text);
+        QCOMPARE(list.cellText(2, 2), text);
+        QCOMPARE(list.reportModel()->data(list.reportModel()->index(2, 1)).toString(), text);
+        QCOMPARE(list.reportModel()->data(list.reportModel()->index(2, 2), Qt::ToolTipRole).toString(), text);
+        QCOMPARE(list.cellText(2, 0), QStringLiteral("Деталь"));
+        QCOMPARE(list.cellText(3, 1), QStringLiteral("Ж"));
+        QCOMPARE(list.cellText(1, 0), QStringLiteral("Деталь 1"));
+        QCOMPARE(list.rowId(2), 9);
+        list.setCellText(2, 2, QStringLiteral("5"));
+        QCOMPARE(list.cellText(2, 2), QStringLiteral("5"));
+        QCOMPARE(list.cellText(2, 1), text);
+        list.removeRow(0);
+        QCOMPARE(list.cellText(1, 1), text);
+        QCOMPARE(list.cellText(2, 0), QStringLiteral("после"));
+    }
+
+    // A fill that lets the old rows go once its statement ran: one reset, no rows meanwhile, and
+    // a fill cut short shows the rows read before it.
+    void releasedFillShowsTheNewRows_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("completed") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void releasedFillShowsTheNewRows()
+    {
+        QFETCH(bool, cancel);
+        TReportList list;
+        QAbstractItemModelTester tester(list.reportModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.setColumns(goodsColumns());
+        fill(list, 3);
+        QSignalSpy reset(list.reportModel(), &QAbstractItemModel::modelReset);
+        list.beginFill(true);
+        list.releaseOldRows();
+        QCOMPARE(list.rowCount(), 0);
+        list.appendRow(QStringLiteral("новая"), {QStringLiteral("Bosch")}, 77);
+        list.appendRow(QStringLiteral("вторая"), {}, 78);
+        if (cancel)
+            list.cancelFill();
+        else
+            list.endFill();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.caption(0), QStringLiteral("новая"));
+        QCOMPARE(list.subItem(0, 0), QStringLiteral("Bosch"));
+        QCOMPARE(list.rowId(1), 78);
+        fill(list, 4); // the list takes fills as before
+        QCOMPARE(list.rowCount(), 4);
     }
 
     void selection_data()

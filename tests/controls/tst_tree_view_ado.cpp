@@ -1,3 +1,4 @@
+#include "controls/image_list.h"
 #include "controls/tree_view_ado.h"
 #include "core/tarvin_error.h"
 #include "data/db_command.h"
@@ -9,6 +10,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -277,6 +279,37 @@ private slots:
         QVERIFY(!parentOf(1).isValid());
         QVERIFY(!parentOf(3).isValid());
         QCOMPARE(parentOf(5).toInt(), 3);
+    }
+
+    // A node shows the icon of its image in the tree's list, opened or closed, and the view hears
+    // of each change; another list set later shows at once.
+    void nodeIconsComeFromTheTreesList_data() { TestDatabase::addEngineRows(); }
+    void nodeIconsComeFromTheTreesList()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        const ImageList first({{QString(), QStringLiteral("1"), Qt::red}, {QString(), QStringLiteral("2"), Qt::blue}});
+        const ImageList second({{QString(), QStringLiteral("3"), Qt::green}, {QString(), QStringLiteral("4"), Qt::black}});
+        const auto iconOf = [](QTreeWidgetItem *node) {
+            return qvariant_cast<QIcon>(node->data(0, Qt::DecorationRole)).cacheKey();
+        };
+        tree->setImages(&first);
+        tree->LoadRootLevel();
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        QCOMPARE(iconOf(root), first.icon(0).cacheKey());
+        QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
+        root->setExpanded(true);
+        QCOMPARE(iconOf(root), first.icon(1).cacheKey());
+        QCOMPARE(iconOf(root->child(0)), first.icon(0).cacheKey());
+        QVERIFY(!changes.isEmpty());
+        const int afterExpansion = int(changes.size());
+        root->setExpanded(false);
+        QCOMPARE(iconOf(root), first.icon(0).cacheKey());
+        QVERIFY(changes.size() > afterExpansion);
+        tree->setImages(&second);
+        QCOMPARE(iconOf(root), second.icon(0).cacheKey());
+        tree->setImages(nullptr);
+        QVERIFY(qvariant_cast<QIcon>(root->data(0, Qt::DecorationRole)).isNull());
     }
 
     void pressOnEmptySpaceClearsTheMark_data() { TestDatabase::addEngineRows(); }

@@ -22,6 +22,8 @@ private slots:
     void fieldsByNameIgnoreLetterCase();
     void typedReads_data() { enginesData(); }
     void typedReads();
+    void textViewsReadAsTheFieldsText_data() { enginesData(); }
+    void textViewsReadAsTheFieldsText();
     void moneyStaysExact_data() { enginesData(); }
     void moneyStaysExact();
     void endOfRows_data() { enginesData(); }
@@ -149,6 +151,42 @@ void TestDbCommand::typedReads()
     command.open(rows);
     QVERIFY(!rows.eof());
     QCOMPARE(rows.field(0).asString(), QStringLiteral("Иванов"));
+}
+
+// The lists read texts as views where the engine allows: whatever a column holds, the view reads
+// as the field's text would.
+void TestDbCommand::textViewsReadAsTheFieldsText()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    FreshDatabase db{Engine(engine)};
+    DbCommand command(db.connectionString());
+    command.setCommandText(QStringLiteral("INSERT INTO Товар (Named, N1, N2, Price, remainder) VALUES (?, ?, ?, ?, ?)"));
+    command.addParameter(QStringLiteral("Фильтр масляный Ёж"));
+    command.addParameter(QStringLiteral("W712/80"));
+    command.addParameter(QStringLiteral("Café"));
+    command.addParameter(QVariant::fromValue(Money::fromDecimalText(u"1234.5")));
+    command.addParameter(-7);
+    command.execute();
+    command.setCommandText(QStringLiteral("INSERT INTO Товар (Named) VALUES ('')"));
+    command.execute();
+    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named, [date]) VALUES ('Иванов', #2024-03-01#)"));
+    command.execute();
+
+    DbRecordSet rows;
+    for (const char *sql : {"SELECT Named, N1, N2, N3, Price, remainder, ID FROM Товар ORDER BY ID",
+                            "SELECT named, [date], date_payed, ID FROM [Товарный чек]"}) {
+        command.setCommandText(QString::fromUtf8(sql));
+        command.open(rows);
+        int read = 0;
+        for (; !rows.eof(); rows.next(), ++read)
+            for (int f = 0; f < rows.fieldCount(); ++f) {
+                const DbTextView view = rows.textView(f);
+                const QString text = view.isUtf8 ? QString::fromUtf8(view.utf8) : view.text;
+                QCOMPARE(text, rows.field(f).asString());
+            }
+        QVERIFY(read > 0);
+    }
 }
 
 void TestDbCommand::moneyStaysExact()

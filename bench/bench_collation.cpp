@@ -1,0 +1,149 @@
+// The goods list of a category of 100 000 articles ordered by name: in the readers' collation, as the
+// adapter orders every ORDER BY on SQLite, against SQLite's binary order: the adapter's statement with
+// and without its collation, through the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
+#include "bench_ratio.h"
+#include "data/db_connection.h"
+#include "data/money.h"
+#include "data/reader_collation.h"
+#include "data/schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRuns = 15;
+
+const QString Listing = QStringLiteral(
+    "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID,"
+    " (SELECT Производители.Named FROM Производители WHERE Товар.id_producer = Производители.ID) AS PNamed"
+    " FROM Товар, Товар_категория_товара WHERE Товар.ID = Товар_категория_товара.id_goods"
+    " AND Товар_категория_товара.id_category = 1 ORDER BY 1 ASC");
+
+// Names as a store writes them: a few kinds of part, makers in Latin and Cyrillic, numbers.
+void fill(const QString &file, int articles)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO \"категории товаров\" (pid, named) VALUES (1, 'Все запчасти')", nullptr, nullptr, nullptr);
+    for (int p = 1; p <= 50; ++p)
+        sqlite3_exec(db,
+                     QStringLiteral("INSERT INTO \"производители\" (named, id_country) VALUES ('Производитель %1', 1)")
+                         .arg(p).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_stmt *goods = nullptr, *category = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO \"товар\" (named, id_producer, n1, n2, n3, price, \"in\", \"out\", remainder) "
+                       "VALUES (?,?,?,?,?,?,10,0,10)",
+                       -1, &goods, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO \"товар_категория_товара\" (id_goods, id_category) VALUES (?, 1)", -1, &category, nullptr);
+    static const char *kinds[] = {"Фильтр масляный", "фильтр воздушный", "Свеча зажигания", "Ремень ГРМ",
+                                  "Колодки тормозные", "Амортизатор передний", "Ёлочка крепёжная", "Насос водяной",
+                                  "Термостат", "Датчик кислорода", "ЕВРО-болт", "Шланг"};
+    static const char *makers[] = {"Bosch", "MANN", "Denso", "NGK", "Лада", "ЗМЗ", "Gates", "Sachs"};
+    for (int i = 1; i <= articles; ++i) {
+        const QByteArray name = QStringLiteral("%1 %2 %3")
+                                    .arg(QString::fromUtf8(kinds[i * 7 % 12]), QString::fromUtf8(makers[i * 13 % 8]))
+                                    .arg(i * 7919 % 100000)
+                                    .toUtf8();
+        const QByteArray n1 = QStringLiteral("%1A%2").arg(i * 7919 % 100000, 5, 10, QChar('0')).arg(i % 997).toUtf8();
+        const QByteArray n2 = QStringLiteral("W %1/%2").arg(i % 977).arg(i % 89).toUtf8();
+        const QByteArray n3 = QStringLiteral("0 %1").arg(i % 999, 3, 10, QChar('0')).toUtf8();
+        sqlite3_bind_text(goods, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(goods, 2, 1 + i % 50);
+        sqlite3_bind_text(goods, 3, n1.constData(), int(n1.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(goods, 4, n2.constData(), int(n2.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(goods, 5, n3.constData(), int(n3.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(goods, 6, double(100 + i % 9000) + double(i % 100) / 100.0);
+        sqlite3_step(goods);
+        sqlite3_reset(goods);
+        sqlite3_bind_int(category, 1, i);
+        sqlite3_step(category);
+        sqlite3_reset(category);
+    }
+    sqlite3_finalize(goods);
+    sqlite3_finalize(category);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+QString columnText(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+// Lists and reads every row into the values a list shows; returns the milliseconds, counts the rows.
+double list(sqlite3 *db, const QByteArray &statement, qint64 &rowsRead)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &s, nullptr);
+    qint64 n = 0, length = 0;
+    Money total;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        length += columnText(s, 0).size() + columnText(s, 1).size() + columnText(s, 2).size() +
+                  columnText(s, 3).size() + columnText(s, 7).size();
+        total += Money::fromUnits(std::llround(sqlite3_column_double(s, 4) * 10000.0));
+        length += sqlite3_column_int(s, 5) + sqlite3_column_int(s, 6);
+        ++n;
+    }
+    sqlite3_finalize(s);
+    rowsRead = n;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("collation.db"));
+    const QString cs = createSqliteDatabase(file);
+    fill(file, articles);
+
+    // The statement as the adapter writes it for SQLite, run on the data layer's own connection
+    // (its functions and collation registered); the reference drops only the collation.
+    auto connection = DbConnection::open(cs);
+    const QString translated = connection->translate(Listing);
+    const QString collate = QStringLiteral(" collate ") + QLatin1String(ReaderCollation);
+    if (!translated.contains(collate))
+        qFatal("the adapter gave ORDER BY no collation: %s", qPrintable(translated));
+    const QByteArray readers = translated.toUtf8();
+    const QByteArray binary = QString(translated).remove(collate).toUtf8();
+    sqlite3 *db = connection->sqliteHandle();
+    qint64 rowsReaders = 0, rowsBinary = 0;
+    list(db, readers, rowsReaders); // warms the file cache
+    QList<double> readersTimes, binaryTimes;
+    RunRatios ratio;
+    for (int run = 0; run < kRuns; ++run) {
+        const bool readersFirst = run % 2 == 0;
+        double r = 0, b = 0;
+        if (readersFirst)
+            r = list(db, readers, rowsReaders);
+        b = list(db, binary, rowsBinary);
+        if (!readersFirst)
+            r = list(db, readers, rowsReaders);
+        readersTimes << r;
+        binaryTimes << b;
+        ratio.add(r, b);
+    }
+    QTextStream out(stdout);
+    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " alternating runs\n"
+        << "readers' collation (tarvin_ru): " << RunRatios::median(readersTimes) << " ms\n"
+        << "binary order: " << RunRatios::median(binaryTimes) << " ms\n";
+    if (rowsReaders != rowsBinary || rowsReaders != articles) {
+        out << "ERROR: the listings read " << rowsReaders << " and " << rowsBinary << " rows\n";
+        return 1;
+    }
+    out << "ratio collation / binary: " << ratio.text() << "\n";
+    return 0;
+}

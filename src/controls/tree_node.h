@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTreeWidgetItem>
+
+class ImageList;
+
+// A node of the category tree: its name, its row's ID, its node image and its state image kept in
+// members, the icon taken from the tree's image list when the view asks for it. Thousands of nodes
+// share the list's icons and cost no value lists of QTreeWidgetItem's; other roles and columns
+// still go there.
+class TreeNode : public QTreeWidgetItem
+{
+public:
+    static constexpr int IdRole = Qt::UserRole;
+    static constexpr int StateRole = Qt::UserRole + 1;
+    static constexpr int ImageRole = Qt::UserRole + 2;
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    TreeNode(const QString &text, int id);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant &value) override;
+
+private:
+    QString m_text;
+    int m_id;
+    int m_image = 0;
+    int m_state = -1;
+};
+
+// The image list of the tree a node is in, or none.
+const ImageList *treeImages(const QTreeWidgetItem *node);

@@ -1,0 +1,209 @@
+#include "data/db_command.h"
+#include "data/reader_collation.h"
+#include "test_databases.h"
+#include "test_env.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+// Names in the order a reader expects on SQLite, each strictly after the one before.
+const QStringList ReadersOrder = {
+    QString(),
+    QStringLiteral(" "),
+    QStringLiteral("!"),
+    QStringLiteral("-"),
+    QStringLiteral("0"),
+    QStringLiteral("1"),
+    QStringLiteral("10"),
+    QStringLiteral("10 шт"),
+    QStringLiteral("100"),
+    QStringLiteral("2"),
+    QStringLiteral("2024-02-28"),
+    QStringLiteral("2024-03-01"),
+    QStringLiteral("9"),
+    QStringLiteral("_"),
+    QStringLiteral("A"),
+    QStringLiteral("a"),
+    QStringLiteral("AB"),
+    QStringLiteral("Ab"),
+    QStringLiteral("aB"),
+    QStringLiteral("ab"),
+    QStringLiteral("Bosch"),
+    QStringLiteral("bosch"),
+    QStringLiteral("BOSCH 0 986"),
+    QStringLiteral("Bosch фильтр"),
+    QStringLiteral("Denso"),
+    QStringLiteral("W712"),
+    QStringLiteral("Z"),
+    QStringLiteral("z"),
+    QStringLiteral("zz"),
+    QStringLiteral("~"),
+    QStringLiteral("É"),
+    QStringLiteral("é"),
+    QStringLiteral("А"),
+    QStringLiteral("а"),
+    QStringLiteral("АБВ"),
+    QStringLiteral("Абв"),
+    QStringLiteral("абв"),
+    QStringLiteral("В712"),
+    QStringLiteral("ее"),
+    QStringLiteral("её"),
+    QStringLiteral("ЕЖ"),
+    QStringLiteral("еж"),
+    QStringLiteral("ель"),
+    QStringLiteral("ёж"),
+    QStringLiteral("Ёлка"),
+    QStringLiteral("ёлка"),
+    QStringLiteral("Жаба"),
+    QStringLiteral("жаба"),
+    QStringLiteral("ЖУК"),
+    QStringLiteral("Фильтр"),
+    QStringLiteral("фильтр"),
+    QStringLiteral("Фильтр масляный"),
+    QStringLiteral("фильтр масляный"),
+    QStringLiteral("я"),
+    QStringLiteral("Яблоко"),
+    QStringLiteral("яблоко"),
+    QStringLiteral("Ђ"),
+    QStringLiteral("ђ"),
+    QStringLiteral("Ґ"),
+    QStringLiteral("中"),
+    QStringLiteral("😀"),
+};
+
+int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// Pieces of generated texts: the common case, other scripts, and broken UTF-8 sequences.
+const QList<QByteArray> &pieces()
+{
+    static const QList<QByteArray> all = [] {
+        QList<QByteArray> p;
+        for (const char *s : {"a", "A", "z", "Z", "e", "0", "9", " ", "-", "_", "~", "\x7f", "\x01"})
+            p << QByteArray(s);
+        for (const QString &s : {QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("е"), QStringLiteral("Е"),
+                                 QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral("ж"), QStringLiteral("Ж"),
+                                 QStringLiteral("я"), QStringLiteral("Я"), QStringLiteral("é"), QStringLiteral("É"),
+                                 QStringLiteral("ß"), QStringLiteral("Ђ"), QStringLiteral("ђ"), QStringLiteral("Ω"),
+                                 QStringLiteral("ω"), QStringLiteral("K"), QStringLiteral("中"), QStringLiteral("😀")})
+            p << s.toUtf8();
+        for (const char *s : {"\xD0", "\xD1", "\x80", "\xBF", "\xC0", "\xE0\x80", "\xF0\x9F", "\xFF", "\xED\xA0\x80"})
+            p << QByteArray(s);
+        return p;
+    }();
+    return all;
+}
+
+QByteArray generated(QRandomGenerator &random)
+{
+    QByteArray text;
+    const int length = int(random.bounded(7));
+    for (int i = 0; i < length; ++i)
+        text += pieces().at(int(random.bounded(qsizetype(pieces().size()))));
+    return text;
+}
+
+} // namespace
+
+// The order of ORDER BY on SQLite, written down by example.
+class TestReaderCollation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testEnvironment(); }
+
+    void namesInReadersOrder_data()
+    {
+        QTest::addColumn<int>("position");
+        for (int i = 0; i < ReadersOrder.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1 «%2»").arg(i).arg(ReadersOrder.at(i)))) << i;
+    }
+    void namesInReadersOrder()
+    {
+        QFETCH(int, position);
+        const QString &name = ReadersOrder.at(position);
+        QCOMPARE(compareForReaders(name, name), 0);
+        for (int other = 0; other < ReadersOrder.size(); ++other) {
+            const int expected = other < position ? 1 : other > position ? -1 : 0;
+            const QByteArray a = name.toUtf8(), b = ReadersOrder.at(other).toUtf8();
+            if (compareForReaders(name, ReadersOrder.at(other)) != expected || compareForReadersUtf8(a, b) != expected ||
+                compareForReadersDecoding(a, b) != expected)
+                QFAIL(qPrintable(QStringLiteral("«%1» against «%2»: %3 expected").arg(name, ReadersOrder.at(other)).arg(expected)));
+        }
+    }
+
+    // Bytes that are no UTF-8 are read as far as they go, as SQLite may hold anything.
+    void brokenSequences_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lone lead byte as its low bits") << QByteArray("\xD0") << QByteArray("\x11") << -1;
+        QTest::newRow("lone lead byte equal at first") << QByteArray("\xD0") << QByteArray("\x10") << 1;
+        QTest::newRow("stray continuation takes the next byte") << QByteArray("\x80" "a") << QByteArray("!") << 1;
+        QTest::newRow("stray continuation before a letter") << QByteArray("\x80" "a") << QByteArray("\"") << -1;
+        QTest::newRow("cut three-byte sequence") << QByteArray("\xE0\x80") << QByteArray("") << 1;
+        QTest::newRow("cut three-byte sequence is code 0") << QByteArray("\xE0\x80") << QByteArray("\x01") << -1;
+        QTest::newRow("byte FF") << QByteArray("\xFF") << QByteArray("\x07") << 1;
+        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0" "a") << QByteArray("\xD0\xA1") << 0;
+    }
+    void brokenSequences()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(int, expected);
+        if (first == second || expected != 0) {
+            QCOMPARE(compareForReadersUtf8(first, second), expected);
+            QCOMPARE(compareForReadersUtf8(second, first), -expected);
+        } else {
+            // Equal characters of different bytes: the bytes decide.
+            QCOMPARE(compareForReadersUtf8(first, second), sign(first.compare(second)));
+        }
+        QCOMPARE(compareForReadersDecoding(first, second), compareForReadersUtf8(first, second));
+        QCOMPARE(compareForReadersDecoding(second, first), compareForReadersUtf8(second, first));
+    }
+
+    // The tables and the decoding order agree on any bytes, texts with a common start among them.
+    void tablesAgreeWithDecoding()
+    {
+        QRandomGenerator random(19);
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray a = generated(random);
+            QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
+                                             : generated(random);
+            const int fast = compareForReadersUtf8(a, b), full = compareForReadersDecoding(a, b);
+            if (fast != full || compareForReadersUtf8(b, a) != -fast)
+                QFAIL(qPrintable(QStringLiteral("%1 against %2: %3, decoding %4")
+                                     .arg(QString::fromLatin1(a.toHex(' ')), QString::fromLatin1(b.toHex(' ')))
+                                     .arg(fast)
+                                     .arg(full)));
+        }
+    }
+
+    // SQLite sorts by the collation the adapter gives ORDER BY; PostgreSQL by the database's own.
+    void orderByOnSqlite()
+    {
+        FreshDatabase db{Engine::Sqlite};
+        QStringList shuffled = ReadersOrder;
+        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(7));
+        DbCommand command(db.sharedConnection());
+        for (const QString &name : shuffled) {
+            command.setCommandText(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, ?)"));
+            command.addParameter(name);
+            command.execute();
+        }
+        DbRecordSet rows;
+        command.setCommandText(QStringLiteral("SELECT NAMED FROM [Категории товаров] ORDER BY NAMED"));
+        command.open(rows);
+        QStringList listed;
+        for (; !rows.eof(); rows.next())
+            listed << rows.field(0).asString();
+        QCOMPARE(listed, ReadersOrder);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderCollation)
+#include "tst_reader_collation.moc"
