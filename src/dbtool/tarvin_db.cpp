@@ -1,6 +1,7 @@
 // tarvin-db: creates a new database of Тарвин from the definition script, on SQLite or PostgreSQL,
 // on request fills it with a demo catalogue and registers an ODBC data source for a SQLite file.
 
+#include "backup_commands.h"
 #include "data/connection_string.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
@@ -96,6 +97,10 @@ int runCheck(const QCommandLineParser &args)
 
 int run(const QCommandLineParser &args)
 {
+    if (isBackupCommand(args))
+        return runBackupCommand(args, args.isSet(QStringLiteral("postgres"))
+                                          ? postgresConnectionString(args.value(QStringLiteral("postgres")))
+                                          : QString());
     if (args.isSet(QStringLiteral("yes")) && !args.isSet(QStringLiteral("repair"))) {
         err() << "--yes подтверждает исправление и нужен только с --repair.\n";
         return Usage;
@@ -236,8 +241,9 @@ int main(int argc, char *argv[])
                                QStringLiteral("С --check и --repair: файл SQLite или строка подключения "
                                               "(\"Driver=...;...\", \"DSN=...\")."),
                                QStringLiteral("[ФАЙЛ-ИЛИ-СТРОКА]"));
+    addBackupOptions(args);
     args.process(app);
-    if (!args.positionalArguments().isEmpty() && !checkRequested(args)) {
+    if (!args.positionalArguments().isEmpty() && !checkRequested(args) && !isBackupCommand(args)) {
         err() << "Лишние аргументы: " << args.positionalArguments().join(QLatin1Char(' ')) << " (см. --help).\n";
         return Usage;
     }
