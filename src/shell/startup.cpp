@@ -31,17 +31,50 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 WidgetPromptBackend g_prompt;
 WidgetProgress g_progress;
+
+// Qt's own texts (its dialogs, the parts of --help it writes) in Russian, whatever the system's language.
+void installQtTranslation()
+{
+    static QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+}
+
+// The program's options, in the order --help lists them.
+struct ProgramOptions
+{
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Показать эту справку и выйти.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Показать версию программы (ту же, что \"О программе\") и выйти.")};
+    QCommandLineOption login{QStringLiteral("login"),
+                             QStringLiteral("Сразу после запуска открыть вход (\"Сеанс\" → \"Новый сеанс\"); "
+                                            "так программу запускает пункт меню.")};
+
+    explicit ProgramOptions(QCommandLineParser &parser)
+    {
+        parser.setApplicationDescription(QStringLiteral("Тарвин: учёт товара и продажи в магазине запчастей.\n"
+                                                        "Настройки — в файле /var/lib/tarvin/tarvin.reg;\n"
+                                                        "переменная окружения TARVIN_SETTINGS называет другой файл.\n"
+                                                        "Принимаются и общие параметры Qt, например -platform ИМЯ,\n"
+                                                        "-style ИМЯ, -display ДИСПЛЕЙ."));
+        for (const QCommandLineOption *o : {&help, &version, &login})
+            parser.addOption(*o);
+    }
+};
 
 // A list window that is new each time its command runs.
 void showMaximizedChild(TFMainPro *main, ChildWindow *window)
@@ -58,10 +91,10 @@ void prepareApplication()
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
     // Before any window takes its pictures (the data module sets it again for the tests' windows).
     useProgramIconTheme();
-    // Qt's own dialogs (files, fonts, printers) speak Russian too, whatever the system's language.
-    static QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    // Qt's own dialogs (files, fonts, printers) speak Russian too.
+    installQtTranslation();
+    // The picture the window system shows for every window that has none of its own.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvin/icons/tarvin.svg")));
     UserPrompt::setBackend(&g_prompt);
     Progress::setReporter(&g_progress);
 }
@@ -117,10 +150,22 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
 
 int runTarvin(int argc, char **argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        QCoreApplication app(argc, argv);
-        std::puts(programFileVersion().toLocal8Bit().constData());
-        return 0;
+    // --help and --version need no window system: they are answered before the GUI exists. Qt's
+    // own options are still among the arguments here, so errors wait for the second reading.
+    {
+        QStringList given;
+        for (int i = 0; i < argc; ++i)
+            given << QString::fromLocal8Bit(argv[i]);
+        QCommandLineParser parser;
+        const ProgramOptions options(parser);
+        parser.parse(given);
+        if (parser.isSet(options.help) || parser.isSet(options.version)) {
+            QCoreApplication app(argc, argv);
+            installQtTranslation();
+            const QString text = parser.isSet(options.help) ? parser.helpText() : programFileVersion() + u'\n';
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
     }
     QApplication app(argc, argv);
     // The session's connection lives in a static; closing it needs Qt SQL's registry of
@@ -128,8 +173,26 @@ int runTarvin(int argc, char **argv)
     // too), before the application.
     const auto releaseSession = qScopeGuard([] { SessionState = SessionStateData(); });
     prepareApplication();
+    QCommandLineParser parser;
+    const ProgramOptions options(parser);
+    // Qt's parser words its own errors (in Russian, through the translation installed above).
+    QString refusal;
+    if (!parser.parse(QCoreApplication::arguments()))
+        refusal = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        refusal = QStringLiteral("Лишние аргументы: %1").arg(parser.positionalArguments().join(u' '));
+    if (!refusal.isEmpty()) {
+        if (refusal.endsWith(u'.'))
+            refusal.chop(1);
+        std::fputs(QStringLiteral("tarvin: %1 (см. tarvin --help).\n").arg(refusal).toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     auto windows = createProgramWindows();
     exitWhenShownIfAsked(windows->main.get());
     windows->main->show();
+    if (parser.isSet(options.login)) {
+        QAction *login = windows->main->ALogin;
+        QTimer::singleShot(0, login, &QAction::trigger);
+    }
     return app.exec();
 }

@@ -38,5 +38,6 @@ std::unique_ptr<ProgramWindows> createProgramWindows();
 void prepareApplication();
 
 // The whole run: process-wide objects, the application, the windows, the message loop
-// until the main window closes. "--version" prints the program file's version and ends.
+// until the main window closes. "--help" lists the options, "--version" prints the program
+// file's version; both end at once. "--login" opens the login as soon as the main window shows.
 int runTarvin(int argc, char **argv);

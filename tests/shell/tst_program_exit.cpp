@@ -25,8 +25,7 @@ bool g_child = false;
 // In the child: the user's part of the run, once the message loop runs.
 void playTheRun()
 {
-    const QStringList args = QCoreApplication::arguments();
-    const int logins = args.value(2).toInt();
+    const int logins = qEnvironmentVariableIntValue("TARVIN_EXIT_TEST_LOGINS");
     const QString cs = qEnvironmentVariable("TARVIN_EXIT_TEST_DATABASE");
     auto *main = qobject_cast<TFMainPro *>(MainWindowHandle.data());
     if (!main) {
@@ -89,9 +88,9 @@ private slots:
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARVIN_EXIT_TEST_DATABASE"), TestDatabase::create(engine));
+        env.insert(QStringLiteral("TARVIN_EXIT_TEST_LOGINS"), QString::number(logins));
         program.setProcessEnvironment(env);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QString::fromLatin1(ChildSwitch), QString::number(logins)});
+        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildSwitch)});
         QVERIFY(program.waitForStarted());
         QVERIFY2(program.waitForFinished(120000), "the program did not end");
         const QByteArray output = program.readAllStandardError();
@@ -105,7 +104,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], ChildSwitch) == 0) {
         g_child = true;
-        return runTarvin(argc, argv);
+        // The program takes no switch of the suite's: it sees its file name alone.
+        return runTarvin(1, argv);
     }
     QApplication app(argc, argv);
     TestProgramExit test;
