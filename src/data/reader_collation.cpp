@@ -1,4 +1,5 @@
 #include "reader_collation.h"
+#include "utf8_decode.h"
 
 #include <QChar>
 #include <QString>
@@ -7,19 +8,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Decodes the UTF-8 character at p, a broken one as far as it goes; advances p.
-inline char32_t nextCharacter(const unsigned char *&p, const unsigned char *end)
-{
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    char32_t code = c & (0x3F >> extra);
-    while (extra-- > 0 && p < end)
-        code = (code << 6) | (*p++ & 0x3F);
-    return code;
-}
 
 // The place of a character in the order: small letters stand for their capitals, ё right after е.
 inline uint orderKey(char32_t c)
@@ -48,7 +36,7 @@ struct ShortKeys
 const ShortKeys shortKeys;
 
 // The key of a character of one or two bytes at p (its lead byte below E0, a stray continuation
-// byte among them), decoded as nextCharacter decodes it; advances p.
+// byte among them), decoded as nextUtf8Character decodes it; advances p.
 inline uint shortKey(const unsigned char *&p, const unsigned char *end)
 {
     const unsigned char c = *p++;
@@ -111,8 +99,8 @@ Q_NEVER_INLINE int decodingFrom(QByteArrayView a, QByteArrayView b, const unsign
 {
     const unsigned char *ea = bytes(a) + a.size(), *eb = bytes(b) + b.size();
     while (pa < ea && pb < eb) {
-        const char32_t ca = nextCharacter(pa, ea);
-        const char32_t cb = nextCharacter(pb, eb);
+        const char32_t ca = nextUtf8Character(pa, ea);
+        const char32_t cb = nextUtf8Character(pb, eb);
         if (ca == cb)
             continue;
         const uint ka = orderKey(ca), kb = orderKey(cb);

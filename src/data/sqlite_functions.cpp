@@ -1,4 +1,5 @@
 #include "sqlite_functions.h"
+#include "utf8_decode.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,19 +35,6 @@ struct AsciiFold
     }
 };
 constexpr AsciiFold asciiFold;
-
-// Decodes the UTF-8 character at p (SQLite hands over valid UTF-8); advances p.
-inline char32_t nextCharacter(const unsigned char *&p, const unsigned char *end)
-{
-    const unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    char32_t code = c & (0x3F >> extra);
-    while (extra-- > 0 && p < end)
-        code = (code << 6) | (*p++ & 0x3F);
-    return code;
-}
 
 inline char32_t fold(char32_t c)
 {
@@ -84,9 +72,9 @@ struct LikePattern
         const unsigned char *end = p + bytes;
         units.reserve(size_t(bytes));
         while (p < end) {
-            const char32_t c = nextCharacter(p, end);
+            const char32_t c = nextUtf8Character(p, end);
             if (escape && c == escape && p < end) {
-                units.push_back(fold(nextCharacter(p, end)));
+                units.push_back(fold(nextUtf8Character(p, end)));
                 continue;
             }
             units.push_back(c == u'%' ? AnyRun : c == u'_' ? AnyOne : fold(c));

@@ -1,4 +1,5 @@
 #include "backup_commands.h"
+#include "tool_output.h"
 
 #include "core/progress.h"
 #include "core/settings_store.h"
@@ -12,24 +13,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace {
+using namespace ToolOutput;
 
-enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
+namespace {
 
 const QString BackupOption = QStringLiteral("backup");
 const QString RestoreOption = QStringLiteral("restore");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 qint64 totalRows(const QString &file)
 {

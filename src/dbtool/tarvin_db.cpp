@@ -13,6 +13,7 @@
 #include "role_setup.h"
 #include "stock_check_command.h"
 #include "terminal_progress.h"
+#include "tool_output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,21 +23,9 @@
 #include <QTextStream>
 #include <QTranslator>
 
+using namespace ToolOutput;
+
 namespace {
-
-enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 // A PostgreSQL string may leave out the driver: the tool knows which one it means.
 QString postgresConnectionString(const QString &given)
