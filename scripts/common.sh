@@ -11,7 +11,7 @@ BUILD="$ROOT/build"
 RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libgl1-mesa-dev libsqlite3-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
+  libgl1-mesa-dev libsqlite3-dev libsodium-dev libpq-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   breeze-icon-theme libqt6svg6 tango-icon-theme fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 # And what the tests need besides: the private headers (input queued as the window system queues

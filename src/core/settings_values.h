@@ -25,6 +25,8 @@ inline const QString TreeNodeGroupBy = QStringLiteral("TreeNodeGroupBy");
 // The remainder at or below which the order sheet window suggests an article for reordering. Kept
 // as text, since 0 is a threshold of its own and a whole-number value reads 0 when absent.
 inline const QString ReorderThreshold = QStringLiteral("ReorderThreshold");
+// Where the daily copies of a SQLite database go; empty: the folder "backups" beside the database.
+inline const QString BackupFolder = QStringLiteral("BackupFolder");
 
 // Column widths the user set in the list windows: one text value per list, named after the list,
 // with a width for each column in the units of the list's own widths (empty: the column as given).

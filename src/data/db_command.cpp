@@ -9,6 +9,7 @@
 #include "typed_text.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -300,6 +301,9 @@ qint64 DbCommand::lastInsertId() const
         id = query.value(0).toLongLong();
         query.finish();
         savepoint.release();
+    } else {
+        // A key read from nowhere must not let a sale go on as if it had one.
+        m_connection->throwIfLost(query.lastError(), sql);
     }
     return id;
 }

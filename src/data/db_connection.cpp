@@ -1,5 +1,6 @@
 #include "db_connection.h"
 
+#include "connection_loss.h"
 #include "connection_string.h"
 #include "db_error.h"
 #include "qt_cursor.h"
@@ -7,6 +8,7 @@
 #include "sql_dialect.h"
 #include "sqlite_functions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlDriver>
@@ -46,17 +48,10 @@ constexpr int BusyTimeoutMs = 5000;
 
 } // namespace
 
-std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+// A new Qt connection to the target, opened: its name, or an empty name and the driver's reason.
+static QString openQtConnection(const ConnectionTarget &target, QString *failure)
 {
-    SeatNotices::install();
-    const ConnectionTarget target = resolveConnectionString(connectionString);
     const QString name = newConnectionName();
-    std::shared_ptr<DbConnection> connection(new DbConnection);
-    connection->m_engine = target.engine;
-    connection->m_connectionString = connectionString;
-    connection->m_description = target.description;
-
-    QString failure;
     {
         QSqlDatabase db;
         switch (target.engine) {
@@ -88,44 +83,70 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
             break;
         }
         if (!db.isValid()) {
-            failure = QStringLiteral("драйвер Qt для этой базы данных не установлен");
+            *failure = QStringLiteral("драйвер Qt для этой базы данных не установлен");
         } else {
             // Money comes back as exact decimal text, not as a binary floating number.
             db.setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!db.open())
-                failure = qtDriverText(db.lastError());
+                *failure = qtDriverText(db.lastError());
         }
     }
-    if (!failure.isEmpty()) {
-        discard(name);
+    if (failure->isEmpty())
+        return name;
+    discard(name);
+    return {};
+}
+
+std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+{
+    SeatNotices::install();
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    std::shared_ptr<DbConnection> connection(new DbConnection);
+    connection->m_engine = target.engine;
+    connection->m_connectionString = connectionString;
+    connection->m_description = target.description;
+
+    QString failure;
+    const QString name = openQtConnection(target, &failure);
+    if (name.isEmpty())
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных %1.").arg(target.description), failure);
-    }
 
     connection->m_qtName = name;
     try {
-        if (target.engine == Engine::Sqlite) {
-            connection->m_sqlite = sqliteHandleOf(connection->database());
-            if (!connection->m_sqlite)
-                throw DbError(QStringLiteral("Драйвер SQLite не дал доступа к соединению."));
-            // Reading the schema proves it is a database at all; then the journal for shared use
-            // and writes that survive a power cut.
-            connection->execNative(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            connection->execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
-            connection->execNative(QStringLiteral("PRAGMA synchronous=FULL"));
-            sqlite3_busy_timeout(connection->m_sqlite, BusyTimeoutMs);
-            // Every name reaches SQLite in double quotes: a misspelt one must be an error, not a text.
-            sqlite3_db_config(connection->m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-            sqlite3_db_config(connection->m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-            registerUnicodeFunctions(connection->m_sqlite);
-        } else if (target.engine == Engine::PostgreSql) {
-            connection->execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
-            SeatNotices::listen(*connection);
-        }
+        connection->prepareSession();
     } catch (const DbError &e) {
         connection.reset(); // closes and removes the Qt connection
         throw DbError(QStringLiteral("Не удалось открыть базу данных %1.").arg(target.description), e.driverText());
     }
     return connection;
+}
+
+void DbConnection::prepareSession()
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        m_sqlite = sqliteHandleOf(database());
+        if (!m_sqlite)
+            throw DbError(QStringLiteral("Драйвер SQLite не дал доступа к соединению."));
+        // Reading the schema proves it is a database at all; then the journal for shared use
+        // and writes that survive a power cut.
+        execNative(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execNative(QStringLiteral("PRAGMA synchronous=FULL"));
+        sqlite3_busy_timeout(m_sqlite, BusyTimeoutMs);
+        // Every name reaches SQLite in double quotes: a misspelt one must be an error, not a text.
+        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        registerUnicodeFunctions(m_sqlite);
+        break;
+    case Engine::PostgreSql:
+        execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // A new session listens anew: the server forgot what the lost one listened to.
+        SeatNotices::listen(*this);
+        break;
+    case Engine::Odbc:
+        break;
+    }
 }
 
 DbConnection::~DbConnection()
@@ -141,20 +162,89 @@ DbConnection::~DbConnection()
     discard(m_qtName);
 }
 
-QSqlDatabase DbConnection::database() const
+QSqlDatabase DbConnection::database()
 {
+    if (m_lost)
+        reconnect();
     return QSqlDatabase::database(m_qtName, false);
 }
 
 void DbConnection::execNative(const QString &sql)
 {
     QSqlQuery query(database());
-    if (!query.exec(sql))
-        throw DbError(QStringLiteral("Ошибка базы данных."), qtDriverText(query.lastError()), sql);
+    if (!query.exec(sql)) {
+        throwIfLost(query.lastError(), sql);
+        throw statementError(query.lastError(), sql);
+    }
+}
+
+void DbConnection::throwIfLost(const QSqlError &error, const QString &statement)
+{
+    if (!m_lost && !connectionBroken(QSqlDatabase::database(m_qtName, false), m_engine, error))
+        return;
+    if (!m_lost)
+        markLost(qtDriverText(error));
+    throw DbError::connectionLost(m_lostText, statement);
+}
+
+void DbConnection::markLost(const QString &driverText)
+{
+    m_lost = true;
+    m_lostText = driverText;
+    // The server has ended the transaction with its session; its owner still has to end it here.
+    if (m_inTransaction) {
+        m_transactionLost = true;
+        setInTransaction(false);
+    }
+    holdReconnectionUntilNextAction();
+}
+
+void DbConnection::holdReconnectionUntilNextAction()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    m_mayReconnect = false;
+    QMetaObject::invokeMethod(
+        application,
+        [weak = weak_from_this()] {
+            if (const auto connection = weak.lock())
+                connection->m_mayReconnect = true;
+        },
+        Qt::QueuedConnection);
+}
+
+void DbConnection::reconnect()
+{
+    // Within the action that met the loss, or in what is left of its transaction, a new session would
+    // write the rest without what the server already took back.
+    if (m_transactionLost || !m_mayReconnect)
+        throw DbError::connectionLost(m_lostText);
+    // A new Qt connection, not the old one reopened: Qt's driver does not close a connection that broke,
+    // and would keep its dead socket and what it listened to. Its queries still held elsewhere only fail.
+    discard(m_qtName);
+    m_qtName.clear();
+    QString failure;
+    const QString name = openQtConnection(resolveConnectionString(m_connectionString), &failure);
+    if (name.isEmpty()) {
+        holdReconnectionUntilNextAction();
+        throw DbError::stillUnreachable(m_description, failure);
+    }
+    m_qtName = name;
+    m_lost = false;
+    try {
+        prepareSession();
+    } catch (const DbError &e) {
+        if (!m_lost)
+            markLost(e.driverText());
+        throw DbError::stillUnreachable(m_description, e.driverText());
+    }
 }
 
 void DbConnection::beginTransaction()
 {
+    if (m_transactionLost)
+        throw DbError::connectionLost(m_lostText);
     if (m_inTransaction)
         throw DbError(QStringLiteral("Транзакция уже начата: вложенные транзакции не поддерживаются."));
     if (m_engine == Engine::Sqlite) {
@@ -163,14 +253,20 @@ void DbConnection::beginTransaction()
         execNative(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         QSqlDatabase db = database();
-        if (!db.transaction())
+        if (!db.transaction()) {
+            throwIfLost(db.lastError());
             throw DbError(QStringLiteral("Не удалось начать транзакцию."), qtDriverText(db.lastError()));
+        }
     }
     setInTransaction(true);
 }
 
 void DbConnection::commit()
 {
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        throw DbError::connectionLost(m_lostText);
+    }
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
     const QList<std::pair<int, int>> announced = m_announced;
@@ -193,6 +289,8 @@ void DbConnection::commit()
         setInTransaction(false);
         if (committed)
             break;
+        // A session that ended before its COMMIT reached the server took the transaction with it.
+        throwIfLost(db.lastError());
         // A ROLLBACK for an answer carries no text of the server's own (the driver leaves an empty "()").
         const QSqlError error = db.lastError();
         QString serverText = error.databaseText().trimmed();
@@ -202,8 +300,10 @@ void DbConnection::commit()
     }
     case Engine::Odbc: {
         QSqlDatabase db = database();
-        if (!db.commit())
+        if (!db.commit()) {
+            throwIfLost(db.lastError());
             throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), qtDriverText(db.lastError()));
+        }
         break;
     }
     }
@@ -213,6 +313,11 @@ void DbConnection::commit()
 
 void DbConnection::rollback()
 {
+    // The server took it back when the connection broke.
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        return;
+    }
     if (!m_inTransaction)
         return;
     // Whatever happens, the connection is out of the transaction afterwards.
@@ -224,8 +329,10 @@ void DbConnection::rollback()
         return;
     }
     QSqlDatabase db = database();
-    if (!db.rollback())
+    if (!db.rollback()) {
+        throwIfLost(db.lastError());
         throw DbError(QStringLiteral("Не удалось отменить транзакцию."), qtDriverText(db.lastError()));
+    }
 }
 
 void DbConnection::setInTransaction(bool open)
@@ -241,7 +348,8 @@ void DbConnection::setInTransaction(bool open)
 
 void DbConnection::announce(int code, int argument)
 {
-    if (m_engine != Engine::PostgreSql)
+    // What a transaction lost with the server did is not done: nobody is told of it.
+    if (m_engine != Engine::PostgreSql || m_transactionLost)
         return;
     const std::pair<int, int> notice(code, argument);
     if (!m_inTransaction)
@@ -252,7 +360,8 @@ void DbConnection::announce(int code, int argument)
 
 void DbConnection::sendAnnouncements(const QList<std::pair<int, int>> &notices)
 {
-    if (notices.isEmpty())
+    // Never a new session for a notice: it would make the action that lost the old one go on.
+    if (notices.isEmpty() || m_lost)
         return;
     SeatNotices::Message message;
     message.seat = SeatNotices::seatId();
@@ -342,7 +451,8 @@ StatementSavepoint::StatementSavepoint(DbConnection &connection) : m_connection(
 
 StatementSavepoint::~StatementSavepoint()
 {
-    if (!m_set)
+    // A lost connection took the savepoint and its transaction with it.
+    if (!m_set || m_connection.isLost())
         return;
     try {
         m_connection.execNative(QStringLiteral("ROLLBACK TO SAVEPOINT tarvin_statement"));

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -14,7 +15,15 @@ struct sqlite3;
 // One physical connection to the database. A session has exactly one: every command and record
 // set created with the session's connection string shares it, so a transaction begun on it
 // covers every statement of a sale, and the windows that refresh meanwhile read what it wrote.
-class DbConnection
+//
+// A connection to a server may break (the network, the server restarted). The statement that meets
+// that fails with DbError::connectionLost; the transaction it was in is gone with the server's session,
+// and so is the connection's own state of it (the flag, the hold on user input). Every further
+// statement of the same action fails the same way, and so does the rest of a transaction that was
+// open: nothing of it may be written half. The first statement of a later action (once the event
+// loop has run) opens the server session again, through the same set-up as the first time, on the
+// same object: every command and record set holding it goes on.
+class DbConnection : public std::enable_shared_from_this<DbConnection>
 {
 public:
     // Opens the connection the string leads to ("DSN=N", "Provider=P;Persist Security Info=False;DSN=N",
@@ -38,7 +47,8 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    QSqlDatabase database() const;
+    // The Qt connection; opens the server session again after a loss (see above). Throws DbError.
+    QSqlDatabase database();
     // The SQLite handle of this connection; nullptr on the other engines.
     sqlite3 *sqliteHandle() const { return m_sqlite; }
 
@@ -53,11 +63,25 @@ public:
     // Runs a script of the engine's own dialect, statement by statement (the schema scripts).
     void runScript(const QString &script);
 
+    // Whether the connection to the server broke and is not open again yet.
+    bool isLost() const { return m_lost; }
+    // Every failing statement asks this before it reports its own error: when the error came from a
+    // broken connection, the server session and its transaction are forgotten and
+    // DbError::connectionLost is thrown; otherwise it returns.
+    void throwIfLost(const class QSqlError &error, const QString &statement = {});
+
 private:
     friend class StatementSavepoint;
     DbConnection() = default;
     void execNative(const QString &sql);
     void setInTransaction(bool open);
+    // What every new server session needs before the program's first statement; runs again when a
+    // lost connection is opened again.
+    void prepareSession();
+    void markLost(const QString &driverText);
+    void reconnect();
+    // No new session within the action that met the failure: only once the event loop runs again.
+    void holdReconnectionUntilNextAction();
     void sendAnnouncements(const QList<std::pair<int, int>> &notices);
 
     Engine m_engine = Engine::Odbc;
@@ -69,6 +93,11 @@ private:
     // No click or key may start anything while this connection's transaction is open.
     std::optional<UserInputHold> m_inputHold;
     QHash<QString, QString> m_translations;
+    bool m_lost = false;
+    // A transaction was open when the connection broke and its owner has not ended it yet.
+    bool m_transactionLost = false;
+    QString m_lostText; // what the driver said when the connection broke
+    std::atomic<bool> m_mayReconnect = true;
     // What the open transaction announces once it is committed: (code, argument), each once.
     QList<std::pair<int, int>> m_announced;
 };

@@ -12,6 +12,14 @@ QString composeMessage(const QString &message, const QString &driverText)
     return maskSecrets(message + QStringLiteral("\n") + driver);
 }
 
+// libpq words a broken connection over several indented lines and Qt adds an empty "()": one
+// paragraph reads better in the box.
+QString oneParagraph(QString text)
+{
+    text.replace(QLatin1String("()"), QString());
+    return text.simplified();
+}
+
 } // namespace
 
 DbError::DbError(const QString &message, const QString &driverText, const QString &statement)
@@ -33,6 +41,26 @@ DbError DbError::outOfRange(Range range, const QString &driverText, const QStrin
                              "до 2 147 483 647. Запрос не выполнен.")
             : QStringLiteral("Сумма вне допустимого диапазона базы данных. Запрос не выполнен.");
     return DbError(PlainMessage{}, message, driverText, statement);
+}
+
+DbError DbError::connectionLost(const QString &driverText, const QString &statement)
+{
+    DbError error(QStringLiteral("Связь с сервером базы данных потеряна: действие не выполнено, ничего из него не "
+                                 "записано.\nПроверьте сеть и сервер и повторите действие: программа подключится "
+                                 "снова."),
+                  oneParagraph(driverText), statement);
+    error.m_connectionLost = true;
+    return error;
+}
+
+DbError DbError::stillUnreachable(const QString &description, const QString &driverText)
+{
+    DbError error(QStringLiteral("Нет связи с сервером базы данных %1: действие не выполнено.\nПроверьте сеть и "
+                                 "сервер и повторите действие, когда связь восстановится.")
+                      .arg(description),
+                  oneParagraph(driverText));
+    error.m_connectionLost = true;
+    return error;
 }
 
 QString maskSecrets(const QString &text)

@@ -20,6 +20,13 @@ public:
     enum class Range { WholeNumber, Amount };
     static DbError outOfRange(Range range, const QString &driverText, const QString &statement);
 
+    // The connection to the database server broke during the statement (or was broken before it
+    // and could not be made again): the action is not done and nothing of it was written.
+    static DbError connectionLost(const QString &driverText, const QString &statement = {});
+    // The server could not be reached again for the next action.
+    static DbError stillUnreachable(const QString &description, const QString &driverText);
+    bool isConnectionLost() const { return m_connectionLost; }
+
     QString driverText() const { return m_driverText; }
     QString statement() const { return m_statement; }
 
@@ -31,6 +38,7 @@ private:
 
     QString m_driverText;
     QString m_statement;
+    bool m_connectionLost = false;
 };
 
 // The text with every secret of a connection string replaced by "***": the values of PWD=,

@@ -55,11 +55,12 @@ QString qtDriverText(const QSqlError &error)
     return parts.join(QStringLiteral(" — "));
 }
 
-namespace {
-
 DbError statementError(const QSqlError &error, const QString &sql)
 {
     const QString driverText = qtDriverText(error);
+    if (error.nativeErrorCode() == QLatin1String("42501"))
+        return DbError(QStringLiteral("У пользователя базы данных нет права на это действие: оно не выполнено."),
+                       driverText, sql);
     // numeric_value_out_of_range: a whole number beyond its integer type, an amount beyond numeric(19,4).
     if (error.nativeErrorCode() == QLatin1String("22003"))
         return DbError::outOfRange(driverText.contains(QLatin1String("numeric"), Qt::CaseInsensitive)
@@ -68,8 +69,6 @@ DbError statementError(const QSqlError &error, const QString &sql)
                                    driverText, sql);
     return DbError(QStringLiteral("Ошибка базы данных."), driverText, sql);
 }
-
-} // namespace
 
 QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql, const QList<QVariant> &parameters)
     : m_connection(std::move(connection)), m_query(m_connection->database()), m_sql(sql)
@@ -89,8 +88,10 @@ QtCursor::QtCursor(std::shared_ptr<DbConnection> connection, const QString &sql,
             ok = m_query.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
+        m_connection->throwIfLost(m_query.lastError(), sql);
         throw statementError(m_query.lastError(), sql);
+    }
     savepoint.release();
     m_record = m_query.record();
     m_kinds.reserve(m_record.count());
@@ -109,8 +110,10 @@ void QtCursor::next()
         return;
     }
     m_atEnd = true;
-    if (m_query.lastError().isValid())
+    if (m_query.lastError().isValid()) {
+        m_connection->throwIfLost(m_query.lastError(), m_sql);
         throw statementError(m_query.lastError(), m_sql);
+    }
 }
 
 QVariant QtCursor::value(int column) const

@@ -39,3 +39,6 @@ private:
 
 // The driver's text of a Qt SQL error, database part first.
 QString qtDriverText(const class QSqlError &error);
+// The error of a failed statement: a plain message for a value out of range and for a right the
+// database user lacks, the driver's words otherwise.
+class DbError statementError(const QSqlError &error, const QString &sql);

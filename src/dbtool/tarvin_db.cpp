@@ -1,6 +1,7 @@
 // tarvin-db: creates a new database of Тарвин from the definition script, on SQLite or PostgreSQL,
 // on request fills it with a demo catalogue and registers an ODBC data source for a SQLite file.
 
+#include "backup_commands.h"
 #include "data/connection_string.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
@@ -9,6 +10,7 @@
 #include "core/progress.h"
 #include "demo_catalogue.h"
 #include "dsn_registration.h"
+#include "role_setup.h"
 #include "stock_check_command.h"
 #include "terminal_progress.h"
 
@@ -94,6 +96,10 @@ int runCheck(const QCommandLineParser &args)
 
 int run(const QCommandLineParser &args)
 {
+    if (isBackupCommand(args))
+        return runBackupCommand(args, args.isSet(QStringLiteral("postgres"))
+                                          ? postgresConnectionString(args.value(QStringLiteral("postgres")))
+                                          : QString());
     if (args.isSet(QStringLiteral("yes")) && !args.isSet(QStringLiteral("repair"))) {
         err() << "--yes подтверждает исправление и нужен только с --repair.\n";
         return Usage;
@@ -118,6 +124,30 @@ int run(const QCommandLineParser &args)
         return Usage;
     }
     const bool force = args.isSet(QStringLiteral("force"));
+    // The workstations' roles, on a database made before; their passwords come in the order named.
+    QList<WorkstationUser> users;
+    {
+        QStringList administrators = args.values(QStringLiteral("administrator"));
+        QStringList clerks = args.values(QStringLiteral("clerk"));
+        for (const QString &option : args.optionNames()) {
+            if (option == QLatin1String("administrator") && !administrators.isEmpty())
+                users.append({StoreRoles::Kind::Administrator, administrators.takeFirst()});
+            else if (option == QLatin1String("clerk") && !clerks.isEmpty())
+                users.append({StoreRoles::Kind::Clerk, clerks.takeFirst()});
+        }
+    }
+    if (args.isSet(QStringLiteral("roles")) || !users.isEmpty()) {
+        if (!postgres) {
+            err() << "Роли рабочих мест бывают только на сервере PostgreSQL: укажите --postgres СТРОКА.\n";
+            return Usage;
+        }
+        if (force || args.isSet(QStringLiteral("demo")) || args.isSet(QStringLiteral("upgrade"))) {
+            err() << "--roles, --administrator и --clerk работают с готовой базой и не сочетаются с --force, --demo и "
+                     "--upgrade.\n";
+            return Usage;
+        }
+        return setUpStoreRoles(postgresConnectionString(args.value(QStringLiteral("postgres"))), users, out(), err());
+    }
     if (args.isSet(QStringLiteral("upgrade"))) {
         if (force || args.isSet(QStringLiteral("demo")) || args.isSet(QStringLiteral("register-dsn"))) {
             err() << "--upgrade дополняет существующую базу и не сочетается с --force, --demo и --register-dsn.\n";
@@ -213,6 +243,19 @@ int main(int argc, char *argv[])
                     QStringLiteral("Зарегистрировать источник данных ODBC ИМЯ для созданного файла SQLite "
                                    "(драйвер SQLite3), чтобы войти в программу с DSN=ИМЯ."),
                     QStringLiteral("ИМЯ")});
+    args.addOption({QStringLiteral("roles"),
+                    QStringLiteral("Подготовить в готовой базе PostgreSQL группы ролей рабочих мест: "
+                                   "БАЗА_administrators (всё, что делает администратор) и БАЗА_clerks (продавец: "
+                                   "продажи, корзина, чеки, листы заказа, список ценников; без права менять или "
+                                   "удалять таблицы).")});
+    args.addOption({QStringLiteral("administrator"),
+                    QStringLiteral("Создать пользователя ИМЯ для рабочего места администратора (или сменить ему "
+                                   "пароль); пароль читается со стандартного ввода. Можно указать несколько раз."),
+                    QStringLiteral("ИМЯ")});
+    args.addOption({QStringLiteral("clerk"),
+                    QStringLiteral("Создать пользователя ИМЯ для рабочего места продавца (или сменить ему пароль); "
+                                   "пароль читается со стандартного ввода. Можно указать несколько раз."),
+                    QStringLiteral("ИМЯ")});
     args.addOption({QStringLiteral("check"),
                     QStringLiteral("Проверить, что приход, расход и остаток каждого товара сходятся с его "
                                    "приходами и продажами, и перечислить товары, у которых не сходятся. База — "
@@ -230,8 +273,9 @@ int main(int argc, char *argv[])
                                QStringLiteral("С --check и --repair: файл SQLite или строка подключения "
                                               "(\"Driver=...;...\", \"DSN=...\")."),
                                QStringLiteral("[ФАЙЛ-ИЛИ-СТРОКА]"));
+    addBackupOptions(args);
     args.process(app);
-    if (!args.positionalArguments().isEmpty() && !checkRequested(args)) {
+    if (!args.positionalArguments().isEmpty() && !checkRequested(args) && !isBackupCommand(args)) {
         err() << "Лишние аргументы: " << args.positionalArguments().join(QLatin1Char(' ')) << " (см. --help).\n";
         return Usage;
     }

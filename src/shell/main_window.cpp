@@ -373,6 +373,14 @@ void TFMainPro::createStatusBar()
         statusBar()->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels.append(panel);
     }
+    // The fourth, at the right edge: when the last good copy of a SQLite database was made.
+    auto *copies = new StatusPanel(50, statusBar());
+    copies->setObjectName(QStringLiteral("StatusPanel3"));
+    copies->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    copies->setKeepsText(true);
+    statusBar()->addPermanentWidget(copies);
+    copies->hide();
+    m_statusPanels.append(copies);
 }
 
 void TFMainPro::showHint(const QString &hint)

@@ -17,6 +17,7 @@
 #include "data/sql_text.h"
 #include "login_dialog.h"
 #include "main_window.h"
+#include "session_backup.h"
 #include "stock_check_at_login.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@
 #include <QLineEdit>
 
 SessionLogin::SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree)
-    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree)
+    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_backup(new SessionBackup(main))
 {
     setObjectName(QStringLiteral("SessionLogin"));
 }
@@ -121,6 +122,9 @@ void SessionLogin::ALoginExecute()
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
 
+    // The copy of the day, on its own thread: the session does not wait for it. It starts before
+    // the check of the counters: its snapshot is taken before the administrator can answer a repair.
+    m_backup->sessionStarted(connectionString);
     checkStockCounters();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CategoryTreeEditing;
+class SessionBackup;
 class TFLogin;
 class TFMainPro;
 class TODBCEnvironment;
@@ -22,6 +23,8 @@ public:
 
     // The driver manager's environment, made at the first call: start-up does no database work.
     TODBCEnvironment *ODBCEnv();
+    // The copy of the day that a login of a SQLite database starts.
+    SessionBackup *backup() const { return m_backup; }
 
     void ALoginExecute();
     void RecalcLastSaleDate();
@@ -48,6 +51,7 @@ private:
     TFLogin *m_dialog;
     CategoryTreeEditing *m_tree;
     std::unique_ptr<TODBCEnvironment> m_odbc;
+    SessionBackup *m_backup;
     DbCommand m_command; // the main window's own command
     DbRecordSet m_rows;
 };

@@ -4,12 +4,18 @@
 #include "data/db_connection.h"
 #include "data/goods_search.h"
 #include "data/schema.h"
+#include "data/sqlite_backup.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
 #include "test_env.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -33,6 +39,12 @@ private slots:
     void createsAPostgresDatabaseOnTheServer();
     void refusesADatabaseThatCannotFoldRussianLetters_data();
     void refusesADatabaseThatCannotFoldRussianLetters();
+    // Copies by hand.
+    void backsUpAndRestoresASqliteDatabase();
+    void refusesToRestore_data();
+    void refusesToRestore();
+    void dumpsAPostgresDatabaseWithPgDump();
+    void saysWhenPgDumpIsMissing();
     void checksAndRepairsTheStockCounters_data();
     void checksAndRepairsTheStockCounters();
 
@@ -43,7 +55,7 @@ private:
         QString out;
         QString err;
     };
-    Result tool(const QStringList &arguments);
+    Result tool(const QStringList &arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
     QString newFile()
     {
         return testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
@@ -51,9 +63,10 @@ private:
     void checkDemo(const QString &connectionString);
 };
 
-TestDatabaseTool::Result TestDatabaseTool::tool(const QStringList &arguments)
+TestDatabaseTool::Result TestDatabaseTool::tool(const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(TARVIN_DB_TOOL), arguments);
     if (!p.waitForFinished(60000))
         qFatal("tarvin-db did not finish");
@@ -326,6 +339,150 @@ void TestDatabaseTool::refusesADatabaseThatCannotFoldRussianLetters()
         QCOMPARE(existingTables(*refused), QStringList()); // nothing was made in it
     }
     maintenance->runScript(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(name));
+}
+
+namespace {
+
+int salesIn(const QString &file)
+{
+    auto connection = DbConnection::open(sqliteConnectionString(file));
+    DbCommand command(connection);
+    DbRecordSet rows;
+    command.setCommandText(QStringLiteral("SELECT count(*) FROM [Уход]"));
+    command.open(rows);
+    return rows.field(0).asInteger();
+}
+
+} // namespace
+
+void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
+{
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const int sales = salesIn(file);
+    QVERIFY(sales > 0);
+
+    // Without a destination: the copy of the day in "backups" beside the database.
+    Result r = tool({QStringLiteral("--backup"), file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString daily = QFileInfo(file).dir().filePath(
+        QStringLiteral("backups/") + QFileInfo(file).completeBaseName() + QLatin1Char('-') +
+        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".db"));
+    QVERIFY2(r.out.contains(QStringLiteral("Копия базы сделана и проверена: ") + daily), qPrintable(r.out));
+    QVERIFY(checkSqliteCopy(daily).ok());
+
+    const QString copy = newFile();
+    r = tool({QStringLiteral("--backup"), file, copy});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(checkSqliteCopy(copy).ok());
+    // The two names the wrong way round: the database is not overwritten.
+    r = tool({QStringLiteral("--backup"), copy, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("уже существует")), qPrintable(r.err));
+
+    {
+        auto connection = DbConnection::open(sqliteConnectionString(file));
+        DbCommand command(connection);
+        command.setCommandText(QStringLiteral("DELETE FROM [Уход]"));
+        command.execute();
+    }
+    QCOMPARE(salesIn(file), 0);
+    r = tool({QStringLiteral("--restore"), copy, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("восстановлена из копии")), qPrintable(r.out));
+    QCOMPARE(salesIn(file), sales);
+    const QStringList kept =
+        QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".before-restore-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(r.out.contains(kept.first()));
+    QCOMPARE(salesIn(QFileInfo(file).dir().filePath(kept.first())), 0);
+}
+
+void TestDatabaseTool::refusesToRestore_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a copy with bytes overwritten") << "damaged" << 1 << "не прошла проверку";
+    QTest::newRow("a database another program holds open") << "in use" << 1 << "открыта другой программой";
+    QTest::newRow("no file named to restore into") << "no file" << 2 << "--restore КОПИЯ ФАЙЛ";
+    QTest::newRow("together with --demo") << "demo" << 2 << "не сочетаются с --demo";
+}
+
+void TestDatabaseTool::refusesToRestore()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString copy = newFile();
+    QCOMPARE(tool({QStringLiteral("--backup"), file, copy}).exitCode, 0);
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    std::shared_ptr<DbConnection> holder;
+    QStringList arguments{QStringLiteral("--restore"), copy, file};
+    if (situation == QLatin1String("damaged")) {
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(64, '\xA5'));
+    } else if (situation == QLatin1String("in use")) {
+        holder = DbConnection::open(sqliteConnectionString(file));
+    } else if (situation == QLatin1String("no file")) {
+        arguments.removeLast();
+    } else {
+        arguments << QStringLiteral("--demo");
+    }
+    const Result r = tool(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+    holder.reset();
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+    QVERIFY(QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
+}
+
+void TestDatabaseTool::dumpsAPostgresDatabaseWithPgDump()
+{
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    if (QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty())
+        QSKIP("pg_dump is not installed here");
+    const QString server = qEnvironmentVariable("TARVIN_TEST_PG");
+    const QString password = ConnectionString::parse(server).value(QStringLiteral("PWD"));
+    const QString dump = newFile();
+    Result r = tool({QStringLiteral("--postgres"), server, QStringLiteral("--backup"), dump});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QFile f(dump);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(5), QByteArray("PGDMP")); // the custom format
+    QVERIFY(!(r.out + r.err).contains(password));
+
+    // A refused password is told without the password.
+    ConnectionString wrong = ConnectionString::parse(server);
+    wrong.set(QStringLiteral("PWD"), QStringLiteral("Неверный7"));
+    r = tool({QStringLiteral("--postgres"), wrong.toString(), QStringLiteral("--backup"), newFile()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("pg_dump не сделал копию")), qPrintable(r.err));
+    QVERIFY(!(r.out + r.err).contains(QStringLiteral("Неверный7")));
+}
+
+void TestDatabaseTool::saysWhenPgDumpIsMissing()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), testEnvironment().path(QStringLiteral("no-programs-here")));
+    const QString dump = newFile();
+    const Result r = tool({QStringLiteral("--postgres"), QStringLiteral("Server=127.0.0.1;Database=shop;UID=a;PWD=Секрет1"),
+                           QStringLiteral("--backup"), dump},
+                          env);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("pg_dump не установлена")), qPrintable(r.err));
+    QVERIFY(!(r.out + r.err).contains(QStringLiteral("Секрет1")));
+    QVERIFY(!QFile::exists(dump));
 }
 
 void TestDatabaseTool::checksAndRepairsTheStockCounters_data()

@@ -9,6 +9,8 @@
 #include "scripted_prompt.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
+#include "shell/session_backup.h"
+#include "shell/session_login.h"
 #include "shell/startup.h"
 #include "test_database.h"
 #include "test_env.h"
@@ -112,6 +114,9 @@ public:
         w->main->ALogin->trigger();
         QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
         QCOMPARE(SessionState.IsAdministrator, administrator);
+        // The copy of the day runs beside the session; the suites start once it is told, so no
+        // event of its own falls between the steps they check.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session->backup()->busy(), 20000);
     }
 
     void stop()

@@ -1,0 +1,98 @@
+#include "sqlite_restore.h"
+
+#include "db_error.h"
+#include "sqlite_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+QString keptName(const QString &file)
+{
+    const QString base =
+        file + QStringLiteral(".before-restore-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+[[noreturn]] void refuseInUse(const QString &file)
+{
+    throw DbError(QStringLiteral("База данных %1 открыта другой программой (Тарвин на одном из рабочих мест или "
+                                 "tarvin-db). Завершите сеансы с этой базой и повторите восстановление; база не "
+                                 "изменена.")
+                      .arg(file));
+}
+
+// Takes the file for this process alone: leaving WAL mode needs every other connection gone
+// (an idle one too, which a plain exclusive transaction in WAL mode would not notice), and the
+// exclusive lock then keeps new ones out until the file is replaced. A file too damaged to be
+// opened as a database is not in anybody's use: nothing is held then.
+std::unique_ptr<SqliteFile> takeForRestore(const QString &file)
+{
+    auto held = std::make_unique<SqliteFile>(file, SqliteFile::Mode::ReadWrite, 0);
+    try {
+        held->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        held->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const DbError &) {
+        const int code = held->lastCode() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            refuseInUse(file);
+        held.reset();
+    }
+    return held;
+}
+
+} // namespace
+
+QString restoreSqliteDatabase(const QString &copy, const QString &file, const ProgressCallback &progress)
+{
+    const QString target = QFileInfo(file).absoluteFilePath();
+    if (QFileInfo(copy).absoluteFilePath() == target)
+        throw DbError(QStringLiteral("Копия и восстанавливаемая база — один и тот же файл: %1.").arg(target));
+    const SqliteCopyCheck check = checkSqliteCopy(copy);
+    if (!check.ok())
+        throw DbError(QStringLiteral("Копия %1 не прошла проверку: %2. Восстановление отменено, база %3 не изменена; "
+                                     "выберите другую копию.")
+                          .arg(copy, check.problem, target));
+
+    // The copy goes beside the file first and is checked there, so a full disk fails here.
+    const QString staged = target + QStringLiteral(".restoring");
+    if (backupSqliteDatabase(copy, staged, progress) == BackupOutcome::Cancelled)
+        throw DbError(QStringLiteral("Восстановление прервано; база %1 не изменена.").arg(target));
+    QFile::remove(checksumFileOf(staged));
+
+    QString kept;
+    std::unique_ptr<SqliteFile> held;
+    if (QFileInfo::exists(target)) {
+        try {
+            held = takeForRestore(target);
+        } catch (...) {
+            QFile::remove(staged);
+            throw;
+        }
+        // The restored file is open to the same users as the one it replaces.
+        QFile::setPermissions(staged, QFile::permissions(target));
+        kept = keptName(target);
+        if (!QFile::rename(target, kept)) {
+            QFile::remove(staged);
+            throw DbError(QStringLiteral("Не удалось переименовать базу %1: восстановление отменено.").arg(target));
+        }
+        // What a damaged file left beside it goes with it: a stale WAL would be read into the copy.
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(target + QLatin1String(suffix)))
+                QFile::rename(target + QLatin1String(suffix), kept + QLatin1String(suffix));
+    }
+    if (!QFile::rename(staged, target)) {
+        if (!kept.isEmpty())
+            QFile::rename(kept, target);
+        QFile::remove(staged);
+        throw DbError(QStringLiteral("Не удалось поставить копию на место базы %1: восстановление отменено.").arg(target));
+    }
+    return kept;
+}
