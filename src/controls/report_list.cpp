@@ -15,15 +15,59 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-// Underlines the row under the pointer when the list tracks it.
-class HotTrackDelegate : public QStyledItemDelegate
+// Underlines the row under the pointer when the list tracks it, and paints each cell with one
+// layout of its text. The style lays a cell's text out once to place it and again to draw it; here
+// the style draws the cell without its text (background, selection, image, focus) and the text is
+// drawn from a layout kept for it, placed and elided as the style would, so a repaint lays out
+// nothing again.
+class ReportListDelegate : public QStyledItemDelegate
 {
 public:
-    explicit HotTrackDelegate(TReportList *list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit ReportListDelegate(TReportList *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void dropLayouts() { m_layouts.clear(); }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        // A style sheet's style places texts its own way, and wrapped texts take several lines.
+        if (opt.text.isEmpty() || (opt.features & QStyleOptionViewItem::WrapText) ||
+            style->inherits("QStyleSheetStyle") || !opt.showDecorationSelected) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        // With whole rows selected the text takes all the room beside the image, whatever its size.
+        const QRect display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = display.adjusted(margin, 0, -margin, 0);
+        const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        const Layout &layout = layoutFor(text, opt, textRect.width(), alignment);
+        const QRect placed = QStyle::alignedRect(opt.direction, opt.displayAlignment, layout.size, textRect);
+
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        layout.text->draw(painter, placed.topLeft());
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -34,7 +78,74 @@ protected:
     }
 
 private:
+    struct Layout
+    {
+        std::shared_ptr<QTextLayout> text;
+        QSize size;
+    };
+
+    // The text as shown in a room of width: elided when wider, laid out on one line.
+    const Layout &layoutFor(const QString &text, const QStyleOptionViewItem &opt, int width,
+                            Qt::Alignment alignment) const
+    {
+        const Key key{text, opt.font, width, int(alignment), opt.direction == Qt::RightToLeft};
+        auto found = m_layouts.constFind(key);
+        if (found != m_layouts.constEnd())
+            return *found;
+        // The layouts of the rows on show are kept; those of rows listed before go at some point.
+        if (m_layouts.size() >= MaxLayouts)
+            m_layouts.clear();
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(alignment);
+        auto layout = std::make_shared<QTextLayout>(text, opt.font);
+        layout->setTextOption(textOption);
+        QSizeF size = layOut(*layout, width);
+        if (size.width() > width) {
+            const QString elided = QFontMetrics(opt.font).elidedText(text, opt.textElideMode, width);
+            layout = std::make_shared<QTextLayout>(elided, opt.font);
+            layout->setTextOption(textOption);
+            size = layOut(*layout, width);
+        }
+        // Placed as the style places it: by the box of its line, which the text option aligns within.
+        return *m_layouts.insert(key, Layout{layout, layout->boundingRect().size().toSize()});
+    }
+
+    static QSizeF layOut(QTextLayout &layout, int width)
+    {
+        // Without its cache a layout lets its glyphs go when laid out and shapes the text again to draw.
+        layout.setCacheEnabled(true);
+        qreal height = 0;
+        qreal used = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            used = qMax(used, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return {used, height};
+    }
+
+    struct Key
+    {
+        QString text;
+        QFont font;
+        int width;
+        int alignment;
+        bool rightToLeft;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.text, key.font, key.width, key.alignment, key.rightToLeft);
+    }
+
+    static constexpr qsizetype MaxLayouts = 2048;
     TReportList *m_list;
+    mutable QHash<Key, Layout> m_layouts;
 };
 
 } // namespace
@@ -43,7 +154,7 @@ TReportList::TReportList(QWidget *parent)
     : QTreeView(parent), m_model(new ReportListModel(this)), m_header(new ReportListHeader(this))
 {
     setModel(m_model);
-    setItemDelegate(new HotTrackDelegate(this));
+    setItemDelegate(new ReportListDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -306,6 +417,10 @@ void TReportList::applySortMark()
 void TReportList::changeEvent(QEvent *event)
 {
     QTreeView::changeEvent(event);
+    // The kept layouts of the texts follow the font's and the style's metrics.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (auto *delegate = dynamic_cast<ReportListDelegate *>(itemDelegate()))
+            delegate->dropLayouts();
     if (event->type() == QEvent::FontChange)
         contentChanged();
 }

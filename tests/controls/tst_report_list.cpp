@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QFont)
@@ -602,6 +603,50 @@ private slots:
         list.setCurrentIndex({});
         QTest::keyClick(&list, Qt::Key(key));
         QCOMPARE(entered.count(), 1);
+    }
+
+    // The list draws its cells' texts itself: every cell looks as the style's own painting of it,
+    // texts cut short with an ellipsis, centred and right-aligned ones, selected rows and images.
+    void cellsLookAsTheStyleDrawsThem_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("wide") << 900 << false;
+        QTest::newRow("narrow, texts cut") << 380 << false;
+        QTest::newRow("bold font") << 380 << true;
+    }
+    void cellsLookAsTheStyleDrawsThem()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, bold);
+        TDataModule1 dm;
+        TReportList list;
+        list.setStateImages(&dm.IL_List);
+        list.setColumns(goodsColumns());
+        list.beginFill();
+        for (int i = 0; i < 12; ++i)
+            list.appendRow(QStringLiteral("Фильтр масляный двигателя дизельного %1").arg(i),
+                           {QStringLiteral("Mann-Filter Deutschland GmbH"), QStringLiteral("W%1/80-ABCDEF").arg(i * 7),
+                            QStringLiteral("1 %1,00").arg(100 + i)},
+                           i, i % 3 == 0 ? 13 : -1);
+        list.endFill();
+        list.resize(width, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus();
+        list.selectRow(2);
+        if (bold) {
+            QFont font = list.font();
+            font.setBold(true);
+            list.setFont(font);
+        }
+        // Painted twice, the second time from what the first kept.
+        list.viewport()->grab();
+        const QImage own = list.viewport()->grab().toImage();
+        list.setItemDelegate(new QStyledItemDelegate(&list));
+        const QImage style = list.viewport()->grab().toImage();
+        QCOMPARE(own.size(), style.size());
+        QVERIFY(own == style);
     }
 
     void hotTrackUnderlinesTheRowUnderThePointer()
