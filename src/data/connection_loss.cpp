@@ -1,12 +1,12 @@
 #include "connection_loss.h"
 
+#include "libpq_library.h"
 #include "postgres_handle.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
-#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -22,7 +22,7 @@ bool serverEndsSession(const QSqlError &error)
 bool postgresConnectionBad(const QSqlDatabase &db)
 {
     PGconn *connection = postgresHandle(db);
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    return connection && LibPq::status(connection) == CONNECTION_BAD;
 }
 
 bool odbcConnectionDead(const QSqlDatabase &db)
