@@ -18,8 +18,7 @@ public:
 
     // The function named symbol; throws TarvinError, in Russian, when the library cannot be
     // loaded or lacks the function.
-    template <class Function>
-    Function *function(const char *symbol)
+    template <class Function> Function *function(const char *symbol)
     {
         return reinterpret_cast<Function *>(address(symbol));
     }

@@ -1,6 +1,7 @@
 #include "connection_loss.h"
 
 #include "libpq_library.h"
+#include "odbc_library.h"
 #include "postgres_handle.h"
 
 #include <QSqlDatabase>
@@ -36,7 +37,7 @@ bool odbcConnectionDead(const QSqlDatabase &db)
     if (!connection)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+    const SQLRETURN r = LibOdbc::SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
     // A driver that cannot tell is taken at its word that the connection is alive.
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }
