@@ -25,6 +25,7 @@
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "program_icon.h"
 #include "session_login.h"
 #include "widget_progress.h"
 #include "widget_prompt.h"
@@ -93,12 +94,8 @@ void prepareApplication()
     useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too.
     installQtTranslation();
-    // The picture the window system shows for every window that has none of its own. Given with
-    // their sizes, the files are read only when the window system asks for one.
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/tarvin/icons/tarvin-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    // The picture the window system shows for every window that has none of its own.
+    QApplication::setWindowIcon(programIcon());
     UserPrompt::setBackend(&g_prompt);
     Progress::setReporter(&g_progress);
 }
