@@ -26,6 +26,7 @@
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "program_icon.h"
+#include "program_style.h"
 #include "session_login.h"
 #include "widget_progress.h"
 #include "widget_prompt.h"
@@ -90,6 +91,7 @@ void prepareApplication()
     // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
+    useProgramStyle();
     // Before any window takes its pictures (the data module sets it again for the tests' windows).
     useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too.

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 // The window icon: every size a window system asks for comes back square and drawn, from the
-// drawn PNGs or scaled from the next larger one.
+// drawn PNGs or scaled down from the next larger one; none is enlarged.
 class TestProgramIcon : public QObject
 {
     Q_OBJECT
@@ -16,7 +16,7 @@ private slots:
         QTest::newRow("drawn 16") << QSize(16, 16) << QSize(16, 16);
         QTest::newRow("drawn 128") << QSize(128, 128) << QSize(128, 128);
         QTest::newRow("between") << QSize(20, 20) << QSize(20, 20);
-        QTest::newRow("above the largest") << QSize(256, 256) << QSize(256, 256);
+        QTest::newRow("above the largest") << QSize(256, 256) << QSize(128, 128);
         QTest::newRow("not square") << QSize(48, 30) << QSize(30, 30);
         QTest::newRow("empty") << QSize(0, 0) << QSize(0, 0);
     }
