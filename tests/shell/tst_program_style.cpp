@@ -1,8 +1,11 @@
 #include "shell/program_style.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -53,6 +56,48 @@ private slots:
         QVERIFY(!expected.isNull());
         QCOMPARE(given.size(), expected.size());
         QCOMPARE(given, expected);
+    }
+
+    // A main window's tool bars, drawn by both styles on the same background.
+    void toolBarsAsFusionDrawsThem_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("top, only one") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::OnlyOne)
+                                       << QSize(1100, 36);
+        QTest::newRow("top, first of two")
+            << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::Beginning) << QSize(700, 30);
+        QTest::newRow("top, last of two") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::End) << QSize(700, 30);
+        QTest::newRow("top, between") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::Middle) << QSize(320, 24);
+        QTest::newRow("bottom") << int(Qt::BottomToolBarArea) << int(QStyleOptionToolBar::OnlyOne) << QSize(500, 30);
+        QTest::newRow("left") << int(Qt::LeftToolBarArea) << int(QStyleOptionToolBar::OnlyOne) << QSize(30, 400);
+    }
+    void toolBarsAsFusionDrawsThem()
+    {
+        QFETCH(int, area);
+        QFETCH(int, line);
+        QFETCH(QSize, size);
+        QMainWindow window;
+        auto *bar = new QToolBar(&window);
+        window.addToolBar(Qt::ToolBarArea(area), bar);
+        QStyleOptionToolBar option;
+        option.initFrom(bar);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.toolBarArea = Qt::ToolBarArea(area);
+        option.positionOfLine = QStyleOptionToolBar::ToolBarPosition(line);
+        option.state = area == Qt::LeftToolBarArea ? QStyle::State_None : QStyle::State_Horizontal;
+        const auto drawn = [&](const QStyle &style) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(option.palette.window().color());
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_ToolBar, &option, &painter, bar);
+            return image;
+        };
+        QCOMPARE(drawn(program), drawn(*fusion));
+        // Something was drawn: the light row at the top differs from the window colour.
+        QVERIFY(drawn(program).pixel(size.width() / 2, 0) != option.palette.window().color().rgba() ||
+                area != Qt::TopToolBarArea);
     }
 
     // Only Fusion is replaced: a style the user chose stays.
