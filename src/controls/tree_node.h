@@ -21,11 +21,19 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
 
+    // Takes over the row of a new read in place: its name and ID, the closed image and no state
+    // image, as a new node would have them; a view hears of it only when something changed.
+    void takeRow(const QString &text, int id);
+    // Children kept from an earlier read: the node reads them again when it is next expanded.
+    bool childrenStale() const { return m_childrenStale; }
+    void setChildrenStale(bool stale) { m_childrenStale = stale; }
+
 private:
     QString m_text;
     int m_id;
     int m_image = 0;
     int m_state = -1;
+    bool m_childrenStale = false;
 };
 
 // The image list of the tree a node is in, or none.
