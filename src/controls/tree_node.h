@@ -27,6 +27,10 @@ public:
     // Children kept from an earlier read: the node reads them again when it is next expanded.
     bool childrenStale() const { return m_childrenStale; }
     void setChildrenStale(bool stale) { m_childrenStale = stale; }
+    // The view told of an expansion of the node since a read last took it over: a leaf too may
+    // be open, and only such a one is asked.
+    bool mayBeExpanded() const { return m_mayBeExpanded; }
+    void setMayBeExpanded(bool may) { m_mayBeExpanded = may; }
 
 private:
     QString m_text;
@@ -34,6 +38,7 @@ private:
     int m_image = 0;
     int m_state = -1;
     bool m_childrenStale = false;
+    bool m_mayBeExpanded = false;
 };
 
 // The image list of the tree a node is in, or none.

@@ -220,21 +220,23 @@ void TTreeViewADO::takeOverNode(TreeNode *node, const QString &text, int id, boo
     node->takeRow(text, id);
     node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    if (node->childCount() == 0)
-        return;
-    if (!hasChildren) {
-        const auto children = node->takeChildren();
-        for (QTreeWidgetItem *child : children)
-            deleteNode(child);
-        return;
-    }
-    // Its children are read again, in place, when it is next expanded; until then it is closed.
-    if (node->isExpanded()) {
-        const bool expanding = std::exchange(m_expanding, true); // no icon handler: it was not the user
+    // Closed, as a new node is; the icon handler hears nothing, as the user closed nothing.
+    if ((node->childCount() > 0 || node->mayBeExpanded()) && node->isExpanded()) {
+        const bool expanding = std::exchange(m_expanding, true);
         node->setExpanded(false);
         m_expanding = expanding;
     }
-    node->setChildrenStale(true);
+    node->setMayBeExpanded(false);
+    if (node->childCount() == 0)
+        return;
+    if (hasChildren) {
+        // Its children are read again, in place, when it is next expanded.
+        node->setChildrenStale(true);
+        return;
+    }
+    const auto children = node->takeChildren();
+    for (QTreeWidgetItem *child : children)
+        deleteNode(child);
 }
 
 void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem *parent)
@@ -386,6 +388,8 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
 
 void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
 {
+    if (node && node->type() == TreeNode::Type)
+        static_cast<TreeNode *>(node)->setMayBeExpanded(true);
     if (m_expanding)
         return;
     m_expanding = true;
