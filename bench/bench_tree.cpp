@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 
 void fill(const QString &cs)
 {
