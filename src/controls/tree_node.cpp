@@ -60,8 +60,7 @@ void TreeNode::takeRow(const QString &text, int id)
 {
     if (text == m_text && id == m_id && m_image == 0 && m_state == -1)
         return;
-    if (text != m_text)
-        m_text = text;
+    m_text = text;
     m_id = id;
     m_image = 0;
     m_state = -1;

@@ -209,7 +209,7 @@ bool TTreeViewADO::childrenRead(const QTreeWidgetItem *node)
 
 int TTreeViewADO::reusableNodes(QTreeWidgetItem *parent) const
 {
-    // A node being edited in place goes with its editor, as before.
+    // While a node is edited in place the nodes are made anew, which closes the editor as before.
     if (state() == EditingState)
         return 0;
     return parent ? parent->childCount() : topLevelItemCount();
