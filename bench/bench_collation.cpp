@@ -1,6 +1,7 @@
-// The goods list of a category of 100 000 articles ordered by name: in the readers' collation, as the
-// adapter orders every ORDER BY on SQLite, against SQLite's binary order: the adapter's statement with
-// and without its collation, through the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
+// The goods list of a category of 100 000 articles ordered by name: in the readers' order, as the
+// adapter orders every ORDER BY on SQLite (a column by its key, anything else by the collation),
+// against SQLite's binary order: the adapter's statement with and without the readers' order, through
+// the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
 #include "bench_ratio.h"
 #include "data/db_connection.h"
 #include "data/money.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
@@ -99,6 +101,25 @@ double list(sqlite3 *db, const QByteArray &statement, qint64 &rowsRead)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Whether the listing's names come in the order `compare` gives; run outside the timed runs.
+bool listedInOrder(sqlite3 *db, const QByteArray &statement, int (*compare)(QByteArrayView, QByteArrayView))
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &s, nullptr);
+    QByteArray previous;
+    bool first = true, ordered = true;
+    while (ordered && sqlite3_step(s) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+        ordered = first || compare(previous, name) <= 0;
+        previous = name;
+        first = false;
+    }
+    sqlite3_finalize(s);
+    return ordered;
+}
+
+int binaryCompare(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseSensitive); }
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,14 +132,18 @@ int main(int argc, char **argv)
     fill(file, articles);
 
     // The statement as the adapter writes it for SQLite, run on the data layer's own connection
-    // (its functions and collation registered); the reference drops only the collation.
+    // (its functions and collation registered); the reference drops only the readers' order: the
+    // key the adapter puts before a column's term and the collation it gives any other term.
     auto connection = DbConnection::open(cs);
     const QString translated = connection->translate(Listing);
-    const QString collate = QStringLiteral(" collate ") + QLatin1String(ReaderCollation);
-    if (!translated.contains(collate))
-        qFatal("the adapter gave ORDER BY no collation: %s", qPrintable(translated));
+    const QRegularExpression readersOrder(
+        QStringLiteral(R"(%1\("[^"]*"(?:\."[^"]*")*\)(?: asc| desc)?, | collate %2)")
+            .arg(QLatin1String(ReaderKeyFunction), QLatin1String(ReaderCollation)));
+    const QString plain = QString(translated).remove(readersOrder);
+    if (plain == translated)
+        qFatal("the adapter gave ORDER BY neither the readers' key nor their collation: %s", qPrintable(translated));
     const QByteArray readers = translated.toUtf8();
-    const QByteArray binary = QString(translated).remove(collate).toUtf8();
+    const QByteArray binary = plain.toUtf8();
     sqlite3 *db = connection->sqliteHandle();
     qint64 rowsReaders = 0, rowsBinary = 0;
     list(db, readers, rowsReaders); // warms the file cache
@@ -138,10 +163,14 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " alternating runs\n"
-        << "readers' collation (tarvin_ru): " << RunRatios::median(readersTimes) << " ms\n"
-        << "binary order: " << RunRatios::median(binaryTimes) << " ms\n";
+        << "readers' order: " << RunRatios::median(readersTimes) << " ms (" << readers.mid(readers.indexOf("order by")) << ")\n"
+        << "binary order: " << RunRatios::median(binaryTimes) << " ms (" << binary.mid(binary.indexOf("order by")) << ")\n";
     if (rowsReaders != rowsBinary || rowsReaders != articles) {
         out << "ERROR: the listings read " << rowsReaders << " and " << rowsBinary << " rows\n";
+        return 1;
+    }
+    if (!listedInOrder(db, readers, compareForReadersUtf8) || !listedInOrder(db, binary, binaryCompare)) {
+        out << "ERROR: a listing is not in the order it stands for\n";
         return 1;
     }
     out << "ratio collation / binary: " << ratio.text() << "\n";
