@@ -67,22 +67,29 @@ inline char *putPlace(char *out, uint place)
     return out;
 }
 
-// The codes of the characters of one or two bytes (a few lower-case forms lie higher and take three).
+// The codes of the characters of one or two bytes (a few lower-case forms lie higher and take three),
+// each as the four bytes to store, in memory order: up to three of the code and its length last.
 struct ShortCodes
 {
-    struct Code
-    {
-        unsigned char length;
-        char bytes[3];
-    } code[0x800];
+    quint32 code[0x800];
+    unsigned char ascii[0x80]; // all of one byte
     ShortCodes()
     {
         for (char32_t c = 0; c < 0x800; ++c) {
-            char buffer[4];
-            const char *end = putPlace(buffer, orderKey(c));
-            code[c].length = static_cast<unsigned char>(end - buffer);
-            std::memcpy(code[c].bytes, buffer, 3);
+            unsigned char buffer[4] = {};
+            const char *end = putPlace(reinterpret_cast<char *>(buffer), orderKey(c));
+            buffer[3] = static_cast<unsigned char>(end - reinterpret_cast<char *>(buffer));
+            std::memcpy(&code[c], buffer, 4);
+            if (c < 0x80)
+                ascii[c] = buffer[0];
         }
+    }
+    static qsizetype length(quint32 stored)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return stored >> 24;
+        else
+            return stored & 0xFF;
     }
 };
 const ShortCodes shortCodes;
@@ -205,24 +212,22 @@ qsizetype writeReadersKey(QByteArrayView text, char *out)
 {
     const unsigned char *p = bytes(text), *end = p + text.size();
     char *o = out;
-    // Lead bytes below E0 by the table, as shortKey reads them; three bytes are written whatever
-    // the code's length, the room has the slack for it.
+    // Lead bytes below E0 by the tables, as shortKey reads them; a two-byte character stores four
+    // bytes whatever its code's length, the room has the slack for it.
     while (p < end) {
-        const unsigned char c = *p;
-        char32_t code;
+        const unsigned char c = *p++;
         if (c < 0x80) {
-            code = c;
-            ++p;
-        } else if (c < 0xE0) {
-            ++p;
-            code = p == end ? char32_t(c & 0x1F) : char32_t(((c & 0x1F) << 6) | (*p++ & 0x3F));
-        } else {
+            *o++ = char(shortCodes.ascii[c]);
+            continue;
+        }
+        if (Q_UNLIKELY(c >= 0xE0)) {
+            --p;
             o = putPlace(o, orderKey(nextUtf8Character(p, end)));
             continue;
         }
-        const ShortCodes::Code &k = shortCodes.code[code];
-        std::memcpy(o, k.bytes, 3);
-        o += k.length;
+        const quint32 code = shortCodes.code[p == end ? (c & 0x1F) : (((c & 0x1F) << 6) | (*p++ & 0x3F))];
+        std::memcpy(o, &code, 4);
+        o += ShortCodes::length(code);
     }
     return o - out;
 }
