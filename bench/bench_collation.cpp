@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kRuns = 15;
+constexpr int kTurns = 3;
 
 const QString Listing = QStringLiteral(
     "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID,"
@@ -146,23 +147,29 @@ int main(int argc, char **argv)
     const QByteArray binary = plain.toUtf8();
     sqlite3 *db = connection->sqliteHandle();
     qint64 rowsReaders = 0, rowsBinary = 0;
-    list(db, readers, rowsReaders); // warms the file cache
+    list(db, readers, rowsReaders); // warms the file cache and both statements' pages
+    list(db, binary, rowsBinary);
     QList<double> readersTimes, binaryTimes;
     RunRatios ratio;
     for (int run = 0; run < kRuns; ++run) {
-        const bool readersFirst = run % 2 == 0;
-        double r = 0, b = 0;
-        if (readersFirst)
-            r = list(db, readers, rowsReaders);
-        b = list(db, binary, rowsBinary);
-        if (!readersFirst)
-            r = list(db, readers, rowsReaders);
+        // A run takes each side's best of a few listings in turn: what another process on the
+        // machine takes from one of them falls out.
+        double r = 1e300, b = 1e300;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const bool readersFirst = (run * kTurns + turn) % 2 == 0;
+            if (readersFirst)
+                r = qMin(r, list(db, readers, rowsReaders));
+            b = qMin(b, list(db, binary, rowsBinary));
+            if (!readersFirst)
+                r = qMin(r, list(db, readers, rowsReaders));
+        }
         readersTimes << r;
         binaryTimes << b;
         ratio.add(r, b);
     }
     QTextStream out(stdout);
-    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " alternating runs\n"
+    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " runs, each the best of " << kTurns
+        << " alternating listings of each side\n"
         << "readers' order: " << RunRatios::median(readersTimes) << " ms (" << readers.mid(readers.indexOf("order by")) << ")\n"
         << "binary order: " << RunRatios::median(binaryTimes) << " ms (" << binary.mid(binary.indexOf("order by")) << ")\n";
     if (rowsReaders != rowsBinary || rowsReaders != articles) {
