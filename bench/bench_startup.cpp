@@ -177,7 +177,8 @@ void printStats(const char *label, const Stats &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 9;
+    // Single starts spread widely on a busy machine: more runs steady the medians.
+    int runs = 21;
     bool ownX = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -2,23 +2,64 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstring>
+
 namespace {
+
+// A file: this mark, the width and the height (32-bit, in the machine's order: the cache never
+// leaves it), then the rows of premultiplied ARGB32 pixels.
+constexpr char Mark[8] = {'T', 'R', 'V', 'P', 'I', 'X', '0', '1'};
+constexpr qsizetype HeaderSize = sizeof Mark + 2 * sizeof(qint32);
+constexpr int LargestSide = 1024;
 
 QString fileName(const QString &name, const QSize &size)
 {
-    return QStringLiteral("%1-%2x%3.png").arg(name, QString::number(size.width()), QString::number(size.height()));
+    return QStringLiteral("%1-%2x%3.argb32").arg(name, QString::number(size.width()), QString::number(size.height()));
+}
+
+QByteArray encoded(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qint32 width = image.width(), height = image.height();
+    QByteArray bytes(Mark, sizeof Mark);
+    bytes.append(reinterpret_cast<const char *>(&width), sizeof width);
+    bytes.append(reinterpret_cast<const char *>(&height), sizeof height);
+    for (int y = 0; y < height; ++y)
+        bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), qsizetype(width) * 4);
+    return bytes;
+}
+
+// None when the bytes are no picture of this size.
+QPixmap decoded(const QByteArray &bytes, const QSize &size)
+{
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Mark, sizeof Mark) != 0)
+        return {};
+    qint32 width = 0, height = 0;
+    std::memcpy(&width, bytes.constData() + sizeof Mark, sizeof width);
+    std::memcpy(&height, bytes.constData() + sizeof Mark + sizeof width, sizeof height);
+    if (QSize(width, height) != size || width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
+        bytes.size() != HeaderSize + qsizetype(width) * height * 4)
+        return {};
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + HeaderSize + qsizetype(y) * width * 4, size_t(width) * 4);
+    return QPixmap::fromImage(std::move(image));
 }
 
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
 // every folder searched, and Qt's version (its SVG drawing).
 QByteArray themeStamp()
 {
-    QByteArray stamp = QByteArrayLiteral(QT_VERSION_STR);
+    QByteArray stamp = QByteArrayLiteral(QT_VERSION_STR) + QByteArray(Mark, sizeof Mark);
     const QStringList themes = {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
     for (const QString &path : QIcon::themeSearchPaths())
         for (const QString &theme : themes)
@@ -62,12 +103,10 @@ QPixmap IconCache::load(const QString &name, const QSize &size)
 {
     if (folder().isEmpty())
         return {};
-    const QString file = QDir(folder()).filePath(fileName(name, size));
-    if (!QFileInfo::exists(file))
+    QFile file(QDir(folder()).filePath(fileName(name, size)));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    QPixmap pixmap;
-    pixmap.load(file, "PNG");
-    return pixmap;
+    return decoded(file.readAll(), size);
 }
 
 void IconCache::store(const QString &name, const QSize &size, const QPixmap &pixmap)
@@ -75,6 +114,6 @@ void IconCache::store(const QString &name, const QSize &size, const QPixmap &pix
     if (pixmap.isNull() || !prepareFolder())
         return;
     QSaveFile file(QDir(folder()).filePath(fileName(name, size)));
-    if (file.open(QIODevice::WriteOnly) && pixmap.save(&file, "PNG"))
+    if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap)) >= 0)
         file.commit();
 }

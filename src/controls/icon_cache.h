@@ -4,8 +4,9 @@
 #include <QString>
 
 // The theme's pictures as drawn, kept between runs in the user's cache folder: start-up draws the
-// tool bars from small PNG files instead of reading the theme's index and parsing its SVG files
-// again. The folder is named after the dates of the installed themes' index and cache files and
+// tool bars from small files of their pixels instead of reading the theme's index and parsing its
+// SVG files again (the pixels as they are, not PNG: decoding those took a good part of the first
+// paint). The folder is named after the dates of the installed themes' index and cache files and
 // Qt's version, so an update of a theme (or of Qt) starts afresh. Normal pictures only, at one
 // device pixel to the pixel; the other modes are made from them as Qt makes them.
 namespace IconCache {

@@ -1,16 +1,38 @@
 #include "password_hash.h"
 
+#include "lazy_library.h"
 #include "tarvin_error.h"
 
 #include <sodium.h>
 
 namespace {
+
+// Loaded at the first password, not at every start.
+LazyLibrary &sodium()
+{
+    static LazyLibrary library(QStringLiteral("sodium"), 23, QStringLiteral("libsodium23"));
+    return library;
+}
+
 void ensureSodium()
 {
-    static const bool ready = sodium_init() >= 0;
+    static const bool ready = sodium().function<decltype(sodium_init)>("sodium_init")() >= 0;
     if (!ready)
         throw TarvinError(QStringLiteral("Не удалось подготовить библиотеку шифрования (libsodium)."));
 }
+
+int hashString(char *out, const char *password, unsigned long long length, unsigned long long opsLimit, size_t memLimit)
+{
+    static const auto f = sodium().function<decltype(crypto_pwhash_str)>("crypto_pwhash_str");
+    return f(out, password, length, opsLimit, memLimit);
+}
+
+int verifyString(const char *hash, const char *password, unsigned long long length)
+{
+    static const auto f = sodium().function<decltype(crypto_pwhash_str_verify)>("crypto_pwhash_str_verify");
+    return f(hash, password, length);
+}
+
 } // namespace
 
 QString hashPassword(const QString &password)
@@ -18,8 +40,8 @@ QString hashPassword(const QString &password)
     ensureSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (hashString(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                   crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw TarvinError(QStringLiteral("Не хватило памяти, чтобы вычислить хэш пароля."));
     return QString::fromLatin1(out);
 }
@@ -33,5 +55,5 @@ bool verifyPassword(const QString &storedHash, const QString &password)
     if (hash.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    return verifyString(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }

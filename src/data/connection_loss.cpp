@@ -1,12 +1,13 @@
 #include "connection_loss.h"
 
+#include "libpq_library.h"
+#include "odbc_library.h"
 #include "postgres_handle.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
-#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -22,7 +23,7 @@ bool serverEndsSession(const QSqlError &error)
 bool postgresConnectionBad(const QSqlDatabase &db)
 {
     PGconn *connection = postgresHandle(db);
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    return connection && LibPq::status(connection) == CONNECTION_BAD;
 }
 
 bool odbcConnectionDead(const QSqlDatabase &db)
@@ -36,7 +37,7 @@ bool odbcConnectionDead(const QSqlDatabase &db)
     if (!connection)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+    const SQLRETURN r = LibOdbc::SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
     // A driver that cannot tell is taken at its word that the connection is alive.
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }

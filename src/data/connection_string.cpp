@@ -1,6 +1,7 @@
 #include "connection_string.h"
 
 #include "db_error.h"
+#include "odbc_library.h"
 
 #include <QFileInfo>
 #include <odbcinst.h>
@@ -12,7 +13,7 @@ QString installerString(const QString &section, const QString &entry, const char
     char buffer[4096] = {};
     const QByteArray s = section.toUtf8();
     const QByteArray e = entry.toUtf8();
-    const int n = SQLGetPrivateProfileString(s.constData(), e.constData(), "", buffer, int(sizeof buffer), file);
+    const int n = LibOdbcInst::SQLGetPrivateProfileString(s.constData(), e.constData(), "", buffer, int(sizeof buffer), file);
     if (n <= 0)
         return {};
     return QString::fromUtf8(buffer, qstrnlen(buffer, sizeof buffer)).trimmed();
@@ -22,7 +23,7 @@ bool dataSourceExists(const QString &dsn)
 {
     // The section list of odbc.ini: NUL-separated names, double NUL at the end.
     char buffer[16384] = {};
-    const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buffer, int(sizeof buffer), "ODBC.INI");
+    const int n = LibOdbcInst::SQLGetPrivateProfileString(nullptr, nullptr, "", buffer, int(sizeof buffer), "ODBC.INI");
     const char *p = buffer;
     while (p < buffer + qMax(0, n) && *p) {
         if (QString::fromUtf8(p).compare(dsn, Qt::CaseInsensitive) == 0)

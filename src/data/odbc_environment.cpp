@@ -3,6 +3,7 @@
 #include "core/tarvin_error.h"
 #include "odbc_attribute_block.h"
 #include "odbc_installer.h"
+#include "odbc_library.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -34,7 +35,7 @@ qsizetype wholeCharactersLength(const QByteArray &text)
 bool allocateEnvironment(void **handle)
 {
     SQLHENV env = SQL_NULL_HENV;
-    const SQLRETURN result = SQLAllocEnv(&env);
+    const SQLRETURN result = LibOdbc::SQLAllocEnv(&env);
     *handle = env;
     return SQL_SUCCEEDED(result);
 }
@@ -69,7 +70,7 @@ TODBCEnvironment::TODBCEnvironment(QObject *owner, Allocator allocate) : QObject
 TODBCEnvironment::~TODBCEnvironment()
 {
     if (m_handle)
-        SQLFreeEnv(SQLHENV(m_handle));
+        LibOdbc::SQLFreeEnv(SQLHENV(m_handle));
 }
 
 void TODBCEnvironment::ListDataSources(QStringList &target) const
@@ -81,13 +82,13 @@ void TODBCEnvironment::ListDataSources(QStringList &target) const
     SQLCHAR description[kDescriptionBufferSize] = {};
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
-    SQLRETURN result = SQLDataSources(env, SQL_FETCH_FIRST, name, sizeof name, &nameLength, description,
+    SQLRETURN result = LibOdbc::SQLDataSources(env, SQL_FETCH_FIRST, name, sizeof name, &nameLength, description,
                                       sizeof description, &descriptionLength);
     target.clear();
     while (SQL_SUCCEEDED(result)) {
         const char *text = reinterpret_cast<const char *>(name);
         target.append(DataSourceNameFromBytes(QByteArray(text, qstrnlen(text, sizeof name))));
-        result = SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description, sizeof description,
+        result = LibOdbc::SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description, sizeof description,
                                 &descriptionLength);
     }
 }

@@ -1,6 +1,7 @@
 #include "odbc_installer.h"
 
 #include "odbc_attribute_block.h"
+#include "odbc_library.h"
 
 #include <QList>
 
@@ -21,11 +22,11 @@ class ConfigModeScope
 public:
     explicit ConfigModeScope(UWORD mode)
     {
-        if (!SQLGetConfigMode(&m_saved))
+        if (!LibOdbcInst::SQLGetConfigMode(&m_saved))
             m_saved = ODBC_BOTH_DSN;
-        SQLSetConfigMode(mode);
+        LibOdbcInst::SQLSetConfigMode(mode);
     }
-    ~ConfigModeScope() { SQLSetConfigMode(m_saved); }
+    ~ConfigModeScope() { LibOdbcInst::SQLSetConfigMode(m_saved); }
     ConfigModeScope(const ConfigModeScope &) = delete;
     ConfigModeScope &operator=(const ConfigModeScope &) = delete;
 
@@ -40,7 +41,7 @@ QList<DWORD> installerErrorCodes()
         DWORD code = 0;
         char message[SQL_MAX_MESSAGE_LENGTH] = {};
         WORD length = 0;
-        if (SQLInstallerError(i, &code, message, sizeof message, &length) != SQL_SUCCESS)
+        if (LibOdbcInst::SQLInstallerError(i, &code, message, sizeof message, &length) != SQL_SUCCESS)
             break;
         codes.append(code);
     }
@@ -50,7 +51,7 @@ QList<DWORD> installerErrorCodes()
 QByteArray driverValue(const QByteArray &driver, const char *key)
 {
     char value[1024] = {};
-    int length = SQLGetPrivateProfileString(driver.constData(), key, "", value, sizeof value, kDriversFile);
+    int length = LibOdbcInst::SQLGetPrivateProfileString(driver.constData(), key, "", value, sizeof value, kDriversFile);
     return length > 0 ? QByteArray(value) : QByteArray();
 }
 
@@ -102,7 +103,7 @@ bool userDataSourceExists(const QByteArray &name)
 {
     // The keys of its section; an absent section has none.
     char keys[4096] = {};
-    return SQLGetPrivateProfileString(name.constData(), nullptr, "", keys, sizeof keys, kDataSourcesFile) > 0;
+    return LibOdbcInst::SQLGetPrivateProfileString(name.constData(), nullptr, "", keys, sizeof keys, kDataSourcesFile) > 0;
 }
 
 bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
@@ -113,16 +114,16 @@ bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
     ConfigModeScope userFile(ODBC_USER_DSN);
     // SQLWriteDSNToIni would count the name's length in bytes and refuse 17 Russian letters;
     // the name has been checked in characters (IsValidDataSourceName), so the section is written here.
-    SQLRemoveDSNFromIni(name.constData());
-    if (!SQLWritePrivateProfileString(name.constData(), "Driver", driver.constData(), kDataSourcesFile))
+    LibOdbcInst::SQLRemoveDSNFromIni(name.constData());
+    if (!LibOdbcInst::SQLWritePrivateProfileString(name.constData(), "Driver", driver.constData(), kDataSourcesFile))
         return false;
     for (const Pair &pair : pairs) {
         if (pair.key.compare("DSN", Qt::CaseInsensitive) == 0)
             continue;
-        if (pair.key.isEmpty() || !SQLWritePrivateProfileString(name.constData(), pair.key.constData(),
+        if (pair.key.isEmpty() || !LibOdbcInst::SQLWritePrivateProfileString(name.constData(), pair.key.constData(),
                                                                 pair.value.constData(), kDataSourcesFile)) {
             // No half-written data source stays behind.
-            SQLRemoveDSNFromIni(name.constData());
+            LibOdbcInst::SQLRemoveDSNFromIni(name.constData());
             return false;
         }
     }
@@ -138,7 +139,7 @@ bool removeUserDataSource(const QList<Pair> &pairs)
     // The installer's removal also succeeds for a name it does not know; a set-up routine does not.
     if (!userDataSourceExists(name))
         return false;
-    return SQLRemoveDSNFromIni(name.constData()) && !userDataSourceExists(name);
+    return LibOdbcInst::SQLRemoveDSNFromIni(name.constData()) && !userDataSourceExists(name);
 }
 
 } // namespace
@@ -150,7 +151,7 @@ bool OdbcDriverInstalled(const QByteArray &driver)
 
 bool OdbcConfigDataSource(OdbcRequest request, const QByteArray &driver, const QByteArray &block)
 {
-    if (SQLConfigDataSource(nullptr, WORD(request), driver.constData(), block.constData()))
+    if (LibOdbcInst::SQLConfigDataSource(nullptr, WORD(request), driver.constData(), block.constData()))
         return true;
     // unixODBC answers "General installer error" both when it cannot reach a set-up routine
     // and for a driver it does not know; only the first case is redone here.

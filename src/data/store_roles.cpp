@@ -2,6 +2,7 @@
 
 #include "db_connection.h"
 #include "db_error.h"
+#include "libpq_library.h"
 #include "postgres_handle.h"
 #include "qt_cursor.h"
 #include "schema.h"
@@ -9,7 +10,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <libpq-fe.h>
 
 namespace StoreRoles {
 
@@ -93,11 +93,11 @@ QString scramVerifier(DbConnection &connection, const QString &name, const QStri
     if (!pg)
         throw DbError(QStringLiteral("Драйвер PostgreSQL не дал доступа к соединению."));
     char *verifier =
-        PQencryptPasswordConn(pg, password.toUtf8().constData(), name.toUtf8().constData(), "scram-sha-256");
+        LibPq::encryptPasswordConn(pg, password.toUtf8().constData(), name.toUtf8().constData(), "scram-sha-256");
     if (!verifier)
-        throw DbError(QStringLiteral("Не удалось зашифровать пароль."), QString::fromUtf8(PQerrorMessage(pg)));
+        throw DbError(QStringLiteral("Не удалось зашифровать пароль."), QString::fromUtf8(LibPq::errorMessage(pg)));
     const QString text = QString::fromLatin1(verifier);
-    PQfreemem(verifier);
+    LibPq::freemem(verifier);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "data/odbc_attribute_block.h"
 #include "data/odbc_environment.h"
 #include "data/odbc_installer.h"
+#include "data/odbc_library.h"
 
 #include <QFileInfo>
 #include <odbcinst.h>
@@ -15,7 +16,7 @@ QString installerError()
     DWORD code = 0;
     char message[SQL_MAX_MESSAGE_LENGTH] = {};
     WORD length = 0;
-    if (SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS || length > 0)
+    if (LibOdbcInst::SQLInstallerError(1, &code, message, sizeof message, &length) == SQL_SUCCESS || length > 0)
         return QString::fromUtf8(message);
     return QStringLiteral("установщик ODBC не сообщил причину");
 }

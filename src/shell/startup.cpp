@@ -25,6 +25,8 @@
 #include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
+#include "program_icon.h"
+#include "program_style.h"
 #include "session_login.h"
 #include "widget_progress.h"
 #include "widget_prompt.h"
@@ -89,12 +91,13 @@ void prepareApplication()
     // The application's title. No display name: the platform would append it to every caption.
     QApplication::setApplicationName(QStringLiteral("Тарвин"));
     QApplication::setOrganizationName(QStringLiteral("Kelmar"));
+    useProgramStyle();
     // Before any window takes its pictures (the data module sets it again for the tests' windows).
     useProgramIconTheme();
     // Qt's own dialogs (files, fonts, printers) speak Russian too.
     installQtTranslation();
     // The picture the window system shows for every window that has none of its own.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvin/icons/tarvin.svg")));
+    QApplication::setWindowIcon(programIcon());
     UserPrompt::setBackend(&g_prompt);
     Progress::setReporter(&g_progress);
 }

@@ -24,6 +24,17 @@ QStringList cachedFiles()
     return files;
 }
 
+// The path of a kept picture; empty when there is none.
+QString cachedPath(const QString &file)
+{
+    const QDir icons(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                     QStringLiteral("/tarvin/icons"));
+    for (const QString &folder : icons.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(icons.filePath(folder + u'/' + file)))
+            return icons.filePath(folder + u'/' + file);
+    return {};
+}
+
 } // namespace
 
 // The image lists' pictures: the theme's own, also when read back from the cache of an earlier run.
@@ -46,7 +57,7 @@ private slots:
             QSKIP("the icon theme is not installed");
         const ImageList first({{QStringLiteral("edit-delete"), QStringLiteral("−"), Qt::red}});
         QCOMPARE(premultiplied(first.icon(0).pixmap(22)), premultiplied(theme.pixmap(22)));
-        QVERIFY(cachedFiles().contains(QStringLiteral("edit-delete-22x22.png")));
+        QVERIFY(cachedFiles().contains(QStringLiteral("edit-delete-22x22.argb32")));
 
         // A later run reads it back: the same picture, normal and disabled alike.
         const ImageList later({{QStringLiteral("edit-delete"), QStringLiteral("−"), Qt::red}});
@@ -54,6 +65,36 @@ private slots:
         QCOMPARE(premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
                  premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
         QCOMPARE(later.icon(0).name(), QStringLiteral("edit-delete"));
+    }
+
+    // A kept file that was cut short or overwritten is no picture: the theme's is drawn and kept again.
+    void aDamagedKeptPictureIsDrawnAgain_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("TRVPIX01\x16\0\0\0\x16\0\0\0abc", 19);
+        QTest::newRow("other size") << QByteArray("TRVPIX01\x02\0\0\0\x02\0\0\0", 16) + QByteArray(16, '\xff');
+        QTest::newRow("no mark") << QByteArray(22 * 22 * 4 + 16, '\x7f');
+    }
+    void aDamagedKeptPictureIsDrawnAgain()
+    {
+        QFETCH(QByteArray, content);
+        const QIcon theme = QIcon::fromTheme(QStringLiteral("edit-delete"));
+        if (theme.isNull())
+            QSKIP("the icon theme is not installed");
+        ImageList({{QStringLiteral("edit-delete"), QStringLiteral("−"), Qt::red}}).icon(0).pixmap(22);
+        const QString path = cachedPath(QStringLiteral("edit-delete-22x22.argb32"));
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        const ImageList later({{QStringLiteral("edit-delete"), QStringLiteral("−"), Qt::red}});
+        QCOMPARE(premultiplied(later.icon(0).pixmap(22)), premultiplied(theme.pixmap(22)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        QVERIFY(kept.startsWith("TRVPIX01"));
+        QCOMPARE(kept.size(), 16 + 22 * 22 * 4);
     }
 
     // A name no theme has is drawn each time; nothing of it is kept.
@@ -66,7 +107,7 @@ private slots:
         const QImage drawn = premultiplied(icon.pixmap(22));
         QCOMPARE(drawn.size(), QSize(22, 22));
         QVERIFY(qAlpha(drawn.pixel(11, 11)) != 0);
-        QVERIFY(!cachedFiles().contains(QStringLiteral("no-such-picture-anywhere-22x22.png")));
+        QVERIFY(!cachedFiles().contains(QStringLiteral("no-such-picture-anywhere-22x22.argb32")));
     }
 };
 

@@ -15,8 +15,9 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
 # What the program opens by name, found by no linker: Qt's SQL drivers (db_connection.cpp), the
 # xcb platform, the SVG icon engine of the pictures, Qt's Russian texts (startup.cpp), the SQLite
-# ODBC driver that a DSN of tarvin-db names, the two icon themes (icon_theme.h) and the fonts of
-# the printouts (printing_fonts.cpp). Each is a file pattern for dpkg -S.
+# ODBC driver that a DSN of tarvin-db names, libpq, the ODBC libraries and libsodium (libpq_library.cpp,
+# odbc_library.cpp, password_hash.cpp), the two icon themes (icon_theme.h) and the fonts of the printouts
+# (printing_fonts.cpp). Each is a file pattern for dpkg -S.
 LOADED_BY_NAME = {
     "Qt's SQLite driver": "*/qt6/plugins/sqldrivers/libqsqlite.so",
     "Qt's PostgreSQL driver": "*/qt6/plugins/sqldrivers/libqsqlpsql.so",
@@ -25,6 +26,10 @@ LOADED_BY_NAME = {
     "the SVG icon engine": "*/qt6/plugins/iconengines/libqsvgicon.so",
     "Qt's Russian texts": "*/qt6/translations/qtbase_ru.qm",
     "the SQLite3 ODBC driver": "*/odbc/libsqlite3odbc*.so",
+    "libpq": "*/libpq.so.5",
+    "the ODBC driver manager": "*/libodbc.so.2",
+    "the ODBC installer library": "*/libodbcinst.so.2",
+    "libsodium": "*/libsodium.so.23",
     "the Breeze icon theme": "/usr/share/icons/breeze/index.theme",
     "the Tango icon theme": "/usr/share/icons/Tango/index.theme",
     "the Liberation fonts of the printed pages": "*/LiberationSerif-Regular.ttf",

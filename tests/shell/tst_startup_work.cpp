@@ -9,9 +9,13 @@
 
 #include <QAction>
 #include <QtTest>
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
 
 // Start-up shows the main window and nothing else: the windows made with it leave the printer
-// (and its print-support plugin) to their first showing.
+// (and its print-support plugin) to their first showing, and the database client libraries stay
+// unloaded until a login or a password needs them.
 class TestStartupWork : public QObject
 {
     Q_OBJECT
@@ -33,6 +37,31 @@ private slots:
         QVERIFY(TDataModule1::instance());
         QVERIFY(!TDataModule1::instance()->printerOpened());
     }
+
+#ifdef Q_OS_LINUX
+    void startUpLoadsNoDatabaseClientLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("library");
+        for (const char *name : {"libpq.so", "libodbc.so", "libodbcinst.so", "libsodium.so"})
+            QTest::newRow(name) << QByteArray(name);
+    }
+    void startUpLoadsNoDatabaseClientLibrary()
+    {
+        QFETCH(QByteArray, library);
+        QList<QByteArray> loaded;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *list) {
+                static_cast<QList<QByteArray> *>(list)->append(QByteArray(info->dlpi_name));
+                return 0;
+            },
+            &loaded);
+        // The listing names the libraries by their files: Qt's own is among them.
+        QVERIFY(
+            std::any_of(loaded.begin(), loaded.end(), [](const QByteArray &p) { return p.contains("libQt6Core"); }));
+        for (const QByteArray &path : loaded)
+            QVERIFY2(!path.mid(path.lastIndexOf('/') + 1).startsWith(library), path.constData());
+    }
+#endif
 
     // Shown, each preview asks the printer and offers printing only when it answers.
     void aPreviewShownAsksThePrinter()

@@ -1,0 +1,79 @@
+#include "program_style.h"
+
+#include "file_icon.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace {
+
+const char Fusion[] = "fusion";
+
+// Qt's own pictures of the arrows, with the sizes Fusion gives them.
+QIcon extensionArrow(bool horizontal, bool rightToLeft)
+{
+    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    QList<std::pair<QSize, QString>> files;
+    for (int side : {8, 16, 32}) {
+        const int across = side * 5 / 8;
+        if (horizontal)
+            files.append({QSize(side, across), folder + QStringLiteral("toolbar-ext-h-%1%2.png")
+                                                            .arg(rightToLeft ? QStringLiteral("rtl-") : QString())
+                                                            .arg(side)});
+        else
+            files.append({QSize(across, side), folder + QStringLiteral("toolbar-ext-v-%1.png").arg(across)});
+    }
+    return iconFromFiles(files);
+}
+
+} // namespace
+
+ProgramStyle::ProgramStyle() : QProxyStyle(QLatin1String(Fusion)) {}
+
+QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
+{
+    if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(which, option, widget);
+    const bool horizontal = which == SP_ToolBarHorizontalExtensionButton;
+    const bool rightToLeft =
+        horizontal && (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    QIcon &icon = m_extensionArrows[int(horizontal) * 2 + int(rightToLeft)];
+    if (icon.isNull())
+        icon = extensionArrow(horizontal, rightToLeft);
+    return icon;
+}
+
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionToolBar *>(option);
+    if (element != CE_ToolBar || !bar || bar->toolBarArea != Qt::TopToolBarArea || !(bar->state & State_Horizontal) ||
+        !widget || !qobject_cast<const QMainWindow *>(widget->parentWidget()))
+        return QProxyStyle::drawControl(element, option, painter, widget);
+    // Fusion's picture: a gradient from a lighter window colour down to the window colour, a light
+    // row at the top, and at the bottom a dark row, or (the last or only bar) a dark row above a
+    // light one that blends into the window below.
+    const QRect r = bar->rect;
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    gradient.setColorAt(0, bar->palette.window().color().lighter(104));
+    gradient.setColorAt(1, bar->palette.window().color());
+    painter->fillRect(r, gradient);
+    const QColor light(255, 255, 255, 90), dark(0, 0, 0, 60);
+    const auto row = [&](int y, const QColor &colour) { painter->fillRect(QRect(r.left(), y, r.width(), 1), colour); };
+    if (bar->positionOfLine == QStyleOptionToolBar::End || bar->positionOfLine == QStyleOptionToolBar::OnlyOne) {
+        row(r.bottom(), light);
+        row(r.bottom() - 1, dark);
+    } else {
+        row(r.bottom(), dark);
+    }
+    row(r.top(), light);
+}
+
+void useProgramStyle()
+{
+    if (QApplication::style()->name() == QLatin1String(Fusion))
+        QApplication::setStyle(new ProgramStyle);
+}

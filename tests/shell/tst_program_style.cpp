@@ -1,0 +1,117 @@
+#include "shell/program_style.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+// The program's style draws what Fusion draws: the extension arrows it gives itself are Fusion's
+// pictures, in every size, direction and mode, and the other standard icons are Fusion's own.
+class TestProgramStyle : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QStyle> fusion{QStyleFactory::create(QStringLiteral("fusion"))};
+    ProgramStyle program;
+
+    static QImage image(const QIcon &icon, const QSize &size, QIcon::Mode mode)
+    {
+        return icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+private slots:
+    void sameAsFusion_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("mode");
+        const int h = QStyle::SP_ToolBarHorizontalExtensionButton, v = QStyle::SP_ToolBarVerticalExtensionButton;
+        QTest::newRow("horizontal 16x10") << h << false << QSize(16, 10) << int(QIcon::Normal);
+        QTest::newRow("horizontal asked 16x16") << h << false << QSize(16, 16) << int(QIcon::Normal);
+        QTest::newRow("horizontal 8x5") << h << false << QSize(8, 5) << int(QIcon::Normal);
+        QTest::newRow("horizontal 32x20") << h << false << QSize(32, 20) << int(QIcon::Normal);
+        QTest::newRow("horizontal right to left") << h << true << QSize(16, 10) << int(QIcon::Normal);
+        QTest::newRow("horizontal disabled") << h << false << QSize(16, 10) << int(QIcon::Disabled);
+        QTest::newRow("vertical 10x16") << v << false << QSize(10, 16) << int(QIcon::Normal);
+        QTest::newRow("vertical asked 16x16") << v << false << QSize(16, 16) << int(QIcon::Normal);
+        QTest::newRow("vertical 20x32") << v << false << QSize(20, 32) << int(QIcon::Normal);
+        QTest::newRow("vertical disabled") << v << false << QSize(10, 16) << int(QIcon::Disabled);
+        QTest::newRow("another icon") << int(QStyle::SP_DialogOkButton) << false << QSize(16, 16) << int(QIcon::Normal);
+    }
+    void sameAsFusion()
+    {
+        QFETCH(int, which);
+        QFETCH(bool, rightToLeft);
+        QFETCH(QSize, size);
+        QFETCH(int, mode);
+        QStyleOption option;
+        option.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        const auto sp = QStyle::StandardPixmap(which);
+        const QImage expected = image(fusion->standardIcon(sp, &option), size, QIcon::Mode(mode));
+        const QImage given = image(program.standardIcon(sp, &option), size, QIcon::Mode(mode));
+        QVERIFY(!expected.isNull());
+        QCOMPARE(given.size(), expected.size());
+        QCOMPARE(given, expected);
+    }
+
+    // A main window's tool bars, drawn by both styles on the same background.
+    void toolBarsAsFusionDrawsThem_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("top, only one") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::OnlyOne)
+                                       << QSize(1100, 36);
+        QTest::newRow("top, first of two")
+            << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::Beginning) << QSize(700, 30);
+        QTest::newRow("top, last of two") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::End) << QSize(700, 30);
+        QTest::newRow("top, between") << int(Qt::TopToolBarArea) << int(QStyleOptionToolBar::Middle) << QSize(320, 24);
+        QTest::newRow("bottom") << int(Qt::BottomToolBarArea) << int(QStyleOptionToolBar::OnlyOne) << QSize(500, 30);
+        QTest::newRow("left") << int(Qt::LeftToolBarArea) << int(QStyleOptionToolBar::OnlyOne) << QSize(30, 400);
+    }
+    void toolBarsAsFusionDrawsThem()
+    {
+        QFETCH(int, area);
+        QFETCH(int, line);
+        QFETCH(QSize, size);
+        QMainWindow window;
+        auto *bar = new QToolBar(&window);
+        window.addToolBar(Qt::ToolBarArea(area), bar);
+        QStyleOptionToolBar option;
+        option.initFrom(bar);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.toolBarArea = Qt::ToolBarArea(area);
+        option.positionOfLine = QStyleOptionToolBar::ToolBarPosition(line);
+        option.state = area == Qt::LeftToolBarArea ? QStyle::State_None : QStyle::State_Horizontal;
+        const auto drawn = [&](const QStyle &style) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(option.palette.window().color());
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_ToolBar, &option, &painter, bar);
+            return image;
+        };
+        QCOMPARE(drawn(program), drawn(*fusion));
+        // Something was drawn: the light row at the top differs from the window colour.
+        QVERIFY(drawn(program).pixel(size.width() / 2, 0) != option.palette.window().color().rgba() ||
+                area != Qt::TopToolBarArea);
+    }
+
+    // Only Fusion is replaced: a style the user chose stays.
+    void otherStylesStay()
+    {
+        QApplication::setStyle(QStringLiteral("windows"));
+        useProgramStyle();
+        QVERIFY(!dynamic_cast<ProgramStyle *>(QApplication::style()));
+        QApplication::setStyle(QStringLiteral("fusion"));
+        useProgramStyle();
+        QVERIFY(dynamic_cast<ProgramStyle *>(QApplication::style()));
+        QCOMPARE(static_cast<QProxyStyle *>(QApplication::style())->baseStyle()->name(), QStringLiteral("fusion"));
+    }
+};
+
+QTEST_MAIN(TestProgramStyle)
+#include "tst_program_style.moc"
