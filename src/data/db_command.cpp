@@ -49,8 +49,10 @@ int DbField::asInteger() const
     if (m_value.isNull())
         return 0;
     switch (m_value.typeId()) {
-    case QMetaType::Int:
     case QMetaType::LongLong:
+        // An engine's integer, read in place: a listing reads keys and counts from every row.
+        return int(*static_cast<const qlonglong *>(m_value.constData()));
+    case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool:
