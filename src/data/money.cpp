@@ -112,6 +112,8 @@ Money Money::fromVariant(const QVariant &value, bool *ok)
         return Money();
     // The engines' own types first, read in place: a listing reads a sum from every row.
     switch (value.typeId()) {
+    case QMetaType::Int:
+        return fromWhole(*static_cast<const int *>(value.constData()));
     case QMetaType::LongLong:
         return fromWhole(*static_cast<const qlonglong *>(value.constData()));
     case QMetaType::Double:
