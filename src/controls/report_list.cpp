@@ -224,16 +224,29 @@ void TReportList::addColumn(const QString &caption, Qt::Alignment alignment, int
 
 double TReportList::widthScale() const
 {
-    // Measured once per font: every width the list sets asks for it.
-    if (m_scaleFont && *m_scaleFont == font())
+    // Measured once: every width the list sets asks for it.
+    keepMeasuresCurrent();
+    if (m_scaleKnown)
         return m_scale;
     // The widths were given for a system font whose digits are 6 pixels wide; digits are what the
     // narrow columns hold (prices, stock, part numbers).
     constexpr double GivenDigitWidth = 6.0;
     const double digit = QFontMetricsF(font(), this).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
     m_scale = digit > 0 ? digit / GivenDigitWidth : 1.0;
-    m_scaleFont = font();
+    m_scaleKnown = true;
     return m_scale;
+}
+
+void TReportList::keepMeasuresCurrent() const
+{
+    // What was measured holds for one font at one resolution (a list measured before it is shown
+    // may come to a screen of another).
+    const std::pair<QFont, int> now(font(), logicalDpiX());
+    if (m_measuredFor && *m_measuredFor == now)
+        return;
+    m_measuredFor = now;
+    m_cellWidths.clear();
+    m_scaleKnown = false;
 }
 
 int TReportList::fittedWidth(int column) const
@@ -287,6 +300,7 @@ void TReportList::measureContent()
 int TReportList::cellWidth(const QStyleOptionViewItem &option, int row, int column) const
 {
     // A relisting shows mostly the texts it showed before: each is measured once per font and style.
+    keepMeasuresCurrent();
     const std::pair<int, QString> key(column, m_model->cell(row, column));
     if (const auto found = m_cellWidths.constFind(key); found != m_cellWidths.constEnd())
         return *found;
@@ -443,8 +457,7 @@ void TReportList::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         if (auto *delegate = dynamic_cast<ReportListDelegate *>(itemDelegate()))
             delegate->dropLayouts();
-        m_cellWidths.clear();
-        m_scaleFont.reset();
+        m_measuredFor.reset();
     }
     if (event->type() == QEvent::FontChange)
         contentChanged();

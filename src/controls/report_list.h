@@ -168,6 +168,8 @@ private:
     void measureContent();
     // The width a cell's text needs, as the delegate sizes it.
     int cellWidth(const QStyleOptionViewItem &option, int row, int column) const;
+    // Drops the kept measures when the font or the resolution changed since they were taken.
+    void keepMeasuresCurrent() const;
     void applySortMark();
     void userResized(int column, int width);
     void loadWidths();
@@ -188,9 +190,10 @@ private:
     // The widths measured for the texts of the columns, by column and text.
     static constexpr qsizetype MaxKeptWidths = 4096;
     mutable QHash<std::pair<int, QString>, int> m_cellWidths;
-    // The width scale and the font it was measured for.
-    mutable std::optional<QFont> m_scaleFont;
     mutable double m_scale = 1.0;
+    mutable bool m_scaleKnown = false;
+    // The font and resolution the kept widths and scale were measured for.
+    mutable std::optional<std::pair<QFont, int>> m_measuredFor;
     QString m_widthsName;
     bool m_applyingWidths = false;
     bool m_reapplyWidths = false;

@@ -1,6 +1,5 @@
 #include "report_list_header.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -24,27 +23,10 @@ QRect ReportListHeader::labelRect(int logicalIndex, const QRect &section) const
 int ReportListHeader::captionWidth(int section) const
 {
     const QString caption = model() ? model()->headerData(section, orientation()).toString() : QString();
-    // The list asks at every listing and for every width it sets: each caption is measured once.
-    if (!m_captionFont || *m_captionFont != font()) {
-        m_captionWidths.clear();
-        m_captionFont = font();
-    }
-    const std::pair<int, QString> key(section, caption);
-    if (const auto found = m_captionWidths.constFind(key); found != m_captionWidths.constEnd())
-        return *found;
     // The label's room is the section less what the style keeps for margins and the mark.
     const QRect probe(0, 0, 400, qMax(height(), sizeHint().height()));
     const int kept = probe.width() - labelRect(section, probe).width();
-    const int width = fontMetrics().horizontalAdvance(caption) + kept + 1;
-    m_captionWidths.insert(key, width);
-    return width;
-}
-
-void ReportListHeader::changeEvent(QEvent *event)
-{
-    QHeaderView::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        m_captionFont.reset();
+    return fontMetrics().horizontalAdvance(caption) + kept + 1;
 }
 
 void ReportListHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
