@@ -50,7 +50,13 @@ public:
         opt.features &= ~QStyleOptionViewItem::HasDisplay;
         // With whole rows selected the text takes all the room beside the image, whatever its size.
         const QRect display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // Without its text, a cell that is not selected, focused or under the pointer and has no
+        // image, check box or background of its own is one the style draws nothing for.
+        const bool plain = opt.icon.isNull() && !(opt.features & QStyleOptionViewItem::HasCheckIndicator) &&
+                           opt.backgroundBrush.style() == Qt::NoBrush &&
+                           !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver));
+        if (!plain)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textRect = display.adjusted(margin, 0, -margin, 0);
