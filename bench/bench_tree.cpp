@@ -1,6 +1,7 @@
 // The category tree on 20 000 categories under 200 roots: reading the root level and expanding every
 // root once, against running the same statements through the data layer and reading their rows.
-// Runs alternate; the ratio is the median of the runs' ratios.
+// After one untimed run of each, the runs alternate which of the two goes first; the ratio is the
+// median of the runs' ratios. The first read into an empty tree is shown on a line of its own.
 #include "bench_ratio.h"
 #include "controls/image_list.h"
 #include "controls/tree_view_ado.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
 
 void fill(const QString &cs)
 {
@@ -58,21 +59,22 @@ int main(int argc, char **argv)
     TTreeViewADO tree;
     tree.setImages(&images);
     tree.setConnectionString(cs);
-    QList<double> treeTimes, dbTimes;
-    RunRatios ratio;
-    for (int run = 0; run < kRuns; ++run) {
+
+    const auto timeTree = [&tree] {
         QElapsedTimer t;
         t.start();
         tree.LoadRootLevel();
         for (int i = 0; i < tree.topLevelItemCount(); ++i)
             tree.topLevelItem(i)->setExpanded(true);
-        treeTimes << t.nsecsElapsed() / 1e6;
-
-        // The database's own time: the same statements, their rows read field by field, each field
-        // found by name once per statement as the tree finds it.
+        return t.nsecsElapsed() / 1e6;
+    };
+    // The database's own time: the same statements, their rows read field by field, each field
+    // found by name once per statement as the tree finds it.
+    const auto timeDatabase = [&tree, &cs] {
         DbCommand command(cs);
         DbRecordSet rows;
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         QList<int> roots;
         command.setCommandText(tree.rootQuery());
         command.open(rows);
@@ -100,14 +102,34 @@ int main(int argc, char **argv)
             }
             rows.close();
         }
-        dbTimes << t.nsecsElapsed() / 1e6;
-        ratio.add(treeTimes.last(), dbTimes.last());
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    // The first read makes every node; the timed ones read into the nodes already there.
+    const double firstDatabase = timeDatabase();
+    const double firstTree = timeTree();
+    QList<double> treeTimes, dbTimes;
+    RunRatios ratio;
+    for (int run = 0; run < kRuns; ++run) {
+        double treeTime, dbTime;
+        if (run % 2 == 0) {
+            treeTime = timeTree();
+            dbTime = timeDatabase();
+        } else {
+            dbTime = timeDatabase();
+            treeTime = timeTree();
+        }
+        treeTimes << treeTime;
+        dbTimes << dbTime;
+        ratio.add(treeTime, dbTime);
     }
     int nodes = tree.topLevelItemCount();
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
         nodes += tree.topLevelItem(i)->childCount();
     QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once), " << kRuns
-                        << " alternating runs\n"
+                        << " runs after a warm-up, each other one with the database first\n"
+                        << "first read into an empty tree: " << firstTree << " ms (the statements alone: "
+                        << firstDatabase << " ms, one run each)\n"
                         << "tree, root level and one expansion each: " << RunRatios::median(treeTimes) << " ms\n"
                         << "the same statements through the data layer: " << RunRatios::median(dbTimes) << " ms\n"
                         << "ratio tree / database: " << ratio.text() << "\n";

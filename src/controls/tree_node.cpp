@@ -56,6 +56,17 @@ void TreeNode::setData(int column, int role, const QVariant &value)
     emitDataChanged(); // a view repaints the node; nothing is sent while the node is in none
 }
 
+void TreeNode::takeRow(const QString &text, int id)
+{
+    if (text == m_text && id == m_id && m_image == 0 && m_state == -1)
+        return;
+    m_text = text;
+    m_id = id;
+    m_image = 0;
+    m_state = -1;
+    emitDataChanged();
+}
+
 const ImageList *treeImages(const QTreeWidgetItem *node)
 {
     const auto *tree = qobject_cast<const TTreeViewADO *>(node->treeWidget());

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <exception>
+#include <utility>
 
 namespace {
 constexpr int IdRole = TreeNode::IdRole;
@@ -199,33 +200,106 @@ void TTreeViewADO::setStateImage(QTreeWidgetItem *node, int image)
 
 void TTreeViewADO::LoadRootLevel() { ReadNodes(true, rootQuery(), nullptr); }
 
+bool TTreeViewADO::childrenRead(const QTreeWidgetItem *node)
+{
+    if (!node || node->childCount() == 0)
+        return false;
+    return node->type() != TreeNode::Type || !static_cast<const TreeNode *>(node)->childrenStale();
+}
+
+int TTreeViewADO::reusableNodes(QTreeWidgetItem *parent) const
+{
+    // While a node is edited in place the nodes are made anew, which closes the editor as before.
+    if (state() == EditingState)
+        return 0;
+    return parent ? parent->childCount() : topLevelItemCount();
+}
+
+void TTreeViewADO::takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren)
+{
+    node->takeRow(text, id);
+    node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
+                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // Closed, as a new node is; the icon handler hears nothing, as the user closed nothing.
+    if ((node->childCount() > 0 || node->mayBeExpanded()) && node->isExpanded()) {
+        const bool expanding = std::exchange(m_expanding, true);
+        node->setExpanded(false);
+        m_expanding = expanding;
+    }
+    node->setMayBeExpanded(false);
+    if (node->childCount() == 0)
+        return;
+    if (hasChildren) {
+        // Its children are read again, in place, when it is next expanded.
+        node->setChildrenStale(true);
+        return;
+    }
+    const auto children = node->takeChildren();
+    for (QTreeWidgetItem *child : children)
+        deleteNode(child);
+}
+
 void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem *parent)
 {
     SqlWaitCursor wait;
     m_command.setCommandText(sql);
     m_command.open(m_rows);
+    // A read again takes over the nodes of the previous one in place, in order: making and
+    // deleting thousands of nodes cost more than reading their rows.
+    int reusable = 0;
     if (clearAll) {
         m_marked = nullptr;
-        clear();
+        reusable = reusableNodes(nullptr);
+        // Each node taken over is closed as it is taken over.
+        if (reusable > 0)
+            selectionModel()->clear();
+        else
+            clear();
+    } else if (parent && parent->childCount() > 0 && !childrenRead(parent)) {
+        reusable = reusableNodes(parent);
     }
+    // The whole tree is laid out again once, not once for each node taken over, closed or opened.
+    if (reusable > 0)
+        scheduleDelayedItemsLayout();
+    QTreeWidgetItem *level = parent ? parent : invisibleRootItem();
     QList<QTreeWidgetItem *> nodes;
+    int row = 0;
     if (!m_rows.eof()) {
         // The fields are found once; every row is read by position.
         const int name = m_rows.fieldPosition(sqlName);
         const int id = m_rows.fieldPosition(sqlID);
         const int children = m_rows.fieldPosition(QStringLiteral("Children"));
-        for (; !m_rows.eof(); m_rows.next()) {
-            auto *node = new TreeNode(m_rows.field(name).asString(), m_rows.field(id).asInteger());
-            node->setChildIndicatorPolicy(m_rows.field(children).asInteger() > 0
-                                              ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        for (; !m_rows.eof(); m_rows.next(), ++row) {
+            const QString text = m_rows.field(name).asString();
+            const int nodeId = m_rows.field(id).asInteger();
+            const bool hasChildren = m_rows.field(children).asInteger() > 0;
+            if (row < reusable) {
+                QTreeWidgetItem *previous = level->child(row);
+                if (previous->type() == TreeNode::Type) {
+                    takeOverNode(static_cast<TreeNode *>(previous), text, nodeId, hasChildren);
+                    continue;
+                }
+                // An item of another kind, and those after it, make way for new nodes.
+                for (int i = reusable - 1; i >= row; --i)
+                    deleteNode(level->child(i));
+                reusable = row;
+            }
+            auto *node = new TreeNode(text, nodeId);
+            // A new node already hides the expand button while it has no children.
+            if (hasChildren)
+                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             nodes.append(node);
         }
     }
     m_rows.close();
+    // Nodes of the previous read beyond the rows of this one go.
+    for (int i = reusable - 1; i >= row; --i)
+        deleteNode(level->child(i));
     if (parent) {
         parent->addChildren(nodes);
         parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        if (parent->type() == TreeNode::Type)
+            static_cast<TreeNode *>(parent)->setChildrenStale(false);
     } else {
         addTopLevelItems(nodes);
     }
@@ -235,9 +309,12 @@ void TTreeViewADO::LoadChildren(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    const auto children = node->takeChildren();
-    for (QTreeWidgetItem *child : children)
-        deleteNode(child);
+    // Children kept from an earlier read are taken over by this one; read ones go.
+    if (childrenRead(node) || reusableNodes(node) == 0) {
+        const auto children = node->takeChildren();
+        for (QTreeWidgetItem *child : children)
+            deleteNode(child);
+    }
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     setNodeImage(node, 0);
     ReadNodes(false, childQuery(nodeData(node)), node);
@@ -261,7 +338,7 @@ void TTreeViewADO::CheckChildren(QTreeWidgetItem *node)
 {
     if (ReadEveryTime)
         ClearChildren(node);
-    const bool hasNone = node ? node->childCount() == 0 : topLevelItemCount() == 0;
+    const bool hasNone = node ? !childrenRead(node) : topLevelItemCount() == 0;
     if (hasNone)
         ReadChildren(node);
 }
@@ -281,6 +358,12 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
     if (!OnChildrenNeeded) {
         LoadChildren(node);
         return;
+    }
+    // The window's handler adds the children itself: those of an earlier read go first.
+    if (node && !childrenRead(node)) {
+        const auto children = node->takeChildren();
+        for (QTreeWidgetItem *child : children)
+            deleteNode(child);
     }
     {
         SqlWaitCursor wait;
@@ -305,6 +388,8 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
 
 void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
 {
+    if (node && node->type() == TreeNode::Type)
+        static_cast<TreeNode *>(node)->setMayBeExpanded(true);
     if (m_expanding)
         return;
     m_expanding = true;
@@ -326,10 +411,19 @@ void TTreeViewADO::onCollapsed(QTreeWidgetItem *node)
 
 QTreeWidgetItem *TTreeViewADO::FindNodeByID(int id) const
 {
-    QTreeWidgetItemIterator it(const_cast<TTreeViewADO *>(this));
-    for (; *it; ++it)
-        if (nodeData(*it) == id)
-            return *it;
+    // Depth first, as the tree shows its nodes; children kept from an earlier read may no longer
+    // be the rows they were, so they are not searched.
+    QList<QTreeWidgetItem *> pending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending.append(topLevelItem(i));
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *node = pending.takeLast();
+        if (nodeData(node) == id)
+            return node;
+        if (childrenRead(node))
+            for (int i = node->childCount() - 1; i >= 0; --i)
+                pending.append(node->child(i));
+    }
     return nullptr;
 }
 
@@ -440,7 +534,7 @@ void TTreeViewADO::ShowSavedNode(int parentId, int nodeId, const QString &text, 
     }
     QTreeWidgetItem *parent = parentId > 0 ? FindNodeByID(parentId) : nullptr;
     // A parent whose children were never read gets them all, the new one among them.
-    if (parent && parent->childCount() == 0) {
+    if (parent && !childrenRead(parent)) {
         LoadChildren(parent);
         if (FindNodeByID(newId))
             return;

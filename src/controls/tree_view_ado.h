@@ -6,6 +6,7 @@
 #include <functional>
 
 class ImageList;
+class TreeNode;
 class QDragMoveEvent;
 class QDropEvent;
 
@@ -117,6 +118,12 @@ private:
     void setNodeImage(QTreeWidgetItem *node, int image);
     void setStateImage(QTreeWidgetItem *node, int image);
     void deleteNode(QTreeWidgetItem *node);
+    // Whether the node's children were read since the last read of its level.
+    static bool childrenRead(const QTreeWidgetItem *node);
+    // The nodes of the previous read under parent (the top level for none) that a new read may
+    // take over in place: none while a node is being edited.
+    int reusableNodes(QTreeWidgetItem *parent) const;
+    void takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren);
     // The node with the focus mark becomes the selected one, as a mouse press would make it.
     QTreeWidgetItem *selectFocusedNode();
     void popupAtFocusedNode();

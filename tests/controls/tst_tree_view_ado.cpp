@@ -76,6 +76,44 @@ class TestTreeViewADO : public QObject
                 ++n;
         return n;
     }
+    // Every node opened, level by level, as a user opening each in turn reads it.
+    static void expandAll(TTreeViewADO &t)
+    {
+        QList<QTreeWidgetItem *> pending;
+        for (int i = 0; i < t.topLevelItemCount(); ++i)
+            pending << t.topLevelItem(i);
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem *node = pending.takeFirst();
+            node->setExpanded(true);
+            for (int i = 0; i < node->childCount(); ++i)
+                pending << node->child(i);
+        }
+    }
+    // What a tree shows: names, IDs, expand buttons, opened nodes and their images, the marks.
+    static QString shape(const QTreeWidgetItem *node)
+    {
+        QString out = node->text(0) + u'#' + QString::number(TTreeViewADO::nodeData(node));
+        if (node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+            out += u'+';
+        if (node->isExpanded())
+            out += u'o';
+        out += QStringLiteral(" i%1 s%2").arg(node->data(0, Qt::UserRole + 2).toInt()).arg(node->data(0, Qt::UserRole + 1).toInt());
+        if (node->isExpanded()) {
+            QStringList children;
+            for (int i = 0; i < node->childCount(); ++i)
+                children << shape(node->child(i));
+            out += u'[' + children.join(u',') + u']';
+        }
+        return out;
+    }
+    static QString shape(const TTreeViewADO &t)
+    {
+        QStringList roots;
+        for (int i = 0; i < t.topLevelItemCount(); ++i)
+            roots << shape(t.topLevelItem(i));
+        return roots.join(u'|');
+    }
+
     void pressAt(QTreeWidgetItem *node)
     {
         const QPoint p = node ? tree->visualItemRect(node).center() : QPoint(5, tree->viewport()->height() - 5);
@@ -411,6 +449,76 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList({"нет связи"}));
         QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A read again into a tree that was opened shows what a new tree shows, closed and read
+    // level by level with the same statements, whatever changed in the table meanwhile.
+    void readAgainShowsWhatANewTreeShows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("changes");
+        for (const QString &e : TestDatabase::engines()) {
+            const auto row = [&e](const char *name, const QStringList &changes) {
+                QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))) << e << changes;
+            };
+            row("unchanged", {});
+            row("renamed", {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3"});
+            row("added", {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (6, 1, 'Амортизаторы')"});
+            row("removed", {"DELETE FROM [Категории товаров] WHERE ID = 4"});
+            row("emptied", {"DELETE FROM [Категории товаров] WHERE ID = 5"});
+            row("new root first", {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (7, 7, 'Аккумуляторы')"});
+            row("root gone", {"DELETE FROM [Категории товаров] WHERE ID = 2"});
+            row("moved", {"UPDATE [Категории товаров] SET PID = 2 WHERE ID = 3"});
+            row("all gone", {"DELETE FROM [Категории товаров]"});
+        }
+    }
+    void readAgainShowsWhatANewTreeShows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, changes);
+        fixture(engine);
+        tree->LoadRootLevel();
+        expandAll(*tree);
+        pressAt(tree->FindNodeByID(5));
+        QVERIFY(tree->MarkedNode());
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TestDatabase::exec(m_cs, changes);
+
+        statements.clear();
+        tree->LoadRootLevel();
+        TTreeViewADO fresh;
+        fresh.setConnectionString(m_cs);
+        fresh.LoadRootLevel();
+        QCOMPARE(shape(*tree), shape(fresh));
+        QVERIFY(!tree->MarkedNode());
+        QVERIFY(!tree->selectedNode());
+        // The children of the earlier read are not the tree's until read again.
+        QVERIFY(!tree->FindNodeByID(5));
+        if (tree->topLevelItemCount() > 0 && changes.isEmpty())
+            QCOMPARE(tree->topLevelItem(0), root);
+
+        const qsizetype beforeOpening = statements.size();
+        expandAll(*tree);
+        const qsizetype reads = statements.size() - beforeOpening;
+        statements.clear();
+        expandAll(fresh);
+        QCOMPARE(shape(*tree), shape(fresh));
+        QCOMPARE(reads, statements.size());
+        QCOMPARE(tree->FindNodeByID(5) != nullptr, fresh.FindNodeByID(5) != nullptr);
+    }
+
+    // A node added under a parent whose children are those of an earlier read brings the others.
+    void insertUnderAParentReadEarlier_data() { TestDatabase::addEngineRows(); }
+    void insertUnderAParentReadEarlier()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        tree->LoadRootLevel();
+        tree->topLevelItem(0)->setExpanded(true);
+        TestDatabase::exec(m_cs, {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3"});
+        tree->LoadRootLevel();
+        tree->SaveNode(1, 0, QStringLiteral("Шатуны"));
+        QCOMPARE(texts(tree->topLevelItem(0)), QStringList({"Втулки", "Клапаны", "Шатуны"}));
     }
 };
 
