@@ -44,7 +44,7 @@ TODBCEnvironment *SessionLogin::ODBCEnv()
 void SessionLogin::ALoginExecute()
 {
     SettingsStore *settings = SessionState.Settings;
-    // 1-2: the dialog's environment and what the settings remember.
+    // The dialog's environment and what the settings remember.
     m_dialog->Environment = ODBCEnv();
     m_dialog->edPath->setText(ReadSettingString(settings, Settings::Key, Settings::DataBase, true));
     m_dialog->PresetDSN = ReadSettingString(settings, Settings::Key, Settings::DSN, true);
@@ -55,12 +55,12 @@ void SessionLogin::ALoginExecute()
     if (TDataModule1 *dm = TDataModule1::instance())
         dm->SDInitialDir = initialDir;
 
-    // 3: a cancelled dialog leaves the session exactly as it was.
+    // A cancelled dialog leaves the session exactly as it was.
     m_dialog->FormShow();
     if (UserPrompt::runDialog(m_dialog) != QDialog::Accepted)
         return;
 
-    // 4-5
+    // The old session's windows close; the choice is remembered.
     m_main->CloseChildWindows();
     emit sessionClosing();
     const QString dsn = m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
@@ -68,7 +68,7 @@ void SessionLogin::ALoginExecute()
     WriteSettingString(settings, Settings::Key, Settings::DataBase, true, m_dialog->edPath->text());
     WriteSettingString(settings, Settings::Key, Settings::Provider, true, m_dialog->cbProvider->currentText());
 
-    // 6-7: the session's one connection. It is opened before the session takes its string: a
+    // The session's one connection. It is opened before the session takes its string: a
     // database that cannot be opened leaves the tree and the windows on the one they showed.
     const QString connectionString = m_dialog->ResultConnectionString;
     std::shared_ptr<DbConnection> connection = sessionConnection(connectionString);
@@ -77,18 +77,18 @@ void SessionLogin::ALoginExecute()
     m_command.setConnectionString(connectionString);
     warnIfRussianLettersNotFolded();
 
-    // 8
+    // The tree shows the new database.
     m_tree->setConnectionString(connectionString);
     m_tree->TreeView->LoadRootLevel();
 
-    // 9-10: the first password is accepted when typed twice alike.
+    // The first password is accepted when typed twice alike.
     const QString password = m_dialog->edPassword->text();
     const QString newPassword = m_dialog->edPassword_new->text();
     if (storedHash.isEmpty() && !password.isEmpty() && password == newPassword)
         storedHash = hashPassword(password);
     const bool administrator = !password.isEmpty() && !storedHash.isEmpty() && verifyPassword(storedHash, password);
 
-    // 11-12
+    // The administrator may set a new password; anyone else works as a clerk.
     if (administrator) {
         if (!newPassword.isEmpty()) {
             SessionState.PasswordHash = hashPassword(newPassword);
@@ -104,16 +104,16 @@ void SessionLogin::ALoginExecute()
     m_tree->setAdministratorMode(administrator);
     m_main->enableCommandsFor(administrator ? TFMainPro::Mode::Administrator : TFMainPro::Mode::Clerk);
 
-    // 13
+    // The typed passwords are not kept.
     SessionState.MainForm = m_main;
     m_dialog->edPassword->clear();
     m_dialog->edPassword_new->clear();
 
-    // 14-16
+    // The store's owner and the last day of sale.
     readOwner();
     RecalcLastSaleDate();
 
-    // 17-18
+    // A last sale dated after today is reported, and the day is shown.
     const QLocale locale = appLocale();
     if (QDateTime::currentDateTime() < QDateTime(SessionState.LastSaleDate, QTime(0, 0)))
         UserPrompt::information(QStringLiteral("Дата последней продажи больше текущей даты:") + QStringLiteral("\n") +
