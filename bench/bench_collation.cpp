@@ -1,6 +1,7 @@
-// The goods list of a category of 100 000 articles ordered by name: in the readers' collation, as the
-// adapter orders every ORDER BY on SQLite, against SQLite's binary order: the adapter's statement with
-// and without its collation, through the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
+// The goods list of a category of 100 000 articles ordered by name: in the readers' order, as the
+// adapter orders every ORDER BY on SQLite (a column by its key, anything else by the collation),
+// against SQLite's binary order: the adapter's statement with and without the readers' order, through
+// the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
 #include "bench_ratio.h"
 #include "data/db_connection.h"
 #include "data/money.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kRuns = 15;
+constexpr int kTurns = 3;
 
 const QString Listing = QStringLiteral(
     "SELECT Товар.Named, Товар.N1, Товар.N2, Товар.N3, Товар.price, Товар.remainder, Товар.ID,"
@@ -99,6 +102,25 @@ double list(sqlite3 *db, const QByteArray &statement, qint64 &rowsRead)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Whether the listing's names come in the order `compare` gives; run outside the timed runs.
+bool listedInOrder(sqlite3 *db, const QByteArray &statement, int (*compare)(QByteArrayView, QByteArrayView))
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &s, nullptr);
+    QByteArray previous;
+    bool first = true, ordered = true;
+    while (ordered && sqlite3_step(s) == SQLITE_ROW) {
+        const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+        ordered = first || compare(previous, name) <= 0;
+        previous = name;
+        first = false;
+    }
+    sqlite3_finalize(s);
+    return ordered;
+}
+
+int binaryCompare(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseSensitive); }
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,37 +133,51 @@ int main(int argc, char **argv)
     fill(file, articles);
 
     // The statement as the adapter writes it for SQLite, run on the data layer's own connection
-    // (its functions and collation registered); the reference drops only the collation.
+    // (its functions and collation registered); the reference drops only the readers' order: the
+    // key the adapter puts before a column's term and the collation it gives any other term.
     auto connection = DbConnection::open(cs);
     const QString translated = connection->translate(Listing);
-    const QString collate = QStringLiteral(" collate ") + QLatin1String(ReaderCollation);
-    if (!translated.contains(collate))
-        qFatal("the adapter gave ORDER BY no collation: %s", qPrintable(translated));
+    const QRegularExpression readersOrder(
+        QStringLiteral(R"(%1\("[^"]*"(?:\."[^"]*")*\)(?: asc| desc)?, | collate %2)")
+            .arg(QLatin1String(ReaderKeyFunction), QLatin1String(ReaderCollation)));
+    const QString plain = QString(translated).remove(readersOrder);
+    if (plain == translated)
+        qFatal("the adapter gave ORDER BY neither the readers' key nor their collation: %s", qPrintable(translated));
     const QByteArray readers = translated.toUtf8();
-    const QByteArray binary = QString(translated).remove(collate).toUtf8();
+    const QByteArray binary = plain.toUtf8();
     sqlite3 *db = connection->sqliteHandle();
     qint64 rowsReaders = 0, rowsBinary = 0;
-    list(db, readers, rowsReaders); // warms the file cache
+    list(db, readers, rowsReaders); // warms the file cache and both statements' pages
+    list(db, binary, rowsBinary);
     QList<double> readersTimes, binaryTimes;
     RunRatios ratio;
     for (int run = 0; run < kRuns; ++run) {
-        const bool readersFirst = run % 2 == 0;
-        double r = 0, b = 0;
-        if (readersFirst)
-            r = list(db, readers, rowsReaders);
-        b = list(db, binary, rowsBinary);
-        if (!readersFirst)
-            r = list(db, readers, rowsReaders);
+        // A run takes each side's best of a few listings in turn: what another process on the
+        // machine takes from one of them falls out.
+        double r = 1e300, b = 1e300;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const bool readersFirst = (run * kTurns + turn) % 2 == 0;
+            if (readersFirst)
+                r = qMin(r, list(db, readers, rowsReaders));
+            b = qMin(b, list(db, binary, rowsBinary));
+            if (!readersFirst)
+                r = qMin(r, list(db, readers, rowsReaders));
+        }
         readersTimes << r;
         binaryTimes << b;
         ratio.add(r, b);
     }
     QTextStream out(stdout);
-    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " alternating runs\n"
-        << "readers' collation (tarvin_ru): " << RunRatios::median(readersTimes) << " ms\n"
-        << "binary order: " << RunRatios::median(binaryTimes) << " ms\n";
+    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " runs, each the best of " << kTurns
+        << " alternating listings of each side\n"
+        << "readers' order: " << RunRatios::median(readersTimes) << " ms (" << readers.mid(readers.indexOf("order by")) << ")\n"
+        << "binary order: " << RunRatios::median(binaryTimes) << " ms (" << binary.mid(binary.indexOf("order by")) << ")\n";
     if (rowsReaders != rowsBinary || rowsReaders != articles) {
         out << "ERROR: the listings read " << rowsReaders << " and " << rowsBinary << " rows\n";
+        return 1;
+    }
+    if (!listedInOrder(db, readers, compareForReadersUtf8) || !listedInOrder(db, binary, binaryCompare)) {
+        out << "ERROR: a listing is not in the order it stands for\n";
         return 1;
     }
     out << "ratio collation / binary: " << ratio.text() << "\n";

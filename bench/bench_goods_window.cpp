@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCatalogue = 50000;
 constexpr int kCategory = 10000; // articles of category 1
-const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 9);
+const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 15);
 
 void createCatalogue(const QString &cs)
 {
@@ -103,27 +103,39 @@ int main(int argc, char **argv)
     DbCommand command(cs);
     DbRecordSet rows;
 
-    // One listing of each first: the statement's first preparation and the list's first layout.
-    readListing(command, rows, QStringLiteral(" ORDER BY 1 ASC"));
-    list.showCategory(1);
+    // Two listings of each first: the statement's first preparation, the list's first layout and
+    // the caches both fill on their first rows.
+    const QString order = QStringLiteral(" ORDER BY 1 ASC"); // the window's order on show: by name
+    for (int warm = 0; warm < 2; ++warm) {
+        readListing(command, rows, order);
+        list.showCategory(1);
+    }
 
-    // Statement and window take turns, so a busy machine slows both alike.
-    QList<double> statement, window, ratio;
-    for (int run = 0; run < kRuns; ++run) {
-        // The window lists the category it is given in the order on show, ascending by name.
-        const QString order = QStringLiteral(" ORDER BY 1 ASC");
+    // Statement and window take turns, and each listing is set against the mean of the statement
+    // runs just before and just after it: a machine that slows down or speeds up meanwhile moves
+    // both sides alike.
+    auto timeStatement = [&] {
         QElapsedTimer t;
         t.start();
         const int read = readListing(command, rows, order);
-        statement << t.nsecsElapsed() / 1e6;
+        if (read != kCategory)
+            qFatal("expected %d rows, read %d", kCategory, read);
+        return t.nsecsElapsed() / 1e6;
+    };
+    QList<double> statement, window, ratio;
+    statement << timeStatement();
+    for (int run = 0; run < kRuns; ++run) {
+        // The window lists the category it is given in the order on show, ascending by name.
         // The listing paints the rows of the one before when it processes the pending events: a
         // listing's time holds one painting of the list.
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         list.showCategory(1);
         window << t.nsecsElapsed() / 1e6;
-        ratio << window.last() / statement.last();
-        if (read != kCategory || list.ListView->rowCount() != kCategory)
-            qFatal("expected %d rows, read %d, listed %d", kCategory, read, list.ListView->rowCount());
+        if (list.ListView->rowCount() != kCategory)
+            qFatal("expected %d rows, listed %d", kCategory, list.ListView->rowCount());
+        statement << timeStatement();
+        ratio << window.last() / ((statement.at(run) + statement.at(run + 1)) / 2);
     }
     QTextStream out(stdout);
     out << "goods list, " << kCategory << " of " << kCatalogue << " articles, median of " << kRuns << " runs\n";

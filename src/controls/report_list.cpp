@@ -50,7 +50,13 @@ public:
         opt.features &= ~QStyleOptionViewItem::HasDisplay;
         // With whole rows selected the text takes all the room beside the image, whatever its size.
         const QRect display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // Without its text, a cell that is not selected, focused or under the pointer and has no
+        // image, check box or background of its own is one the style draws nothing for.
+        const bool plain = opt.icon.isNull() && !(opt.features & QStyleOptionViewItem::HasCheckIndicator) &&
+                           opt.backgroundBrush.style() == Qt::NoBrush &&
+                           !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver));
+        if (!plain)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textRect = display.adjusted(margin, 0, -margin, 0);
@@ -201,6 +207,7 @@ TReportList::TReportList(QWidget *parent)
 void TReportList::setColumns(const QList<Column> &columns)
 {
     m_model->setColumns(columns);
+    m_cellWidths.clear();
     m_userWidths = QList<double>(columns.size(), 0.0);
     for (int i = 0; i < columns.size(); ++i) {
         // A hidden column stays hidden: the user cannot drag it open by accident.
@@ -223,11 +230,29 @@ void TReportList::addColumn(const QString &caption, Qt::Alignment alignment, int
 
 double TReportList::widthScale() const
 {
+    // Measured once: every width the list sets asks for it.
+    keepMeasuresCurrent();
+    if (m_scaleKnown)
+        return m_scale;
     // The widths were given for a system font whose digits are 6 pixels wide; digits are what the
     // narrow columns hold (prices, stock, part numbers).
     constexpr double GivenDigitWidth = 6.0;
     const double digit = QFontMetricsF(font(), this).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
-    return digit > 0 ? digit / GivenDigitWidth : 1.0;
+    m_scale = digit > 0 ? digit / GivenDigitWidth : 1.0;
+    m_scaleKnown = true;
+    return m_scale;
+}
+
+void TReportList::keepMeasuresCurrent() const
+{
+    // What was measured holds for one font at one resolution (a list measured before it is shown
+    // may come to a screen of another).
+    const std::pair<QFont, int> now(font(), logicalDpiX());
+    if (m_measuredFor && *m_measuredFor == now)
+        return;
+    m_measuredFor = now;
+    m_cellWidths.clear();
+    m_scaleKnown = false;
 }
 
 int TReportList::fittedWidth(int column) const
@@ -265,14 +290,31 @@ void TReportList::measureContent()
     // 100 000 rows costs one pass over the lengths.
     constexpr int Candidates = 16;
     const int stretch = stretchColumn();
-    for (int c = 0; c < columns; ++c) {
-        if (c == stretch || m_model->column(c).width <= ReportListModel::HiddenColumnWidth)
-            continue;
+    QList<int> measured;
+    for (int c = 0; c < columns; ++c)
+        if (c != stretch && m_model->column(c).width > ReportListModel::HiddenColumnWidth)
+            measured.append(c);
+    const QList<QList<int>> longest = m_model->longestRows(measured, Candidates);
+    for (qsizetype i = 0; i < measured.size(); ++i) {
         int widest = 0;
-        for (int row : m_model->longestRows(c, Candidates))
-            widest = qMax(widest, itemDelegate()->sizeHint(option, m_model->index(row, c)).width());
-        m_contentWidths[c] = widest;
+        for (int row : longest.at(i))
+            widest = qMax(widest, cellWidth(option, row, measured.at(i)));
+        m_contentWidths[measured.at(i)] = widest;
     }
+}
+
+int TReportList::cellWidth(const QStyleOptionViewItem &option, int row, int column) const
+{
+    // A relisting shows mostly the texts it showed before: each is measured once per font and style.
+    keepMeasuresCurrent();
+    const std::pair<int, QString> key(column, m_model->cell(row, column));
+    if (const auto found = m_cellWidths.constFind(key); found != m_cellWidths.constEnd())
+        return *found;
+    if (m_cellWidths.size() >= MaxKeptWidths)
+        m_cellWidths.clear();
+    const int width = itemDelegate()->sizeHint(option, m_model->index(row, column)).width();
+    m_cellWidths.insert(key, width);
+    return width;
 }
 
 int TReportList::baseWidth(int column) const
@@ -418,9 +460,11 @@ void TReportList::changeEvent(QEvent *event)
 {
     QTreeView::changeEvent(event);
     // The kept layouts of the texts follow the font's and the style's metrics.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         if (auto *delegate = dynamic_cast<ReportListDelegate *>(itemDelegate()))
             delegate->dropLayouts();
+        m_measuredFor.reset();
+    }
     if (event->type() == QEvent::FontChange)
         contentChanged();
 }
@@ -457,6 +501,46 @@ TReportList::Column TReportList::column(int index) const
 int TReportList::addRow(const QString &caption, const QStringList &subItems, int id, int stateImage)
 {
     return m_model->addRow(caption, subItems, id, stateImage);
+}
+
+void TReportList::doItemsLayout()
+{
+    QScopedValueRollback<bool> laying(m_layingOutItems, true);
+    QTreeView::doItemsLayout();
+}
+
+TReportList::LaidOut TReportList::laidOut() const
+{
+    LaidOut l;
+    l.rows = m_model->rows();
+    l.columns = m_model->columns();
+    l.viewport = viewport()->geometry();
+    l.list = size();
+    l.headerHidden = header()->isHidden();
+    l.headerLength = header()->length();
+    l.headerHeight = header()->sizeHint().height();
+    l.rowHeight = l.rows > 0 ? visualRect(m_model->index(0, 0)).height() : 0;
+    return l;
+}
+
+void TReportList::updateGeometries()
+{
+    // A relisting lays the rows out again, and the tree view then lays out its scroll bars anew,
+    // which raises each of the two above the other and so repaints both, with the frame behind
+    // them, though nothing about them changed. After a layout of the rows with the same count,
+    // sizes and header as the last one, the geometries are the same: only the item view's own
+    // part runs. Any other call (a resize, a new header) lays them out in full.
+    if (!m_layingOutItems) {
+        m_laidOut.reset();
+        QTreeView::updateGeometries();
+        return;
+    }
+    if (m_laidOut && *m_laidOut == laidOut()) {
+        QAbstractItemView::updateGeometries();
+        return;
+    }
+    QTreeView::updateGeometries();
+    m_laidOut = laidOut();
 }
 
 void TReportList::setMultiSelect(bool multi)

@@ -3,8 +3,10 @@
 #include "report_list_drag.h"
 #include "report_list_model.h"
 
+#include <QHash>
 #include <QTreeView>
 #include <functional>
+#include <optional>
 
 class ImageList;
 class ReportListHeader;
@@ -140,8 +142,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void doItemsLayout() override;
+    void updateGeometries() override;
 
 private:
+    // What the tree view's geometries follow from, after it laid out its rows.
+    struct LaidOut
+    {
+        int rows = 0, columns = 0;
+        QRect viewport;
+        QSize list;
+        bool headerHidden = false;
+        int headerLength = 0, headerHeight = 0, rowHeight = 0;
+        bool operator==(const LaidOut &) const = default;
+    };
+    LaidOut laidOut() const;
+
     bool accepts(const QMimeData *mime) const;
     void setHotRow(int row);
     void updateRow(int row);
@@ -150,6 +166,10 @@ private:
     void applyWidths();
     void contentChanged();
     void measureContent();
+    // The width a cell's text needs, as the delegate sizes it.
+    int cellWidth(const QStyleOptionViewItem &option, int row, int column) const;
+    // Drops the kept measures when the font or the resolution changed since they were taken.
+    void keepMeasuresCurrent() const;
     void applySortMark();
     void userResized(int column, int width);
     void loadWidths();
@@ -167,10 +187,19 @@ private:
     QList<double> m_userWidths;
     // Per column, the width its widest text on show needs.
     QList<int> m_contentWidths;
+    // The widths measured for the texts of the columns, by column and text.
+    static constexpr qsizetype MaxKeptWidths = 4096;
+    mutable QHash<std::pair<int, QString>, int> m_cellWidths;
+    mutable double m_scale = 1.0;
+    mutable bool m_scaleKnown = false;
+    // The font and resolution the kept widths and scale were measured for.
+    mutable std::optional<std::pair<QFont, int>> m_measuredFor;
     QString m_widthsName;
     bool m_applyingWidths = false;
     bool m_reapplyWidths = false;
     bool m_widthsChanged = false;
+    bool m_layingOutItems = false;
+    std::optional<LaidOut> m_laidOut;
     int m_sortTag = 0;
     bool m_sortAscending = true;
 };

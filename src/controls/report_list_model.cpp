@@ -76,6 +76,7 @@ void ReportListModel::releaseOldRows()
     const ReportRows::Sizes sizes = m_rows.sizes();
     beginResetModel();
     m_released = true;
+    m_pending.keepShownTexts(m_rows);
     m_rows = ReportRows(stride());
     // The new rows take the room the old ones took, grown once rather than step by step.
     if (m_pending.isEmpty())
@@ -136,6 +137,7 @@ void ReportListModel::endFill()
     }
     if (m_replace) {
         beginResetModel();
+        m_pending.keepShownTexts(m_rows);
         m_rows = std::move(m_pending);
         m_pending = ReportRows(stride());
         endResetModel();

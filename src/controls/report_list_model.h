@@ -68,6 +68,10 @@ public:
     qsizetype cellLength(int row, int column) const;
     // The rows whose cells in the column are longest by cellLength, at most count of them.
     QList<int> longestRows(int column, int count) const { return m_rows.longestRows(column, count); }
+    QList<QList<int>> longestRows(const QList<int> &columns, int count) const
+    {
+        return m_rows.longestRows(columns, count);
+    }
     void setCell(int row, int column, const QString &text);
     int id(int row) const;
     void setId(int row, int id);
@@ -79,6 +83,13 @@ public:
     // Images shown in front of a row's caption; not owned, may be none.
     void setStateImages(const ImageList *images);
 
+    // Without asking rowCount and columnCount first: the view asks for an index of every row it lays out.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        return !parent.isValid() && row >= 0 && row < rows() && column >= 0 && column < columns()
+                   ? createIndex(row, column)
+                   : QModelIndex();
+    }
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -61,16 +61,27 @@ int digits(quint64 v)
 bool isAscii(QByteArrayView bytes)
 {
     const char *p = bytes.data();
-    qsizetype n = bytes.size();
-    // Eight bytes at a time: none may have its top bit set.
-    for (; n >= 8; p += 8, n -= 8) {
+    const qsizetype n = bytes.size();
+    // Eight bytes at a time, the last eight overlapping the ones before: none may have its top bit set.
+    if (n >= 8) {
         quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                return false;
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        return !(word & 0x8080808080808080ULL);
     }
-    for (; n > 0; ++p, --n)
-        if (uchar(*p) >= 0x80)
+    if (n >= 4) {
+        quint32 first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return !((first | last) & 0x80808080U);
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
             return false;
     return true;
 }
@@ -106,6 +117,22 @@ quint64 ReportRows::storeText(QStringView text)
     return textSlot(WideSlot, start, size);
 }
 
+quint64 ReportRows::storeUtf8(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    if (size == 0)
+        return EmptySlot;
+    if (size > MaxTextSize)
+        return storeText(QString::fromUtf8(bytes));
+    // As the database holds it: decoded only when the cell is shown.
+    const qsizetype start = m_narrow.size();
+    if (start > MaxStart)
+        return EmptySlot;
+    char *out = m_narrow.extend(size);
+    std::memcpy(out, bytes.data(), size_t(size));
+    return textSlot(isAscii(bytes) ? NarrowSlot : Utf8Slot, start, size);
+}
+
 quint64 ReportRows::store(const ReportCell &cell)
 {
     switch (cell.kind()) {
@@ -113,19 +140,8 @@ quint64 ReportRows::store(const ReportCell &cell)
         return EmptySlot;
     case ReportCell::Kind::Text:
         return storeText(cell.text());
-    case ReportCell::Kind::Utf8: {
-        const QByteArrayView bytes = cell.bytes();
-        if (bytes.isEmpty())
-            return EmptySlot;
-        if (bytes.size() > MaxTextSize)
-            return storeText(QString::fromUtf8(bytes));
-        // As the database holds it: decoded only when the cell is shown.
-        const qsizetype start = m_narrow.size();
-        if (start > MaxStart)
-            return EmptySlot;
-        m_narrow.append(bytes.data(), bytes.size());
-        return textSlot(isAscii(bytes) ? NarrowSlot : Utf8Slot, start, bytes.size());
-    }
+    case ReportCell::Kind::Utf8:
+        return storeUtf8(cell.bytes());
     case ReportCell::Kind::Money:
         if (cell.value() > MaxValue || cell.value() < -MaxValue)
             return storeText(formatMoney(Money::fromUnits(cell.value())));
@@ -140,14 +156,19 @@ quint64 ReportRows::store(const ReportCell &cell)
 
 void ReportRows::append(const ReportCell *cells, int count, int id, int image)
 {
-    // The slots are written after the texts: storing a text may move the cells' pool too.
-    QVarLengthArray<quint64, 16> values(qMax(0, qMin(count, m_stride)));
-    const int stored = int(values.size());
-    for (int i = 0; i < stored; ++i)
-        values[i] = store(cells[i]);
+    // Storing a text grows only the pools of texts, so the slots are written in place.
+    const int stored = qMax(0, qMin(count, m_stride));
+    const qsizetype at = m_cells.size();
     quint64 *out = m_cells.extend(m_stride);
-    for (int i = 0; i < m_stride; ++i)
-        out[i] = i < stored ? values[i] : quint64(EmptySlot);
+    try {
+        for (int i = 0; i < stored; ++i)
+            out[i] = cells[i].kind() == ReportCell::Kind::Utf8 ? storeUtf8(cells[i].bytes()) : store(cells[i]);
+    } catch (...) {
+        m_cells.truncate(at);
+        throw;
+    }
+    for (int i = stored; i < m_stride; ++i)
+        out[i] = EmptySlot;
     m_ids.append(id);
     m_images.append(qint16(qBound(-1, image, 0x7fff)));
 }
@@ -237,22 +258,44 @@ qsizetype ReportRows::textLength(int row, int column) const
 
 QList<int> ReportRows::longestRows(int column, int count) const
 {
-    QList<std::pair<qsizetype, int>> longest; // (length, row), shortest first
-    if (column < 0 || column >= m_stride || count <= 0)
-        return {};
-    const int n = rows();
+    return longestRows(QList<int>{column}, count).value(0);
+}
+
+QList<QList<int>> ReportRows::longestRows(const QList<int> &columns, int count) const
+{
+    // Per column the longest so far as (length, row), shortest first; the rows are read once for all
+    // columns, which touches each row's cells once instead of once per column. A cell no longer than
+    // the shortest kept, once count are kept, is passed over at the cost of its length.
+    struct Kept
+    {
+        int column = -1;
+        qsizetype floor = -1; // the shortest length kept once count are kept, else -1
+        QList<std::pair<qsizetype, int>> rows;
+    };
+    QVarLengthArray<Kept, 16> kept;
+    for (int column : columns)
+        kept.append(Kept{column >= 0 && column < m_stride ? column : -1, -1, {}});
+    const int n = count > 0 ? rows() : 0;
     for (int r = 0; r < n; ++r) {
-        const qsizetype length = lengthOf(m_cells[qsizetype(r) * m_stride + column]);
-        if (longest.size() == count && length <= longest.first().first)
-            continue;
-        const auto at = std::lower_bound(longest.begin(), longest.end(), std::make_pair(length, r));
-        longest.insert(at, std::make_pair(length, r));
-        if (longest.size() > count)
-            longest.removeFirst();
+        const quint64 *row = m_cells.data() + qsizetype(r) * m_stride;
+        for (Kept &k : kept) {
+            if (k.column < 0)
+                continue;
+            const qsizetype length = lengthOf(row[k.column]);
+            if (length <= k.floor)
+                continue;
+            const auto at = std::lower_bound(k.rows.begin(), k.rows.end(), std::make_pair(length, r));
+            k.rows.insert(at, std::make_pair(length, r));
+            if (k.rows.size() > count)
+                k.rows.removeFirst();
+            if (k.rows.size() == count)
+                k.floor = k.rows.first().first;
+        }
     }
-    QList<int> result;
-    for (const auto &[length, row] : longest)
-        result.append(row);
+    QList<QList<int>> result(columns.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        for (const auto &[length, row] : kept[i].rows)
+            result[i].append(row);
     return result;
 }
 

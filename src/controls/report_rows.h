@@ -161,11 +161,16 @@ public:
     Sizes sizes() const { return {m_cells.size(), m_wide.size(), m_narrow.size(), m_ids.size()}; }
     void reserve(const Sizes &sizes);
 
+    // Takes over the texts of sums that other rows had shown: a relisting shows the same prices.
+    void keepShownTexts(ReportRows &other) { m_moneyTexts.swap(other.m_moneyTexts); }
+
     QString text(int row, int column) const;
     // A length that orders the cells of one column as their texts' lengths do, without making them.
     qsizetype textLength(int row, int column) const;
     // The rows whose cells in the column are longest by textLength, at most count of them.
     QList<int> longestRows(int column, int count) const;
+    // The same for several columns in one pass over the rows, in the order of the columns given.
+    QList<QList<int>> longestRows(const QList<int> &columns, int count) const;
     void setText(int row, int column, QStringView text);
 
     int id(int row) const { return m_ids[row]; }
@@ -178,6 +183,7 @@ private:
     qsizetype lengthOf(quint64 slot) const;
     quint64 store(const ReportCell &cell);
     quint64 storeText(QStringView text);
+    quint64 storeUtf8(QByteArrayView bytes);
     quint64 slot(int row, int column) const { return m_cells[qsizetype(row) * m_stride + column]; }
 
     int m_stride;

@@ -49,8 +49,11 @@ int DbField::asInteger() const
     if (m_value.isNull())
         return 0;
     switch (m_value.typeId()) {
+    // An engine's integer, read in place: a listing reads keys and counts from every row.
     case QMetaType::Int:
+        return *static_cast<const int *>(m_value.constData());
     case QMetaType::LongLong:
+        return int(*static_cast<const qlonglong *>(m_value.constData()));
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool:

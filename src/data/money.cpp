@@ -92,12 +92,35 @@ Money Money::fromDecimalText(QStringView text, bool *ok)
     return Money(roundedUnits(negative, whole, fraction, qMin(fractionDigits, MaxDecimals), extraDigit));
 }
 
+Money Money::fromDouble(double d, bool *ok)
+{
+    // A REAL from SQLite: the nearest four-decimal amount is the value that was written.
+    const double scaled = d * double(UnitsPerWhole);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) {
+        if (ok)
+            *ok = false;
+        return Money();
+    }
+    return Money(std::llround(scaled));
+}
+
 Money Money::fromVariant(const QVariant &value, bool *ok)
 {
     if (ok)
         *ok = true;
     if (value.isNull())
         return Money();
+    // The engines' own types first, read in place: a listing reads a sum from every row.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return fromWhole(*static_cast<const int *>(value.constData()));
+    case QMetaType::LongLong:
+        return fromWhole(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Double:
+        return fromDouble(*static_cast<const double *>(value.constData()), ok);
+    default:
+        break;
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -107,17 +130,8 @@ Money Money::fromVariant(const QVariant &value, bool *ok)
     case QMetaType::Long:
         return fromWhole(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // A REAL from SQLite: the nearest four-decimal amount is the value that was written.
-        const double d = value.toDouble();
-        const double scaled = d * double(UnitsPerWhole);
-        if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) {
-            if (ok)
-                *ok = false;
-            return Money();
-        }
-        return Money(std::llround(scaled));
-    }
+    case QMetaType::Float:
+        return fromDouble(value.toDouble(), ok);
     default:
         if (value.typeId() == qMetaTypeId<Money>())
             return value.value<Money>();

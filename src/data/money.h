@@ -26,6 +26,8 @@ public:
     static Money fromDecimalText(QStringView text, bool *ok = nullptr);
     // A value as a database driver delivers it: a number, a decimal text or NULL (0).
     static Money fromVariant(const QVariant &value, bool *ok = nullptr);
+    // The nearest amount of four decimals; not ok (and 0) for what is no finite amount.
+    static Money fromDouble(double value, bool *ok = nullptr);
 
     constexpr qint64 units() const { return m_units; }
     constexpr bool isZero() const { return m_units == 0; }

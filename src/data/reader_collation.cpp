@@ -35,6 +35,65 @@ struct ShortKeys
 };
 const ShortKeys shortKeys;
 
+// A character's place as readersKey writes it: an order-preserving code in which no code is a
+// prefix of another, so that the codes of two texts compare as their places do, a text before the
+// longer ones it begins. ASCII (every place below 0x100 is even) and small Russian letters take one
+// byte; what lies between them and what comes after two or more.
+inline char *putPlace(char *out, uint place)
+{
+    if (place < 0x100) {
+        *out++ = char(place / 2 + 1); // 01..80
+    } else if (place < 0x860) {
+        const uint w = place - 0x100; // 81..88, then one byte
+        *out++ = char(0x81 + (w >> 8));
+        *out++ = char(w & 0xFF);
+    } else if (place < 0x8A0) {
+        *out++ = char(0x89 + (place - 0x860)); // а..я with ё: 89..C8
+    } else if (place < 0x2FA0) {
+        const uint w = place - 0x8A0; // C9..EF, then one byte
+        *out++ = char(0xC9 + (w >> 8));
+        *out++ = char(w & 0xFF);
+    } else if (place < 0x2FA0 + 0xF0000) {
+        const uint w = place - 0x2FA0; // F0..FE, then two bytes
+        *out++ = char(0xF0 + (w >> 16));
+        *out++ = char((w >> 8) & 0xFF);
+        *out++ = char(w & 0xFF);
+    } else {
+        *out++ = char(0xFF); // then the place in three bytes
+        *out++ = char((place >> 16) & 0xFF);
+        *out++ = char((place >> 8) & 0xFF);
+        *out++ = char(place & 0xFF);
+    }
+    return out;
+}
+
+// The codes of the characters of one or two bytes (a few lower-case forms lie higher and take three),
+// each as the four bytes to store, in memory order: up to three of the code and its length last.
+struct ShortCodes
+{
+    quint32 code[0x800];
+    unsigned char ascii[0x80]; // all of one byte
+    ShortCodes()
+    {
+        for (char32_t c = 0; c < 0x800; ++c) {
+            unsigned char buffer[4] = {};
+            const char *end = putPlace(reinterpret_cast<char *>(buffer), orderKey(c));
+            buffer[3] = static_cast<unsigned char>(end - reinterpret_cast<char *>(buffer));
+            std::memcpy(&code[c], buffer, 4);
+            if (c < 0x80)
+                ascii[c] = buffer[0];
+        }
+    }
+    static qsizetype length(quint32 stored)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return stored >> 24;
+        else
+            return stored & 0xFF;
+    }
+};
+const ShortCodes shortCodes;
+
 // The key of a character of one or two bytes at p (its lead byte below E0, a stray continuation
 // byte among them), decoded as nextUtf8Character decodes it; advances p.
 inline uint shortKey(const unsigned char *&p, const unsigned char *end)
@@ -147,6 +206,37 @@ int compareForReadersUtf8(QByteArrayView a, QByteArrayView b)
     if (pa < ea || pb < eb)
         return pa < ea ? 1 : -1;
     return tieBreak(a, b);
+}
+
+qsizetype writeReadersKey(QByteArrayView text, char *out)
+{
+    const unsigned char *p = bytes(text), *end = p + text.size();
+    char *o = out;
+    // Lead bytes below E0 by the tables, as shortKey reads them; a two-byte character stores four
+    // bytes whatever its code's length, the room has the slack for it.
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80) {
+            *o++ = char(shortCodes.ascii[c]);
+            continue;
+        }
+        if (Q_UNLIKELY(c >= 0xE0)) {
+            --p;
+            o = putPlace(o, orderKey(nextUtf8Character(p, end)));
+            continue;
+        }
+        const quint32 code = shortCodes.code[p == end ? (c & 0x1F) : (((c & 0x1F) << 6) | (*p++ & 0x3F))];
+        std::memcpy(o, &code, 4);
+        o += ShortCodes::length(code);
+    }
+    return o - out;
+}
+
+QByteArray readersKey(QByteArrayView text)
+{
+    QByteArray key(readersKeyCapacity(text.size()), Qt::Uninitialized);
+    key.truncate(writeReadersKey(text, key.data()));
+    return key;
 }
 
 int compareForReaders(QStringView a, QStringView b)

@@ -20,4 +20,19 @@ int compareForReadersUtf8(QByteArrayView a, QByteArrayView b);
 // other two give the same result by tables, and the tests hold them to it.
 int compareForReadersDecoding(QByteArrayView a, QByteArrayView b);
 
+// The readers' order as a text that SQLite's binary order sorts: the places of the characters in an
+// order-preserving code, shorter for ASCII and Russian letters than their UTF-8. Texts of equal
+// keys differ in letter case at most, and then their own bytes decide: ORDER BY key, then the text
+// in the binary order, orders as the collation does. SQLite sorts such keys by memcmp on its fast
+// path, which a collation never takes. The function of this name gives the key of a text and any
+// other value as it is.
+inline constexpr char ReaderKeyFunction[] = "tarvin_ru_key";
+
+// Room that writeReadersKey needs for a text of that many bytes.
+constexpr qsizetype readersKeyCapacity(qsizetype textBytes) { return 4 * textBytes + 4; }
+
+// Writes the key of text to out (readersKeyCapacity bytes); returns its length.
+qsizetype writeReadersKey(QByteArrayView text, char *out);
+QByteArray readersKey(QByteArrayView text);
+
 void registerReaderCollation(sqlite3 *db);

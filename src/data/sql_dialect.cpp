@@ -533,9 +533,138 @@ void likeWithoutCaseOrEscape(Tokens &t)
     }
 }
 
+// Whether the solid tokens of expr are one column: a name, or names joined by points.
+bool isColumnReference(const Tokens &expr)
+{
+    if (expr.isEmpty() || expr.size() % 2 == 0)
+        return false;
+    for (qsizetype i = 0; i < expr.size(); ++i)
+        if (i % 2 == 0 ? expr[i].kind != Kind::Name : !isPunct(expr, i, "."))
+            return false;
+    return true;
+}
+
+Tokens solidTokens(const Tokens &t, qsizetype from, qsizetype to)
+{
+    Tokens out;
+    for (qsizetype i = from; i < to; ++i)
+        if (t[i].kind != Kind::Space)
+            out.append(t[i]);
+    return out;
+}
+
+// One item of a select list: its expression and the name AS gives it (or that follows it).
+struct SelectItem
+{
+    Tokens expr;
+    QString alias;
+};
+
+SelectItem selectItem(const Tokens &solid)
+{
+    const qsizetype n = solid.size();
+    if (n >= 2 && solid[n - 1].kind == Kind::Name) {
+        if (isKeyword(solid[n - 2], "as"))
+            return {solid.mid(0, n - 2), solid[n - 1].text};
+        const Kind before = solid[n - 2].kind;
+        if (before == Kind::Name || before == Kind::String || before == Kind::Number || isPunct(solid, n - 2, ")"))
+            return {solid.mid(0, n - 1), solid[n - 1].text};
+    }
+    return {solid, QString()};
+}
+
+// The query an ORDER BY at index `order` ends: whether it is compound, and its select list.
+struct OrderedQuery
+{
+    bool compound = false;
+    QList<SelectItem> items;
+};
+
+OrderedQuery orderedQuery(const Tokens &t, qsizetype order)
+{
+    // Its start: the parenthesis it stands in, or the beginning.
+    qsizetype start = 0;
+    int depth = 0;
+    for (qsizetype j = order - 1; j >= 0; --j) {
+        if (isPunct(t, j, ")"))
+            ++depth;
+        else if (isPunct(t, j, "(") && depth-- == 0) {
+            start = j + 1;
+            break;
+        }
+    }
+    OrderedQuery query;
+    qsizetype select = -1;
+    depth = 0;
+    for (qsizetype j = start; j < order; ++j) {
+        if (isPunct(t, j, "("))
+            ++depth;
+        else if (isPunct(t, j, ")"))
+            --depth;
+        else if (depth == 0 && select < 0 && isKeyword(t[j], "select"))
+            select = j;
+        else if (depth == 0 && (isKeyword(t[j], "union") ||
+                                (t[j].kind == Kind::Name && (t[j].text == QLatin1String("intersect") ||
+                                                             t[j].text == QLatin1String("except")))))
+            query.compound = true;
+    }
+    if (select < 0)
+        return query;
+    qsizetype from = nextSolid(t, select + 1);
+    if (from >= 0 && (isKeyword(t[from], "distinct") || isKeyword(t[from], "all")))
+        ++from;
+    else
+        from = select + 1;
+    qsizetype to = order;
+    depth = 0;
+    for (qsizetype j = from; j < order; ++j) {
+        if (isPunct(t, j, "("))
+            ++depth;
+        else if (isPunct(t, j, ")"))
+            --depth;
+        else if (depth == 0 && (isKeyword(t[j], "from") || isKeyword(t[j], "where") || isKeyword(t[j], "group") ||
+                                isKeyword(t[j], "having"))) {
+            to = j;
+            break;
+        }
+    }
+    for (const auto &[itemFrom, itemTo] : splitAtCommas(t, from, to))
+        query.items.append(selectItem(solidTokens(t, itemFrom, itemTo)));
+    return query;
+}
+
+// The column a term of that query orders by, when the term is one column (by name or position)
+// that the key function may take without changing what it names; empty otherwise. An AS name
+// stands for its item; a compound query orders by its result columns, which a function cannot name.
+Tokens orderedColumn(const Tokens &term, const OrderedQuery &query)
+{
+    if (query.compound || (term.size() != 1 && !isColumnReference(term)))
+        return {};
+    Tokens column = term;
+    if (term.size() == 1 && term[0].kind == Kind::Number) {
+        bool whole = false;
+        const int position = term[0].text.toInt(&whole);
+        if (!whole || position < 1 || position > query.items.size())
+            return {};
+        column = query.items.at(position - 1).expr;
+    } else if (term.size() == 1) {
+        for (const SelectItem &item : query.items)
+            if (!item.alias.isEmpty() && item.alias == term[0].text) {
+                column = item.expr;
+                break;
+            }
+    }
+    // The tables' integer key is their rowid: the planner reads its order from the table as it is,
+    // past a collation but not past a function.
+    if (!isColumnReference(column) || column.last().text == QLatin1String("id"))
+        return {};
+    return column;
+}
+
 // SQLite orders text by code point: capitals before small letters, Ё before А and ё after я. Every
-// ORDER BY term gets the collation that orders as a Russian reader expects (see sqlite_functions.h);
-// numbers and dates are not text and keep their order.
+// ORDER BY term gets the readers' order (reader_collation.h): a column by its key and then by itself,
+// which SQLite sorts about as fast as its own order, any other term through the collation. Numbers
+// and dates are not text and keep their order.
 void orderTextForReaders(Tokens &t)
 {
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -561,18 +690,37 @@ void orderTextForReaders(Tokens &t)
                 break;
             }
         }
+        const OrderedQuery query = orderedQuery(t, i);
         const auto terms = splitAtCommas(t, by + 1, end);
         const Tokens collate = {space(), keyword("collate"), space(), Token{Kind::Word, QLatin1String(ReaderCollation)}};
         for (qsizetype k = terms.size() - 1; k >= 0; --k) {
+            const qsizetype first = nextSolid(t, terms[k].first);
             qsizetype last = previousSolid(t, terms[k].second - 1);
-            if (last < terms[k].first)
+            if (first < 0 || last < terms[k].first)
                 continue;
-            if (isKeyword(t[last], "asc") || isKeyword(t[last], "desc"))
+            Tokens direction;
+            if (isKeyword(t[last], "asc") || isKeyword(t[last], "desc")) {
+                direction = {space(), t[last]};
                 last = previousSolid(t, last - 1);
+            }
             if (last >= terms[k].first && (isKeyword(t[last], "collate") || (last > terms[k].first && isKeyword(t[previousSolid(t, last - 1)], "collate"))))
                 continue;
-            for (qsizetype c = 0; c < collate.size(); ++c)
-                t.insert(last + 1 + c, collate[c]);
+            if (last < first)
+                continue;
+            const Tokens column = orderedColumn(solidTokens(t, first, last + 1), query);
+            if (column.isEmpty()) {
+                for (qsizetype c = 0; c < collate.size(); ++c)
+                    t.insert(last + 1 + c, collate[c]);
+                continue;
+            }
+            // The key first, then the term itself in the binary order for texts of equal keys.
+            Tokens key = {Token{Kind::Word, QLatin1String(ReaderKeyFunction)}, punct("(")};
+            key += column;
+            key << punct(")");
+            key += direction;
+            key << punct(",") << space();
+            for (qsizetype c = 0; c < key.size(); ++c)
+                t.insert(first + c, key[c]);
         }
         i = by;
     }

@@ -2,6 +2,7 @@
 #include "utf8_decode.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <sqlite3.h>
 #include <vector>
@@ -169,6 +170,20 @@ void lowerFunction(sqlite3_context *context, int, sqlite3_value **argv)
     resultText(context, textArgument(argv[0]).toLower());
 }
 
+// tarvin_ru_key(x): the readers' key of a text (reader_collation.h); numbers, NULL and blobs as
+// they are, so that a column of mixed values keeps SQLite's order of the types.
+void readersKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(context, argv[0]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const qsizetype size = sqlite3_value_bytes(argv[0]);
+    QVarLengthArray<char, 1024> key(readersKeyCapacity(size));
+    const qsizetype length = writeReadersKey(QByteArrayView(text, size), key.data());
+    // Copied into the result's own buffer, which SQLite keeps from row to row.
+    sqlite3_result_text64(context, key.data(), sqlite3_uint64(length), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 } // namespace
 
 bool unicodeLike(const QString &pattern, const QString &text, QChar escape)
@@ -186,5 +201,7 @@ void registerUnicodeFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, ReaderKeyFunction, 1, flags | SQLITE_INNOCUOUS, nullptr, readersKeyFunction, nullptr,
+                               nullptr, nullptr);
     registerReaderCollation(db);
 }

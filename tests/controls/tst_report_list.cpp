@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -242,6 +243,111 @@ private slots:
         list.removeRow(0);
         QCOMPARE(list.cellText(1, 1), text);
         QCOMPARE(list.cellText(2, 0), QStringLiteral("после"));
+    }
+
+    // The rows longest in each column, found for several columns in one pass, have the lengths of
+    // the longest ones a sort of each column gives (which of equally long rows is free), and are
+    // the rows asked for one column alone.
+    void longestRowsOfSeveralColumns_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("count");
+        QTest::newRow("fewer rows than asked") << 5 << 16;
+        QTest::newRow("many rows, lengths repeating") << 300 << 16;
+        QTest::newRow("one asked") << 40 << 1;
+    }
+    void longestRowsOfSeveralColumns()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, count);
+        ReportRows table(4);
+        QList<QByteArray> keep; // the texts outlive the table's appends
+        for (int r = 0; r < rows; ++r)
+            keep << QStringLiteral("Ж").repeated(1 + (r * 7) % 13).toUtf8();
+        for (int r = 0; r < rows; ++r) {
+            const QString text = QString(1 + (r * 5) % 11, u'W');
+            const ReportCell cells[] = {ReportCell::utf8(keep.at(r)), ReportCell(text),
+                                        ReportCell::money(Money::fromWhole((r * 37) % 100000)),
+                                        ReportCell::number(r % 3 ? -r : r)};
+            table.append(cells, 4, r, -1);
+        }
+        const QList<int> columns{3, 0, 2, 1};
+        const QList<QList<int>> longest = table.longestRows(columns, count);
+        QCOMPARE(longest.size(), columns.size());
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int column = columns.at(i);
+            QList<qsizetype> all;
+            for (int r = 0; r < rows; ++r)
+                all.append(table.textLength(r, column));
+            std::sort(all.begin(), all.end());
+            const QList<qsizetype> expected = all.mid(qMax<qsizetype>(0, all.size() - count));
+            QList<qsizetype> found;
+            for (int r : longest.at(i))
+                found.append(table.textLength(r, column));
+            std::sort(found.begin(), found.end());
+            QCOMPARE(found, expected);
+            QCOMPARE(QSet<int>(longest.at(i).begin(), longest.at(i).end()).size(), longest.at(i).size());
+            QCOMPARE(table.longestRows(column, count), longest.at(i));
+        }
+        // Cyrillic texts count in characters, not in their bytes.
+        QCOMPARE(table.textLength(0, 0), qsizetype(1));
+    }
+
+    // Relisting, with the same rows or others and with the list resized between, leaves the scroll
+    // bars and the header as a list that showed those rows at that size from the start.
+    void scrollBarsFollowEveryRelisting_data()
+    {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QList<QSize>>("sizes");
+        const QSize size(420, 260);
+        QTest::newRow("the same rows again") << QList<int>{200, 200, 200} << QList<QSize>{size, size, size};
+        QTest::newRow("fewer rows, none, more again")
+            << QList<int>{200, 5, 0, 200, 200} << QList<QSize>{size, size, size, size, size};
+        QTest::newRow("resized between listings")
+            << QList<int>{200, 200, 200, 200} << QList<QSize>{size, QSize(260, 180), QSize(700, 420), size};
+    }
+    void scrollBarsFollowEveryRelisting()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QList<QSize>, sizes);
+        TReportList list;
+        list.setColumns(allGoodsColumns());
+        list.resize(sizes.first());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            list.resize(sizes.at(i));
+            fill(list, counts.at(i));
+            list.viewport()->repaint(); // lays the rows out
+            QCoreApplication::processEvents();
+
+            TReportList fresh;
+            fresh.setColumns(allGoodsColumns());
+            fresh.resize(sizes.at(i));
+            fill(fresh, counts.at(i));
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            fresh.viewport()->repaint();
+            QCoreApplication::processEvents();
+
+            const QString at = QStringLiteral("listing %1").arg(i);
+            for (Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
+                const QScrollBar *mine = o == Qt::Vertical ? list.verticalScrollBar() : list.horizontalScrollBar();
+                const QScrollBar *theirs = o == Qt::Vertical ? fresh.verticalScrollBar() : fresh.horizontalScrollBar();
+                QVERIFY2(mine->maximum() == theirs->maximum(), qPrintable(at));
+                // Without rows the step is whatever the tree view last had; it scrolls nothing then.
+                QVERIFY2(counts.at(i) == 0 || mine->pageStep() == theirs->pageStep(), qPrintable(at));
+                QVERIFY2(mine->isVisible() == theirs->isVisible(), qPrintable(at));
+            }
+            QVERIFY2(list.header()->geometry() == fresh.header()->geometry(), qPrintable(at));
+            QVERIFY2(list.viewport()->geometry() == fresh.viewport()->geometry(), qPrintable(at));
+            if (counts.at(i) > 0) {
+                list.scrollToRow(counts.at(i) - 1);
+                const QRect last = list.visualRect(list.reportModel()->index(counts.at(i) - 1, 0));
+                QVERIFY2(last.top() >= 0 && last.bottom() < list.viewport()->height(), qPrintable(at));
+                list.scrollToRow(0);
+            }
+        }
     }
 
     // A fill that lets the old rows go once its statement ran: one reset, no rows meanwhile, and

@@ -1,4 +1,5 @@
 #include "data/db_command.h"
+#include "data/db_connection.h"
 #include "data/reader_collation.h"
 #include "test_databases.h"
 #include "test_env.h"
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <algorithm>
+#include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -105,6 +108,21 @@ QByteArray generated(QRandomGenerator &random)
     return text;
 }
 
+// The order that ORDER BY key, text gives on SQLite: the keys by their bytes, then the texts by theirs.
+int keyOrder(const QByteArray &a, const QByteArray &b)
+{
+    const int byKey = sign(readersKey(a).compare(readersKey(b)));
+    return byKey != 0 ? byKey : sign(a.compare(b));
+}
+
+QStringList firstColumn(DbRecordSet &rows)
+{
+    QStringList listed;
+    for (; !rows.eof(); rows.next())
+        listed << rows.field(0).asString();
+    return listed;
+}
+
 } // namespace
 
 // The order of ORDER BY on SQLite, written down by example.
@@ -181,6 +199,134 @@ private slots:
                                      .arg(fast)
                                      .arg(full)));
         }
+    }
+
+    // The key sorts as the collation does: by itself where the places differ, by the bytes where not.
+    void keyInReadersOrder_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        for (qsizetype i = 0; i + 1 < ReadersOrder.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("«%1» before «%2»").arg(ReadersOrder.at(i), ReadersOrder.at(i + 1))))
+                << ReadersOrder.at(i).toUtf8() << ReadersOrder.at(i + 1).toUtf8();
+        QTest::newRow("same name") << QByteArray("Фильтр") << QByteArray("Фильтр");
+        QTest::newRow("prefix") << QByteArray("ab") << QByteArray("abc");
+        QTest::newRow("character 0") << QByteArray("a\0", 2) << QByteArray("a");
+        QTest::newRow("lone lead byte") << QByteArray("\xD0") << QByteArray("\x10");
+        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0" "a") << QByteArray("\xD0\xA1");
+        QTest::newRow("cut three-byte sequence") << QByteArray("\xE0\x80") << QByteArray("\x01");
+        QTest::newRow("byte FF") << QByteArray("\xFF") << QByteArray("\x07");
+        QTest::newRow("lower case of three bytes") << QByteArray("\xC8\xBA") << QByteArray("\xE2\xB1\xA5"); // Ⱥ ⱥ
+        QTest::newRow("beyond Unicode") << QByteArray("\xF7\xBF\xBF\xBF") << QByteArray("\xF4\x8F\xBF\xBF");
+    }
+    void keyInReadersOrder()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QCOMPARE(keyOrder(first, second), compareForReadersUtf8(first, second));
+        QCOMPARE(keyOrder(second, first), compareForReadersUtf8(second, first));
+    }
+
+    void keyOnGeneratedTexts()
+    {
+        QRandomGenerator random(23);
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray a = generated(random);
+            const QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
+                                                   : generated(random);
+            const int byKey = keyOrder(a, b), byCollation = compareForReadersUtf8(a, b);
+            if (byKey != byCollation || keyOrder(b, a) != -byKey)
+                QFAIL(qPrintable(QStringLiteral("%1 against %2: %3 by the key, %4 by the collation")
+                                     .arg(QString::fromLatin1(a.toHex(' ')), QString::fromLatin1(b.toHex(' ')))
+                                     .arg(byKey)
+                                     .arg(byCollation)));
+        }
+    }
+
+    // Numbers, NULL and blobs pass the key function as they are, so a column of mixed values keeps
+    // SQLite's order of the types under it.
+    void keyOfOtherValues()
+    {
+        FreshDatabase db{Engine::Sqlite};
+        sqlite3 *handle = db.connection().sqliteHandle();
+        QVERIFY(sqlite3_exec(handle,
+                             "CREATE TABLE mixed (x);"
+                             "INSERT INTO mixed VALUES (2), (-1.5), (NULL), (x'00ff'), ('Ёж'), ('ель'), ('10'), (x''), "
+                             "(''), (3.25), ('A'), ('a'), (NULL), (9223372036854775807)",
+                             nullptr, nullptr, nullptr) == SQLITE_OK);
+        auto listed = [&](const char *statement) {
+            QStringList out;
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(handle, statement, -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+                out << QString::number(sqlite3_column_type(s, 0)) + QLatin1Char(':') + QString::fromLatin1(value.toHex());
+            }
+            sqlite3_finalize(s);
+            return out;
+        };
+        QCOMPARE(listed("SELECT x FROM mixed ORDER BY tarvin_ru_key(x), x"), listed("SELECT x FROM mixed ORDER BY x COLLATE tarvin_ru"));
+        QCOMPARE(listed("SELECT x FROM mixed ORDER BY tarvin_ru_key(x) DESC, x DESC"),
+                 listed("SELECT x FROM mixed ORDER BY x COLLATE tarvin_ru DESC"));
+        QCOMPARE(listed("SELECT count(*) FROM mixed WHERE typeof(x) <> 'text' AND "
+                        "typeof(tarvin_ru_key(x)) || quote(tarvin_ru_key(x)) IS NOT typeof(x) || quote(x)"),
+                 listed("SELECT 0"));
+        QCOMPARE(listed("SELECT count(*) FROM mixed WHERE typeof(tarvin_ru_key(x)) = 'text'"),
+                 listed("SELECT count(*) FROM mixed WHERE typeof(x) = 'text'"));
+    }
+
+    // Listings through the data layer in the forms the program writes: on SQLite in the readers'
+    // order, on PostgreSQL in the server's, whichever form the ORDER BY takes.
+    void listingsInEveryForm_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("descending");
+        const QList<std::tuple<const char *, const char *, bool>> forms = {
+            {"column", "SELECT NAMED FROM [Категории товаров] ORDER BY NAMED", false},
+            {"column descending", "SELECT NAMED FROM [Категории товаров] ORDER BY NAMED DESC", true},
+            {"position", "SELECT [Категории товаров].NAMED, ID FROM [Категории товаров] ORDER BY 1 ASC", false},
+            {"name given by AS", "SELECT NAMED AS N, ID FROM [Категории товаров] ORDER BY N DESC", true},
+            {"grouped", "SELECT NAMED, count(*) FROM [Категории товаров] GROUP BY NAMED ORDER BY 1 DESC", true},
+            {"distinct", "SELECT DISTINCT NAMED FROM [Категории товаров] ORDER BY NAMED", false},
+            {"expression", "SELECT NAMED FROM [Категории товаров] ORDER BY NAMED || ''", false},
+            {"compound", "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 0 UNION "
+                         "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 1 ORDER BY 1", false},
+            {"a second term", "SELECT NAMED FROM [Категории товаров] ORDER BY PID, NAMED", false},
+        };
+        for (Engine engine : {Engine::Sqlite, Engine::PostgreSql})
+            for (const auto &[name, statement, descending] : forms)
+                QTest::newRow(qPrintable(engineName(engine) + QStringLiteral(": ") + QLatin1String(name)))
+                    << int(engine) << QString::fromUtf8(statement) << descending;
+    }
+    void listingsInEveryForm()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, statement);
+        QFETCH(bool, descending);
+        SKIP_UNAVAILABLE(engine);
+        FreshDatabase db{Engine(engine)};
+        QStringList shuffled = ReadersOrder;
+        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(11));
+        DbCommand command(db.sharedConnection());
+        for (const QString &name : shuffled) {
+            command.setCommandText(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, ?)"));
+            command.addParameter(name);
+            command.execute();
+        }
+        DbRecordSet rows;
+        QStringList expected = ReadersOrder;
+        if (Engine(engine) == Engine::PostgreSql) {
+            command.setCommandText(QStringLiteral("SELECT NAMED FROM [Категории товаров] ORDER BY NAMED"));
+            command.open(rows);
+            expected = firstColumn(rows);
+            QCOMPARE(QSet<QString>(expected.begin(), expected.end()), QSet<QString>(ReadersOrder.begin(), ReadersOrder.end()));
+        }
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        command.setCommandText(statement);
+        command.open(rows);
+        QCOMPARE(firstColumn(rows), expected);
     }
 
     // SQLite sorts by the collation the adapter gives ORDER BY; PostgreSQL by the database's own.

@@ -41,7 +41,7 @@ private slots:
                                      << R"(delete from "уход" )";
         QTest::newRow("top in a subquery becomes its limit")
             << "SELECT (SELECT TOP 1 price FROM [Приход] WHERE id_goods = 1 ORDER BY 1 DESC) as p FROM Товар"
-            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 collate tarvin_ru desc limit 1) as "p" from "товар")"
+            << R"(select (select  "price" from "приход" where "id_goods" = 1 order by tarvin_ru_key("price") desc, 1 desc limit 1) as "p" from "товар")"
             << R"(select (select  "price" from "приход" where "id_goods" = 1 order by 1 desc limit 1) as "p" from "товар")";
         QTest::newRow("bare in and out after a table")
             << "SELECT Товар.in - Товар.out AS Total FROM Товар"
@@ -59,7 +59,7 @@ private slots:
             << "select 'a [b] #c#; d''e' from \"товар\""
             << "select 'a [b] #c#; d''e' from \"товар\"";
         QTest::newRow("bracketed table.column") << "SELECT 1 FROM Товар ORDER BY lo.[date],[Товар.Named] ASC"
-                                                << R"(select 1 from "товар" order by "lo"."date" collate tarvin_ru,"товар"."named" collate tarvin_ru asc)"
+                                                << R"(select 1 from "товар" order by tarvin_ru_key("lo"."date"), "lo"."date",tarvin_ru_key("товар"."named") asc, "товар"."named" asc)"
                                                 << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)";
         QTest::newRow("qualified SET target") << "UPDATE [Товар] SET [Товар].[in] = 1 WHERE ID = 2"
                                               << R"(update "товар" set "in" = 1 where "id" = 2)"
@@ -77,6 +77,60 @@ private slots:
         QFETCH(QString, postgresql);
         QCOMPARE(translateSql(sql, Engine::Sqlite), sqlite);
         QCOMPARE(translateSql(sql, Engine::PostgreSql), postgresql);
+    }
+
+    // On SQLite a term that is one column gets its key before it, which sorts by memcmp; any other
+    // term, and every term of a compound query, the collation. PostgreSQL keeps the terms as written.
+    void readersOrderOnSqlite_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sqlite");
+        QTest::newRow("column") << "SELECT Named FROM Товар ORDER BY Named"
+                                << R"(select "named" from "товар" order by tarvin_ru_key("named"), "named")";
+        QTest::newRow("position of a column, descending")
+            << "SELECT ID, [Товар].Named FROM Товар ORDER BY 2 DESC"
+            << R"(select "id", "товар"."named" from "товар" order by tarvin_ru_key("товар"."named") desc, 2 desc)";
+        QTest::newRow("position of an expression") << "SELECT count(*) AS n FROM Товар ORDER BY 1"
+                                                   << R"(select count(*) as "n" from "товар" order by 1 collate tarvin_ru)";
+        QTest::newRow("position past the list") << "SELECT Named FROM Товар ORDER BY 2"
+                                                << R"(select "named" from "товар" order by 2 collate tarvin_ru)";
+        QTest::newRow("position in a list with a star") << "SELECT * FROM Товар ORDER BY 2"
+                                                        << R"(select * from "товар" order by 2 collate tarvin_ru)";
+        QTest::newRow("name given by AS to a column") << "SELECT N1, Named AS n FROM Товар ORDER BY n ASC"
+                                                      << R"(select "n1", "named" as "n" from "товар" order by tarvin_ru_key("named") asc, "n" asc)";
+        QTest::newRow("name following a column") << "SELECT t.Named n FROM Товар t ORDER BY n"
+                                                 << R"(select "t"."named" "n" from "товар" "t" order by tarvin_ru_key("t"."named"), "n")";
+        QTest::newRow("name given to an expression") << "SELECT upper(Named) AS n FROM Товар ORDER BY n"
+                                                     << R"(select upper("named") as "n" from "товар" order by "n" collate tarvin_ru)";
+        QTest::newRow("integer key") << "SELECT t.ID FROM Товар t ORDER BY t.ID"
+                                     << R"(select "t"."id" from "товар" "t" order by "t"."id" collate tarvin_ru)";
+        QTest::newRow("integer key by position") << "SELECT ID, Named FROM Товар ORDER BY 1, 2"
+                                                 << R"(select "id", "named" from "товар" order by 1 collate tarvin_ru, tarvin_ru_key("named"), 2)";
+        QTest::newRow("expression") << "SELECT Named FROM Товар ORDER BY Named || N1"
+                                    << R"(select "named" from "товар" order by "named" || "n1" collate tarvin_ru)";
+        QTest::newRow("compound query")
+            << "SELECT Named FROM Товар UNION SELECT Named FROM Поставщики ORDER BY 1"
+            << R"(select "named" from "товар" union select "named" from "поставщики" order by 1 collate tarvin_ru)";
+        QTest::newRow("compound query in FROM")
+            << "SELECT u.Named FROM (SELECT Named FROM Товар UNION ALL SELECT Named FROM Поставщики) u ORDER BY u.Named"
+            << R"(select "u"."named" from (select "named" from "товар" union all select "named" from "поставщики") "u" order by tarvin_ru_key("u"."named"), "u"."named")";
+        QTest::newRow("grouped") << "SELECT Named, count(*) FROM Товар GROUP BY Named ORDER BY Named DESC"
+                                 << R"(select "named", count(*) from "товар" group by "named" order by tarvin_ru_key("named") desc, "named" desc)";
+        QTest::newRow("distinct") << "SELECT DISTINCT Named FROM Товар ORDER BY 1"
+                                  << R"(select distinct "named" from "товар" order by tarvin_ru_key("named"), 1)";
+        QTest::newRow("two terms before a limit")
+            << "SELECT TOP 5 Named, price FROM Товар ORDER BY price DESC, Named"
+            << R"(select  "named", "price" from "товар" order by tarvin_ru_key("price") desc, "price" desc, tarvin_ru_key("named"), "named" limit 5)";
+        QTest::newRow("subquery's position is its own")
+            << "SELECT Named, (SELECT TOP 1 [date] FROM Приход WHERE id_goods = Товар.ID ORDER BY 1 DESC) FROM Товар ORDER BY 2"
+            << R"(select "named", (select  "date" from "приход" where "id_goods" = "товар"."id" order by tarvin_ru_key("date") desc, 1 desc limit 1) from "товар" order by 2 collate tarvin_ru)";
+    }
+    void readersOrderOnSqlite()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, sqlite);
+        QCOMPARE(translateSql(sql, Engine::Sqlite), sqlite);
+        QVERIFY(!translateSql(sql, Engine::PostgreSql).contains(QLatin1String("tarvin_ru")));
     }
 
     void otherDataSourcesGetTheTextAsItStands()
