@@ -165,13 +165,30 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
 
 void TFLogin::FormCreate()
 {
+    edConnectionString->clear();
+    cbNewClick();
+}
+
+void TFLogin::layOutOnce()
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
     // The expanded form as designed: everything in view, the buttons at the bottom.
     placeButtons(true);
     layout()->activate();
     ExpandedHeight = height();
     ExpandedButtonTop = btOk->mapTo(this, QPoint(0, 0)).y();
-    edConnectionString->clear();
-    cbNewClick();
+    placeButtons(cbNew->isChecked());
+    layout()->activate();
+}
+
+void TFLogin::setVisible(bool visible)
+{
+    // Laid out when first shown, before it takes its size: start-up only creates it.
+    if (visible)
+        layOutOnce();
+    QDialog::setVisible(visible);
 }
 
 void TFLogin::placeButtons(bool expanded)
@@ -203,11 +220,13 @@ void TFLogin::FormShow()
 void TFLogin::cbNewClick()
 {
     const bool expanded = cbNew->isChecked();
-    placeButtons(expanded);
     gbNew->setEnabled(expanded);
     for (QLineEdit *e : {edDSN, edPath, edMaxBufferSize, edPageTimeout, edMaxScanRows, edThreads})
         e->setEnabled(expanded);
-    layout()->activate();
+    if (m_laidOut) {
+        placeButtons(expanded);
+        layout()->activate();
+    }
     cbDSNChange();
 }
 

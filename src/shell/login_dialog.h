@@ -45,7 +45,7 @@ public:
     QString ResultConnectionString;
     QString PresetDSN;
     QString PresetProvider;
-    // The expanded form's height and the buttons' top, noted at creation.
+    // The expanded form's height and the buttons' top, noted when the dialog is first shown.
     int ExpandedHeight = 0;
     int ExpandedButtonTop = 0;
 
@@ -57,7 +57,11 @@ public:
     // Builds ResultConnectionString; false keeps the dialog open.
     bool btOkClick();
 
+    void setVisible(bool visible) override;
+
 private:
+    // The layouts of both forms, noted once before the first showing.
+    void layOutOnce();
     QString connectionStringFor(const QString &dsn) const;
     // Collapsed: the buttons beside the check box and the new data source's part hidden;
     // expanded: that part in view and the buttons at the bottom.
@@ -66,4 +70,5 @@ private:
     QHBoxLayout *m_collapsedRow = nullptr;
     QHBoxLayout *m_expandedRow = nullptr;
     QWidget *m_buttons = nullptr;
+    bool m_laidOut = false;
 };

@@ -382,6 +382,29 @@ private slots:
         QVERIFY(d->edPath->isEnabled());
     }
 
+    // Laid out when first shown: a dialog switched before its first showing shows that form.
+    void firstShowingLaysOutTheChosenForm_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("collapsed") << false;
+        QTest::newRow("new data source") << true;
+    }
+    void firstShowingLaysOutTheChosenForm()
+    {
+        QFETCH(bool, expanded);
+        TFLogin d(w->main.get());
+        d.cbNew->setChecked(expanded);
+        d.show();
+        QVERIFY(d.ExpandedHeight > 0);
+        QCOMPARE(d.gbNew->isVisible(), expanded);
+        QCOMPARE(d.edConnectionString->isVisible(), expanded);
+        QCOMPARE(d.height() == d.ExpandedHeight, expanded);
+        QCOMPARE(d.btCancel->mapTo(&d, QPoint(0, 0)).y() == d.ExpandedButtonTop, expanded);
+        QVERIFY(d.rect().contains(QRect(d.btCancel->mapTo(&d, QPoint(0, 0)), d.btCancel->size())));
+        d.cbNew->setChecked(!expanded);
+        QCOMPARE(d.height() == d.ExpandedHeight, !expanded);
+    }
+
     void acceptNeedsADataSource_data()
     {
         QTest::addColumn<QString>("preset");
