@@ -12,9 +12,9 @@ QString platformFileName(const QString &name, int version)
     Q_UNUSED(version);
     return QStringLiteral("lib%1.dll").arg(name);
 #elif defined(Q_OS_MACOS)
-    return QStringLiteral("lib%1.%2.dylib").arg(name).arg(version);
+    return QStringLiteral("lib%1.%2.dylib").arg(name, QString::number(version));
 #else
-    return QStringLiteral("lib%1.so.%2").arg(name).arg(version);
+    return QStringLiteral("lib%1.so.%2").arg(name, QString::number(version));
 #endif
 }
 

@@ -115,6 +115,28 @@ int keyOrder(const QByteArray &a, const QByteArray &b)
     return byKey != 0 ? byKey : sign(a.compare(b));
 }
 
+// Pairs of generated texts, half of them with a common start: the tried order must give what the
+// reference gives, and its reverse both ways.
+using Order = int (*)(const QByteArray &, const QByteArray &);
+void agreeOnGeneratedPairs(quint32 seed, Order tried, Order reference, const char *triedName, const char *referenceName)
+{
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 200000; ++i) {
+        const QByteArray a = generated(random);
+        const QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
+                                               : generated(random);
+        const int byTried = tried(a, b), byReference = reference(a, b);
+        if (byTried != byReference || tried(b, a) != -byTried)
+            QFAIL(qPrintable(QStringLiteral("%1 against %2: %3 %4, %5 %6")
+                                 .arg(QString::fromLatin1(a.toHex(' ')), QString::fromLatin1(b.toHex(' ')),
+                                      QString::number(byTried), QString::fromLatin1(triedName),
+                                      QString::number(byReference), QString::fromLatin1(referenceName))));
+    }
+}
+
+int byTables(const QByteArray &a, const QByteArray &b) { return compareForReadersUtf8(a, b); }
+int byDecoding(const QByteArray &a, const QByteArray &b) { return compareForReadersDecoding(a, b); }
+
 QStringList firstColumn(DbRecordSet &rows)
 {
     QStringList listed;
@@ -187,18 +209,7 @@ private slots:
     // The tables and the decoding order agree on any bytes, texts with a common start among them.
     void tablesAgreeWithDecoding()
     {
-        QRandomGenerator random(19);
-        for (int i = 0; i < 200000; ++i) {
-            const QByteArray a = generated(random);
-            QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
-                                             : generated(random);
-            const int fast = compareForReadersUtf8(a, b), full = compareForReadersDecoding(a, b);
-            if (fast != full || compareForReadersUtf8(b, a) != -fast)
-                QFAIL(qPrintable(QStringLiteral("%1 against %2: %3, decoding %4")
-                                     .arg(QString::fromLatin1(a.toHex(' ')), QString::fromLatin1(b.toHex(' ')))
-                                     .arg(fast)
-                                     .arg(full)));
-        }
+        agreeOnGeneratedPairs(19, byTables, byDecoding, "by the tables", "by decoding");
     }
 
     // The key sorts as the collation does: by itself where the places differ, by the bytes where not.
@@ -229,18 +240,7 @@ private slots:
 
     void keyOnGeneratedTexts()
     {
-        QRandomGenerator random(23);
-        for (int i = 0; i < 200000; ++i) {
-            const QByteArray a = generated(random);
-            const QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
-                                                   : generated(random);
-            const int byKey = keyOrder(a, b), byCollation = compareForReadersUtf8(a, b);
-            if (byKey != byCollation || keyOrder(b, a) != -byKey)
-                QFAIL(qPrintable(QStringLiteral("%1 against %2: %3 by the key, %4 by the collation")
-                                     .arg(QString::fromLatin1(a.toHex(' ')), QString::fromLatin1(b.toHex(' ')))
-                                     .arg(byKey)
-                                     .arg(byCollation)));
-        }
+        agreeOnGeneratedPairs(23, keyOrder, byTables, "by the key", "by the collation");
     }
 
     // Numbers, NULL and blobs pass the key function as they are, so a column of mixed values keeps
