@@ -32,8 +32,7 @@ private:
 
 // A part of such a window that other code reaches (a field, a list, a command): reaching it builds
 // the window's insides first, so callers never see it missing. The building assigns it.
-template <class T>
-class LazyPart
+template <class T> class LazyPart
 {
 public:
     explicit LazyPart(LazyInsides &insides) : m_insides(&insides) {}

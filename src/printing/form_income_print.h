@@ -27,9 +27,9 @@ public:
 
     LazyPart<QToolBar> toolBar{m_insides};
     LazyPart<QAction> PrintSeparator{m_insides}; // separator
-    LazyPart<QAction> ChoosePrinter{m_insides}; // "Выбор принтера"
-    LazyPart<QAction> PrintPages{m_insides}; // "Печать"
-    LazyPart<QAction> SavePdf{m_insides};     // "Сохранить в PDF"
+    LazyPart<QAction> ChoosePrinter{m_insides};  // "Выбор принтера"
+    LazyPart<QAction> PrintPages{m_insides};     // "Печать"
+    LazyPart<QAction> SavePdf{m_insides};        // "Сохранить в PDF"
     LazyPart<TPreViewPanel> PreviewPanel{m_insides};
     QScrollArea *scrollArea() const { return m_scroll; }
 
