@@ -10,6 +10,11 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -97,16 +102,44 @@ bool prepareFolder()
     return QDir().mkpath(path);
 }
 
+// At most limit bytes of the file; empty when it cannot be read. On Unix one read of a file opened
+// by its name: a start reads a picture for every button of its tool bars, and QFile's opening,
+// size check and reading took several calls into the system for each.
+QByteArray readUpTo(const QString &path, qsizetype limit)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(limit);
+#endif
+}
+
 } // namespace
 
 QPixmap IconCache::load(const QString &name, const QSize &size)
 {
     if (folder().isEmpty())
         return {};
-    QFile file(QDir(folder()).filePath(fileName(name, size)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decoded(file.readAll(), size);
+    const QString path = QDir(folder()).filePath(fileName(name, size));
+    return decoded(readUpTo(path, HeaderSize + qsizetype(size.width()) * size.height() * 4 + 1), size);
 }
 
 void IconCache::store(const QString &name, const QSize &size, const QPixmap &pixmap)
