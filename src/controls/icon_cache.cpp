@@ -13,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,6 +61,22 @@ QPixmap decoded(const QByteArray &bytes, const QSize &size)
     return QPixmap::fromImage(std::move(image));
 }
 
+// When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Unix
+// from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
+// each file was most of the first picture's time.
+qint64 modifiedMs(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+#else
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+#endif
+}
+
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
 // every folder searched, and Qt's version (its SVG drawing).
 QByteArray themeStamp()
@@ -69,9 +86,9 @@ QByteArray themeStamp()
     for (const QString &path : QIcon::themeSearchPaths())
         for (const QString &theme : themes)
             for (const char *file : {"index.theme", "icon-theme.cache"}) {
-                const QFileInfo info(path + u'/' + theme + u'/' + QLatin1String(file));
-                stamp += '|' + info.filePath().toUtf8() + ':' +
-                         (info.exists() ? QByteArray::number(info.lastModified().toMSecsSinceEpoch()) : "-");
+                const QString filePath = path + u'/' + theme + u'/' + QLatin1String(file);
+                const qint64 modified = modifiedMs(filePath);
+                stamp += '|' + filePath.toUtf8() + ':' + (modified >= 0 ? QByteArray::number(modified) : "-");
             }
     return QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16);
 }
