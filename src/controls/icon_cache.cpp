@@ -61,12 +61,12 @@ QPixmap decoded(const QByteArray &bytes, const QSize &size)
     return QPixmap::fromImage(std::move(image));
 }
 
-// When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Unix
+// When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Linux
 // from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
 // each file was most of the first picture's time.
 qint64 modifiedMs(const QString &path)
 {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
