@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
-constexpr int kRuns = 21;
 
 void fill(const QString &cs)
 {
@@ -58,6 +58,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString cs = createSqliteDatabase(dir.filePath(QStringLiteral("tree.db")));
     fill(cs);
+    // 21 runs unless told otherwise (a profiler wants one).
+    const int kRuns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
 
     // The connection stays open between the runs, as it does in the program between logins.
     const auto connection = sessionConnection(cs);
