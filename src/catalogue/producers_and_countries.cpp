@@ -53,7 +53,10 @@ TFormCountry::TFormCountry(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Производители и страны"));
     if (TDataModule1::instance())
         setWindowIcon(TDataModule1::instance()->ILMain.icon(16));
+}
 
+void TFormCountry::buildInsides()
+{
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->addWidget(createProducerPane());
@@ -70,6 +73,13 @@ TFormCountry::TFormCountry(QWidget *parent) : QWidget(parent, Qt::Window)
 }
 
 TFormCountry::~TFormCountry() = default;
+
+void TFormCountry::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QWidget::setVisible(visible);
+}
 
 QWidget *TFormCountry::createProducerPane()
 {
@@ -177,6 +187,8 @@ void TFormCountry::clearFields()
 
 void TFormCountry::showWindow()
 {
+    // Its size, for placing it, comes with the insides.
+    m_insides.ensure();
     ReferenceList::showInFront(this, m_placed);
 }
 
@@ -199,13 +211,16 @@ void TFormCountry::FormShow()
 void TFormCountry::forgetSession()
 {
     hide();
-    clearFields();
     LastClickedProducerID = 0;
+    m_producerCountry.clear();
+    m_command.setConnectionString(QString());
+    // Never built: nothing was shown that could be forgotten.
+    if (!m_insides.built())
+        return;
+    clearFields();
     LVProducer->clear();
     LVCountry->clear();
     cbCountry->clear();
-    m_producerCountry.clear();
-    m_command.setConnectionString(QString());
 }
 
 void TFormCountry::ListProducersExecute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
 #include "data/db_command.h"
 
 #include <QHash>
@@ -17,25 +18,28 @@ class TReportList;
 class TFormCountry : public QWidget
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormCountry(QWidget *parent = nullptr);
     ~TFormCountry() override;
 
-    QAction *ListProducers = nullptr;
-    QAction *AddProducer = nullptr;
-    QAction *UpdProducer = nullptr;
-    QLineEdit *edProducer = nullptr;
-    QComboBox *cbCountry = nullptr;
-    QLineEdit *edComment = nullptr;
-    TReportList *LVProducer = nullptr;
+    LazyPart<QAction> ListProducers{m_insides};
+    LazyPart<QAction> AddProducer{m_insides};
+    LazyPart<QAction> UpdProducer{m_insides};
+    LazyPart<QLineEdit> edProducer{m_insides};
+    LazyPart<QComboBox> cbCountry{m_insides};
+    LazyPart<QLineEdit> edComment{m_insides};
+    LazyPart<TReportList> LVProducer{m_insides};
 
-    QAction *ListCountry = nullptr;
-    QAction *AddCountry = nullptr;
-    QAction *UpdCountry = nullptr;
-    QLineEdit *edCountry = nullptr;
-    QLineEdit *edCountryShort = nullptr;
-    QLineEdit *edAbbr = nullptr;
-    TReportList *LVCountry = nullptr;
+    LazyPart<QAction> ListCountry{m_insides};
+    LazyPart<QAction> AddCountry{m_insides};
+    LazyPart<QAction> UpdCountry{m_insides};
+    LazyPart<QLineEdit> edCountry{m_insides};
+    LazyPart<QLineEdit> edCountryShort{m_insides};
+    LazyPart<QLineEdit> edAbbr{m_insides};
+    LazyPart<TReportList> LVCountry{m_insides};
 
     // The records loaded into the fields by a double click (0: none, "Изменить" is disabled), and
     // the producer row the list selects again after each listing.
@@ -61,10 +65,14 @@ public:
     void LVProducerDblClick(int row);
     void LVCountryDblClick(int row);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The panes, their lists and commands: when first shown or used, not at start-up.
+    void buildInsides();
     QWidget *createProducerPane();
     QWidget *createCountryPane();
     void connectCommands();

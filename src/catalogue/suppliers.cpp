@@ -44,7 +44,10 @@ TFormMakers::TFormMakers(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Поставщики"));
     if (TDataModule1::instance())
         setWindowIcon(TDataModule1::instance()->ILMain.icon(9));
+}
 
+void TFormMakers::buildInsides()
+{
     ListMakers = action(this, "ListMakers", QStringLiteral("Получить список"), 0);
     AddMakers = action(this, "AddMakers", QStringLiteral("Добавить"), 1);
     UpdMakers = action(this, "UpdMakers", QStringLiteral("Изменить"), 2);
@@ -78,6 +81,13 @@ TFormMakers::TFormMakers(QWidget *parent) : QWidget(parent, Qt::Window)
 }
 
 TFormMakers::~TFormMakers() = default;
+
+void TFormMakers::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QWidget::setVisible(visible);
+}
 
 QWidget *TFormMakers::createFields()
 {
@@ -158,6 +168,8 @@ void TFormMakers::updateCommands()
 
 void TFormMakers::showWindow()
 {
+    // Its size, for placing it, comes with the insides.
+    m_insides.ensure();
     ReferenceList::showInFront(this, m_placed);
 }
 
@@ -178,12 +190,15 @@ void TFormMakers::FormShow()
 void TFormMakers::forgetSession()
 {
     hide();
-    for (QLineEdit *e : fields())
-        e->clear();
     EditedMakerID = 0;
     LastClickedMakerID = 0;
-    LVMaker->clear();
     m_command.setConnectionString(QString());
+    // Never built: nothing was shown that could be forgotten.
+    if (!m_insides.built())
+        return;
+    for (QLineEdit *e : fields())
+        e->clear();
+    LVMaker->clear();
     updateCommands();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
 #include "data/db_command.h"
 
 #include <QWidget>
@@ -16,21 +17,24 @@ class TReportList;
 class TFormMakers : public QWidget
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormMakers(QWidget *parent = nullptr);
     ~TFormMakers() override;
 
-    QAction *ListMakers = nullptr;
-    QAction *AddMakers = nullptr;
-    QAction *UpdMakers = nullptr;
-    TReportList *LVMaker = nullptr;
-    QLineEdit *edNamed = nullptr;
-    QLineEdit *edTurnto = nullptr;
-    QLineEdit *edPosition = nullptr;
-    QLineEdit *edPhone = nullptr;
-    QLineEdit *edFax = nullptr;
-    QToolButton *btAdd = nullptr;    // "Добавить" under the fields
-    QToolButton *btUpdate = nullptr; // "Изменить" under the fields
+    LazyPart<QAction> ListMakers{m_insides};
+    LazyPart<QAction> AddMakers{m_insides};
+    LazyPart<QAction> UpdMakers{m_insides};
+    LazyPart<TReportList> LVMaker{m_insides};
+    LazyPart<QLineEdit> edNamed{m_insides};
+    LazyPart<QLineEdit> edTurnto{m_insides};
+    LazyPart<QLineEdit> edPosition{m_insides};
+    LazyPart<QLineEdit> edPhone{m_insides};
+    LazyPart<QLineEdit> edFax{m_insides};
+    LazyPart<QToolButton> btAdd{m_insides};    // "Добавить" under the fields
+    LazyPart<QToolButton> btUpdate{m_insides}; // "Изменить" under the fields
 
     // The supplier loaded into the fields by a double click (0: none, "Изменить" is disabled), and
     // the row the list selects again after each listing.
@@ -50,10 +54,14 @@ public:
     void LVMakerClick(int row);
     void LVMakerDblClick(int row);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The list, the fields and the commands: when first shown or used, not at start-up.
+    void buildInsides();
     QWidget *createFields();
     void connectCommands();
     void updateCommands();

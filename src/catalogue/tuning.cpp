@@ -30,6 +30,17 @@ TFTuning::TFTuning(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FTuning"));
     setWindowTitle(QStringLiteral("Настройка \"дерева\""));
+}
+
+void TFTuning::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QWidget::setVisible(visible);
+}
+
+void TFTuning::buildInsides()
+{
     auto *grid = new QGridLayout(this);
 
     auto *picture = new PictureLabel(QSize(48, 48), [] {
@@ -40,7 +51,7 @@ TFTuning::TFTuning(QWidget *parent) : QWidget(parent, Qt::Window)
 
     struct Row
     {
-        QLineEdit **edit;
+        LazyPart<QLineEdit> *edit;
         const char *name;
         QString label;
         QString keyword;

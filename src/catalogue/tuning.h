@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -10,25 +12,32 @@ class QPushButton;
 class TFTuning : public QWidget
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFTuning(QWidget *parent = nullptr);
 
-    QLineEdit *edTreeTableName = nullptr;
-    QLineEdit *edNamedField = nullptr;
-    QLineEdit *edIDField = nullptr;
-    QLineEdit *edPIDField = nullptr;
-    QLineEdit *edTreeOrderBy = nullptr;
-    QLineEdit *edTreeGroupBy = nullptr;
-    QLineEdit *edTreeNodeOrderBy = nullptr;
-    QLineEdit *edTreeNodeGroupBy = nullptr;
-    QPushButton *btAccept = nullptr;
+    LazyPart<QLineEdit> edTreeTableName{m_insides};
+    LazyPart<QLineEdit> edNamedField{m_insides};
+    LazyPart<QLineEdit> edIDField{m_insides};
+    LazyPart<QLineEdit> edPIDField{m_insides};
+    LazyPart<QLineEdit> edTreeOrderBy{m_insides};
+    LazyPart<QLineEdit> edTreeGroupBy{m_insides};
+    LazyPart<QLineEdit> edTreeNodeOrderBy{m_insides};
+    LazyPart<QLineEdit> edTreeNodeGroupBy{m_insides};
+    LazyPart<QPushButton> btAccept{m_insides};
 
     void FormShow();
     void btAcceptClick();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The picture, the fields and the button: when first shown or used, not at start-up.
+    void buildInsides();
     QList<QPair<QLineEdit *, QString>> fields() const;
 };

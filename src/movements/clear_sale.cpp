@@ -39,7 +39,17 @@ TFormClearSale::TFormClearSale(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormClearSale"));
     setWindowTitle(QStringLiteral("Удаление проданных товарахх"));
+}
 
+void TFormClearSale::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QDialog::setVisible(visible);
+}
+
+void TFormClearSale::buildInsides()
+{
     auto *sales = new QGroupBox(QStringLiteral("Удалить информацию о проданных товарах"), this);
     // Both start here and keep the user's last choice for the rest of the run.
     const QDate firstShown(2002, 6, 9);
@@ -104,6 +114,7 @@ void TFormClearSale::cbInitializationClick()
 
 void TFormClearSale::ClearSaleExecute()
 {
+    m_insides.ensure();
     if (UserPrompt::runDialog(this) != QDialog::Accepted)
         return;
     if (!runChosenBranch())

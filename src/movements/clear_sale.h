@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,23 +14,30 @@ class QPushButton;
 class TFormClearSale : public QDialog
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormClearSale(QWidget *parent = nullptr);
 
-    QDateEdit *DateTimePickerStart = nullptr;
-    QDateEdit *DateTimePickerStop = nullptr;
-    QCheckBox *cbClearAll = nullptr;
-    QCheckBox *cbInitialization = nullptr;
-    QLabel *lbResetNote = nullptr; // turns cream while the reset is ticked
-    QPushButton *btOk = nullptr;
-    QPushButton *btCancel = nullptr;
+    LazyPart<QDateEdit> DateTimePickerStart{m_insides};
+    LazyPart<QDateEdit> DateTimePickerStop{m_insides};
+    LazyPart<QCheckBox> cbClearAll{m_insides};
+    LazyPart<QCheckBox> cbInitialization{m_insides};
+    LazyPart<QLabel> lbResetNote{m_insides}; // turns cream while the reset is ticked
+    LazyPart<QPushButton> btOk{m_insides};
+    LazyPart<QPushButton> btCancel{m_insides};
 
     // The command "Очистка списка продаж": the dialog, the branch chosen, its question, its
     // statements in one transaction, then the notification. Throws DbError when a statement fails
     // (nothing is changed then and nothing is posted).
     void ClearSaleExecute();
 
+    void setVisible(bool visible) override;
+
 private:
+    // The options and the buttons: when first shown, not at start-up.
+    void buildInsides();
     void cbInitializationClick();
     // The branch chosen in the dialog, after its question or check; false when refused.
     bool runChosenBranch();

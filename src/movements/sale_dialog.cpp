@@ -51,7 +51,10 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     setWindowTitle(m_baseCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+}
 
+void TFormSale::buildInsides()
+{
     TDataModule1 *dm = TDataModule1::instance();
     auto smallButton = [this, dm](const QString &name, int image, const QString &hint) {
         auto *button = new QToolButton(this);
@@ -93,7 +96,7 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
     dtSaleDate->setObjectName(QStringLiteral("dtSaleDate"));
     dtSaleDate->setCalendarPopup(true);
     dtSaleDate->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
-    // Created before any login, so this is clerk mode; each showing decides again.
+    // Clerk mode until a showing decides otherwise.
     dtSaleDate->setEnabled(false);
     lbDate = label(QStringLiteral("Дата"), dtSaleDate);
 
@@ -204,6 +207,13 @@ TFormSale::TFormSale(QWidget *parent) : QDialog(parent)
 }
 
 TFormSale::~TFormSale() = default;
+
+void TFormSale::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QDialog::setVisible(visible);
+}
 
 TFormSale *TFormSale::instance()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,6 +25,9 @@ class UpDownArrows;
 class TFormSale : public QDialog
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormSale(QWidget *parent = nullptr);
     ~TFormSale() override;
@@ -48,30 +53,30 @@ public:
     int oldQuantity() const { return m_oldQuantity; }
     int soldTotal() const { return m_soldTotal; }
 
-    QLabel *lbNamed = nullptr;
-    QLineEdit *edNamed = nullptr;
-    QLabel *lbPrice = nullptr;
-    QLineEdit *edPrice = nullptr;
-    QLabel *lbQuantity = nullptr;
-    QLineEdit *edQuantity = nullptr;
-    UpDownArrows *udQuantity = nullptr;
-    QLabel *lbDate = nullptr;
-    QDateEdit *dtSaleDate = nullptr;
-    QLabel *lbQuantityAll = nullptr;
-    QLineEdit *edQuantity_all = nullptr;
-    QPushButton *btOk = nullptr;
-    QPushButton *btCancel = nullptr;
-    QToolButton *sbAddToBasket = nullptr; // basket
-    QToolButton *sbPrice2List = nullptr;
-    QToolButton *sbPrice2ListDel = nullptr;
-    QGroupBox *gbAddTo = nullptr; // "В список заказа"
-    TComboBoxAdo *cb_OrderLists = nullptr;
-    QToolButton *sbAddToOrderList = nullptr; // order sheet
-    QLabel *lbQOrder = nullptr;
-    QSpinBox *seQOrder = nullptr;
-    QLabel *lbCheckGoods = nullptr;
-    TComboBoxAdo *cb_CheckGoods = nullptr;
-    QToolButton *sbAddToReceipt = nullptr; // receipt
+    LazyPart<QLabel> lbNamed{m_insides};
+    LazyPart<QLineEdit> edNamed{m_insides};
+    LazyPart<QLabel> lbPrice{m_insides};
+    LazyPart<QLineEdit> edPrice{m_insides};
+    LazyPart<QLabel> lbQuantity{m_insides};
+    LazyPart<QLineEdit> edQuantity{m_insides};
+    LazyPart<UpDownArrows> udQuantity{m_insides};
+    LazyPart<QLabel> lbDate{m_insides};
+    LazyPart<QDateEdit> dtSaleDate{m_insides};
+    LazyPart<QLabel> lbQuantityAll{m_insides};
+    LazyPart<QLineEdit> edQuantity_all{m_insides};
+    LazyPart<QPushButton> btOk{m_insides};
+    LazyPart<QPushButton> btCancel{m_insides};
+    LazyPart<QToolButton> sbAddToBasket{m_insides}; // basket
+    LazyPart<QToolButton> sbPrice2List{m_insides};
+    LazyPart<QToolButton> sbPrice2ListDel{m_insides};
+    LazyPart<QGroupBox> gbAddTo{m_insides}; // "В список заказа"
+    LazyPart<TComboBoxAdo> cb_OrderLists{m_insides};
+    LazyPart<QToolButton> sbAddToOrderList{m_insides}; // order sheet
+    LazyPart<QLabel> lbQOrder{m_insides};
+    LazyPart<QSpinBox> seQOrder{m_insides};
+    LazyPart<QLabel> lbCheckGoods{m_insides};
+    LazyPart<TComboBoxAdo> cb_CheckGoods{m_insides};
+    LazyPart<QToolButton> sbAddToReceipt{m_insides}; // receipt
 
     // The showing steps: caption, price-tag buttons, the sale or the article's price, the arrows,
     // the sold total, the order sheets and the open receipts. Throws DbError.
@@ -86,7 +91,11 @@ public:
     void sbPrice2ListDelClick();
     void cb_OrderListsChange();
 
+    void setVisible(bool visible) override;
+
 private:
+    // The fields, the buttons and the order group: when first shown or used, not at start-up.
+    void buildInsides();
     // The caller's preparation: the article or the sale to change, the lent command and rows.
     void prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows);
     DbCommand &command();

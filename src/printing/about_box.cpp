@@ -97,7 +97,17 @@ TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("О программе"));
+}
 
+void TFormAbout::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QDialog::setVisible(visible);
+}
+
+void TFormAbout::buildInsides()
+{
     lbMaker = label(this, "lbMaker", QStringLiteral("Kelmar: программы для магазинов запчастей"));
     lbVersionCaption = label(this, "lbVersionCaption", QStringLiteral("версия :"));
     VersionInfo = label(this, "VersionInfo", QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
+
 #include <QDialog>
 
 class LinkLabel;
@@ -11,6 +13,9 @@ class QPushButton;
 class TFormAbout : public QDialog
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormAbout(QWidget *parent = nullptr);
 
@@ -18,17 +23,17 @@ public:
     static QString supportEmail() { return QStringLiteral("tarvin@kelmar.example"); }
     static QString webSite() { return QStringLiteral("https://kelmar.example/tarvin/"); }
 
-    QLabel *imgPicture = nullptr;
-    QLabel *lbName = nullptr;
-    QLabel *lbNameShadow = nullptr;
-    QLabel *lbMaker = nullptr;
-    QLabel *lbVersionCaption = nullptr; // "версия :"
-    QLabel *VersionInfo = nullptr;
-    QLabel *lbSiteCaption = nullptr; // "www site :"
-    LinkLabel *lbSiteLink = nullptr;
-    QLabel *lbMailCaption = nullptr; // "e-mail :"
-    LinkLabel *lbMailLink = nullptr;
-    QPushButton *btClose = nullptr;
+    LazyPart<QLabel> imgPicture{m_insides};
+    LazyPart<QLabel> lbName{m_insides};
+    LazyPart<QLabel> lbNameShadow{m_insides};
+    LazyPart<QLabel> lbMaker{m_insides};
+    LazyPart<QLabel> lbVersionCaption{m_insides}; // "версия :"
+    LazyPart<QLabel> VersionInfo{m_insides};
+    LazyPart<QLabel> lbSiteCaption{m_insides}; // "www site :"
+    LazyPart<LinkLabel> lbSiteLink{m_insides};
+    LazyPart<QLabel> lbMailCaption{m_insides}; // "e-mail :"
+    LazyPart<LinkLabel> lbMailLink{m_insides};
+    LazyPart<QPushButton> btClose{m_insides};
 
     // Reads the version again, then runs the modal loop.
     int showModal();
@@ -37,6 +42,10 @@ public:
     void lbMailLinkClick();
     void lbSiteLinkClick();
 
+    void setVisible(bool visible) override;
+
 private:
+    // The picture, the texts and the links: when first shown, not at start-up.
+    void buildInsides();
     QWidget *createPicture();
 };

@@ -21,7 +21,10 @@ TFormIncomePrint::TFormIncomePrint(QWidget *parent) : QDialog(parent)
     g_instance = this;
     setWindowTitle(QStringLiteral("Предварительный просмотр печати прихода товара"));
     resize(666, 480);
+}
 
+void TFormIncomePrint::buildInsides()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -67,6 +70,13 @@ TFormIncomePrint::TFormIncomePrint(QWidget *parent) : QDialog(parent)
 }
 
 TFormIncomePrint::~TFormIncomePrint() = default;
+
+void TFormIncomePrint::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QDialog::setVisible(visible);
+}
 
 TFormIncomePrint *TFormIncomePrint::instance()
 {

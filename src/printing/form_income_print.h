@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
 #include "list_page_scheme.h"
 #include "preview_panel.h"
 
@@ -14,6 +15,9 @@ class QToolBar;
 class TFormIncomePrint : public QDialog
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormIncomePrint(QWidget *parent = nullptr);
     ~TFormIncomePrint() override;
@@ -21,12 +25,12 @@ public:
     // The window of the run, once created.
     static TFormIncomePrint *instance();
 
-    QToolBar *toolBar = nullptr;
-    QAction *PrintSeparator = nullptr; // separator
-    QAction *ChoosePrinter = nullptr; // "Выбор принтера"
-    QAction *PrintPages = nullptr; // "Печать"
-    QAction *SavePdf = nullptr;     // "Сохранить в PDF"
-    TPreViewPanel *PreviewPanel = nullptr;
+    LazyPart<QToolBar> toolBar{m_insides};
+    LazyPart<QAction> PrintSeparator{m_insides}; // separator
+    LazyPart<QAction> ChoosePrinter{m_insides};  // "Выбор принтера"
+    LazyPart<QAction> PrintPages{m_insides};     // "Печать"
+    LazyPart<QAction> SavePdf{m_insides};        // "Сохранить в PDF"
+    LazyPart<TPreViewPanel> PreviewPanel{m_insides};
     QScrollArea *scrollArea() const { return m_scroll; }
 
     void ChoosePrinterClick(); // the printer set-up dialog, then FitToPrinter
@@ -41,8 +45,12 @@ public:
     // Shows such a list modally, then forgets it: the list may close before the preview is used again.
     void showPrintedList(const QString &caption, const PrintedList &doc);
 
+    void setVisible(bool visible) override;
+
 private:
+    // The tool bar and the page panel: when first shown or used, not at start-up.
+    void buildInsides();
     void updateActions();
 
-    QScrollArea *m_scroll = nullptr;
+    LazyPart<QScrollArea> m_scroll{m_insides};
 };

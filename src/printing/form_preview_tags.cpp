@@ -84,7 +84,10 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
     g_instance = this;
     setWindowTitle(QStringLiteral("Печать ценников - предварительный просмотр"));
     resize(683, 527);
+}
 
+void TFormPreView::buildInsides()
+{
     SLabel = new TSLabel(this);
     SLabel->setWindowFlag(Qt::Window);
     SLabel->hide();
@@ -150,6 +153,13 @@ TFormPreView::TFormPreView(QWidget *parent) : QWidget(parent, Qt::Window)
 }
 
 TFormPreView::~TFormPreView() = default;
+
+void TFormPreView::setVisible(bool visible)
+{
+    if (visible)
+        m_insides.ensure();
+    QWidget::setVisible(visible);
+}
 
 TFormPreView *TFormPreView::instance()
 {

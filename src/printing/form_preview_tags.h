@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
 #include "tag_data.h"
 
 #include <QList>
@@ -46,21 +47,24 @@ private:
 class TFormPreView : public QWidget
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFormPreView(QWidget *parent = nullptr);
     ~TFormPreView() override;
 
     static TFormPreView *instance();
 
-    QToolBar *toolBar = nullptr;
-    QAction *preScreen = nullptr;  // "Вывод на экран"
-    QAction *setPrinter = nullptr; // "Установки принтера"
-    QAction *doPrint = nullptr;    // "Печатать"
-    QAction *savePdf = nullptr;    // "Сохранить в PDF"
-    QLabel *lbScale = nullptr;
-    PercentSpinBox *spPercent = nullptr;
-    TagPagePanel *tagPanel = nullptr;
-    TSLabel *SLabel = nullptr; // the template
+    LazyPart<QToolBar> toolBar{m_insides};
+    LazyPart<QAction> preScreen{m_insides};  // "Вывод на экран"
+    LazyPart<QAction> setPrinter{m_insides}; // "Установки принтера"
+    LazyPart<QAction> doPrint{m_insides};    // "Печатать"
+    LazyPart<QAction> savePdf{m_insides};    // "Сохранить в PDF"
+    LazyPart<QLabel> lbScale{m_insides};
+    LazyPart<PercentSpinBox> spPercent{m_insides};
+    LazyPart<TagPagePanel> tagPanel{m_insides};
+    LazyPart<TSLabel> SLabel{m_insides}; // the template
 
     // Printer page / logical page, from when the window was created (or the printer last set up).
     double ScaleX = 1.0;
@@ -118,12 +122,16 @@ public:
         m_pageLines = pageLines;
     }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     // Esc closes the window, as it closes the dialogs.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The template, the tool bar and the page: when first shown or used, not at start-up.
+    void buildInsides();
     void computeLayout();
     void fillTemplate(int index);
     void applyScale(int percent);

@@ -46,7 +46,10 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Регистрация пользователя"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
 
+void TFLogin::buildInsides()
+{
     // Laid out by Qt's layouts, so no caption is cut at another font; the dialog takes the size
     // its visible part needs, and the collapsed form hides the part for a new data source.
     auto *layout = new QVBoxLayout(this);
@@ -171,6 +174,7 @@ void TFLogin::FormCreate()
 
 void TFLogin::layOutOnce()
 {
+    m_insides.ensure();
     if (m_laidOut)
         return;
     m_laidOut = true;

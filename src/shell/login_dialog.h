@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lazy_insides.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -17,29 +19,32 @@ class TODBCEnvironment;
 class TFLogin : public QDialog
 {
     Q_OBJECT
+    // Before the parts below: reaching one builds the insides.
+    LazyInsides m_insides{[this] { buildInsides(); }};
+
 public:
     explicit TFLogin(QWidget *parent = nullptr);
 
-    QGroupBox *gbAccess = nullptr;
-    QLineEdit *edLogin = nullptr;
-    QLineEdit *edPassword = nullptr;
-    QLineEdit *edPassword_new = nullptr;
-    QComboBox *cbProvider = nullptr;
-    QComboBox *cbDSN = nullptr;
-    QCheckBox *cbNew = nullptr;
-    QGroupBox *gbNew = nullptr;
-    QLineEdit *edDSN = nullptr;
-    QCheckBox *cbDropDSN = nullptr;
-    QLineEdit *edPath = nullptr;
-    QToolButton *sbGetDB = nullptr;
-    QLineEdit *edMaxBufferSize = nullptr;
-    QLineEdit *edPageTimeout = nullptr;
-    QLineEdit *edMaxScanRows = nullptr;
-    QLineEdit *edThreads = nullptr;
-    QPushButton *btOk = nullptr;
-    QPushButton *btCancel = nullptr;
-    QCheckBox *cbConnectionString = nullptr;
-    QLineEdit *edConnectionString = nullptr;
+    LazyPart<QGroupBox> gbAccess{m_insides};
+    LazyPart<QLineEdit> edLogin{m_insides};
+    LazyPart<QLineEdit> edPassword{m_insides};
+    LazyPart<QLineEdit> edPassword_new{m_insides};
+    LazyPart<QComboBox> cbProvider{m_insides};
+    LazyPart<QComboBox> cbDSN{m_insides};
+    LazyPart<QCheckBox> cbNew{m_insides};
+    LazyPart<QGroupBox> gbNew{m_insides};
+    LazyPart<QLineEdit> edDSN{m_insides};
+    LazyPart<QCheckBox> cbDropDSN{m_insides};
+    LazyPart<QLineEdit> edPath{m_insides};
+    LazyPart<QToolButton> sbGetDB{m_insides};
+    LazyPart<QLineEdit> edMaxBufferSize{m_insides};
+    LazyPart<QLineEdit> edPageTimeout{m_insides};
+    LazyPart<QLineEdit> edMaxScanRows{m_insides};
+    LazyPart<QLineEdit> edThreads{m_insides};
+    LazyPart<QPushButton> btOk{m_insides};
+    LazyPart<QPushButton> btCancel{m_insides};
+    LazyPart<QCheckBox> cbConnectionString{m_insides};
+    LazyPart<QLineEdit> edConnectionString{m_insides};
 
     TODBCEnvironment *Environment = nullptr;
     QString ResultConnectionString;
@@ -60,6 +65,8 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // Both forms' fields and buttons: when first shown or used, not at start-up.
+    void buildInsides();
     // The layouts of both forms, noted once before the first showing.
     void layOutOnce();
     QString connectionStringFor(const QString &dsn) const;

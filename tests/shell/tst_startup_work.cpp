@@ -1,8 +1,15 @@
+#include "catalogue/producers_and_countries.h"
+#include "catalogue/suppliers.h"
+#include "catalogue/tuning.h"
 #include "controls/data_module.h"
 #include "core/session_state.h"
+#include "movements/clear_sale.h"
+#include "movements/sale_dialog.h"
+#include "printing/about_box.h"
 #include "printing/form_income_print.h"
 #include "printing/form_preview_tags.h"
 #include "printing/printer_page.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "test_env.h"
@@ -13,8 +20,8 @@
 #include <link.h>
 #endif
 
-// Start-up shows the main window and nothing else: the windows made with it leave the printer
-// (and its print-support plugin) to their first showing, and the database client libraries stay
+// Start-up shows the main window and nothing else: the windows made with it leave their insides
+// and the printer (and its print-support plugin) to their first showing, and the database client libraries stay
 // unloaded until a login or a password needs them.
 class TestStartupWork : public QObject
 {
@@ -36,6 +43,24 @@ private slots:
     {
         QVERIFY(TDataModule1::instance());
         QVERIFY(!TDataModule1::instance()->printerOpened());
+    }
+
+    // The windows made with it wait empty until first shown or used: their fields, lists and
+    // layouts were a good part of the start.
+    void windowsMadeWithItWaitEmpty_data()
+    {
+        QTest::addColumn<QWidget *>("window");
+        const QList<QWidget *> windows{w->login, w->tuning,     w->about,       w->country,  w->makers,
+                                       w->sale,  w->tagPreview, w->listPreview, w->clearSale};
+        for (QWidget *window : windows)
+            QTest::newRow(window->metaObject()->className()) << window;
+    }
+    void windowsMadeWithItWaitEmpty()
+    {
+        QFETCH(QWidget *, window);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->layout());
+        QCOMPARE(window->findChildren<QWidget *>(), QList<QWidget *>());
     }
 
 #ifdef Q_OS_LINUX
