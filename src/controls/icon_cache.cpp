@@ -10,6 +10,12 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -55,6 +61,22 @@ QPixmap decoded(const QByteArray &bytes, const QSize &size)
     return QPixmap::fromImage(std::move(image));
 }
 
+// When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Linux
+// from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
+// each file was most of the first picture's time.
+qint64 modifiedMs(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+#else
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+#endif
+}
+
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
 // every folder searched, and Qt's version (its SVG drawing).
 QByteArray themeStamp()
@@ -64,9 +86,9 @@ QByteArray themeStamp()
     for (const QString &path : QIcon::themeSearchPaths())
         for (const QString &theme : themes)
             for (const char *file : {"index.theme", "icon-theme.cache"}) {
-                const QFileInfo info(path + u'/' + theme + u'/' + QLatin1String(file));
-                stamp += '|' + info.filePath().toUtf8() + ':' +
-                         (info.exists() ? QByteArray::number(info.lastModified().toMSecsSinceEpoch()) : "-");
+                const QString filePath = path + u'/' + theme + u'/' + QLatin1String(file);
+                const qint64 modified = modifiedMs(filePath);
+                stamp += '|' + filePath.toUtf8() + ':' + (modified >= 0 ? QByteArray::number(modified) : "-");
             }
     return QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16);
 }
@@ -97,16 +119,44 @@ bool prepareFolder()
     return QDir().mkpath(path);
 }
 
+// At most limit bytes of the file; empty when it cannot be read. On Unix one read of a file opened
+// by its name: a start reads a picture for every button of its tool bars, and QFile's opening,
+// size check and reading took several calls into the system for each.
+QByteArray readUpTo(const QString &path, qsizetype limit)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(limit);
+#endif
+}
+
 } // namespace
 
 QPixmap IconCache::load(const QString &name, const QSize &size)
 {
     if (folder().isEmpty())
         return {};
-    QFile file(QDir(folder()).filePath(fileName(name, size)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decoded(file.readAll(), size);
+    const QString path = QDir(folder()).filePath(fileName(name, size));
+    return decoded(readUpTo(path, HeaderSize + qsizetype(size.width()) * size.height() * 4 + 1), size);
 }
 
 void IconCache::store(const QString &name, const QSize &size, const QPixmap &pixmap)

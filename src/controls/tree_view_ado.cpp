@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <exception>
 #include <utility>
@@ -250,11 +251,15 @@ void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem 
     if (clearAll) {
         m_marked = nullptr;
         reusable = reusableNodes(nullptr);
-        // Each node taken over is closed as it is taken over.
-        if (reusable > 0)
+        // Each node taken over is closed as it is taken over; the view starts at the top again,
+        // as a new tree does.
+        if (reusable > 0) {
             selectionModel()->clear();
-        else
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+        } else {
             clear();
+        }
     } else if (parent && parent->childCount() > 0 && !childrenRead(parent)) {
         reusable = reusableNodes(parent);
     }

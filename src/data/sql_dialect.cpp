@@ -646,6 +646,10 @@ Tokens orderedColumn(const Tokens &term, const OrderedQuery &query)
         const int position = term[0].text.toInt(&whole);
         if (!whole || position < 1 || position > query.items.size())
             return {};
+        // A star brings columns of its own: from it on, a position is no longer its item's.
+        for (qsizetype k = 0; k < position; ++k)
+            if (const Tokens &item = query.items.at(k).expr; !item.isEmpty() && isPunct(item, item.size() - 1, "*"))
+                return {};
         column = query.items.at(position - 1).expr;
     } else if (term.size() == 1) {
         for (const SelectItem &item : query.items)

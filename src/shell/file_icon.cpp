@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -38,6 +39,15 @@ QSize shownSize(const QSize &file, const QSize &asked)
                                                                             : file.scaled(asked, Qt::KeepAspectRatio);
 }
 
+// Read by the PNG handler built into Qt. Even with the format named, a reader that may detect
+// the format asks every image plugin whether it can read the file, and that loads them all.
+QImage readPng(const QString &fileName)
+{
+    QImageReader reader(fileName, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 class FileIconEngine : public QIconEngine
 {
 public:
@@ -66,8 +76,7 @@ public:
         // One size may be drawn from two files (one of its own, one scaled down): both are kept.
         QPixmap &drawn = m_drawn[{file->second, shown}];
         if (drawn.isNull()) {
-            // The format named: no image plugin is asked to recognise the file.
-            drawn = QPixmap::fromImage(QImage(file->second, "PNG"));
+            drawn = QPixmap::fromImage(readPng(file->second));
             // Scaled as a pixmap, as Qt's icons are: the same pixels.
             if (!drawn.isNull() && drawn.size() != shown)
                 drawn = drawn.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -9,6 +9,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/user_prompt.h"
+#include "logo_picture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,8 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,42 +26,11 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtMath>
 #include <algorithm>
 
 namespace {
 
 QPointer<TFMainPro> g_mainWindow;
-
-// The logo: a gear, the part every store of this kind sells.
-QPixmap logoPicture()
-{
-    const int size = 160;
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(size / 2.0, size / 2.0);
-    QPainterPath gear;
-    const int teeth = 12;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const double r = (i % 2 == 0) ? 70 : 56;
-        const double a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
-        const QPointF p0(r * qCos(a0), r * qSin(a0)), p1(r * qCos(a1), r * qSin(a1));
-        if (i == 0)
-            gear.moveTo(p0);
-        else
-            gear.lineTo(p0);
-        gear.lineTo(p1);
-    }
-    gear.closeSubpath();
-    QPainterPath hole;
-    hole.addEllipse(QPointF(0, 0), 24, 24);
-    p.setPen(QPen(QColor(0x20, 0x4a, 0x87), 3));
-    p.setBrush(QColor(0x72, 0x9f, 0xcf));
-    p.drawPath(gear.subtracted(hole));
-    return pm;
-}
 
 // A status panel that keeps room for what it shows: the date line is never squeezed under its
 // text, and the hint panel grows past its width for a long hint when the bar has room.

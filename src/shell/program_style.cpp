@@ -29,12 +29,28 @@ QIcon extensionArrow(bool horizontal, bool rightToLeft)
     return iconFromFiles(files);
 }
 
+// The maximize button of a child window's system menu: Fusion builds it from Qt's files of three
+// sizes as each child window is made, and that first reading loaded every image plugin.
+QIcon maximizeButton()
+{
+    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    QList<std::pair<QSize, QString>> files;
+    for (int side : {16, 32, 48})
+        files.append({QSize(side, side), folder + QStringLiteral("titlebar-max-%1.png").arg(side)});
+    return iconFromFiles(files);
+}
+
 } // namespace
 
 ProgramStyle::ProgramStyle() : QProxyStyle(QLatin1String(Fusion)) {}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
 {
+    if (which == SP_TitleBarMaxButton) {
+        if (m_maximizeButton.isNull())
+            m_maximizeButton = maximizeButton();
+        return m_maximizeButton;
+    }
     if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
         return QProxyStyle::standardIcon(which, option, widget);
     const bool horizontal = which == SP_ToolBarHorizontalExtensionButton;

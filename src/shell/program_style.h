@@ -7,7 +7,8 @@
 // Qt's Fusion style with two changes that look the same and cost less at start:
 // - the arrows of the menu bar's and the tool bars' extension buttons are icons read when first
 //   painted (file_icon.h): Fusion builds them from Qt's files for every menu bar and tool bar, and
-//   its first reading loaded every image plugin;
+//   its first reading loaded every image plugin; so is the maximize button of a child window's
+//   system menu, which Fusion read from files for each child window;
 // - a main window's tool bar at the top draws its light and dark lines as filled rows: drawn as
 //   lines of a translucent colour, they were blended on a pool of threads that the first paint
 //   had to start.
@@ -23,6 +24,7 @@ public:
 
 private:
     mutable QHash<int, QIcon> m_extensionArrows;
+    mutable QIcon m_maximizeButton;
 };
 
 // Puts ProgramStyle in place of Fusion; another style (-style ИМЯ) stays as it is.

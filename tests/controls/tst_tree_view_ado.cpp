@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -519,6 +520,29 @@ private slots:
         tree->LoadRootLevel();
         tree->SaveNode(1, 0, QStringLiteral("Шатуны"));
         QCOMPARE(texts(tree->topLevelItem(0)), QStringList({"Втулки", "Клапаны", "Шатуны"}));
+    }
+
+    // A read again starts from the top, as a new tree does: after a new login the first
+    // categories are in view, not those the old session was scrolled to.
+    void readAgainShowsTheTreeFromItsTop_data() { TestDatabase::addEngineRows(); }
+    void readAgainShowsTheTreeFromItsTop()
+    {
+        QFETCH(QString, engine);
+        fixture(engine);
+        QStringList roots;
+        for (int id = 10; id < 50; ++id)
+            roots << QStringLiteral("INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (%1, %1, 'Раздел %1')").arg(id);
+        TestDatabase::exec(m_cs, roots);
+        tree->LoadRootLevel();
+        expandAll(*tree);
+        tree->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+
+        tree->LoadRootLevel();
+        QApplication::processEvents();
+        QCOMPARE(tree->verticalScrollBar()->value(), 0);
+        QCOMPARE(tree->itemAt(5, 5), tree->topLevelItem(0));
     }
 };
 

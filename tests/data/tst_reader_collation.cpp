@@ -345,6 +345,7 @@ private slots:
             {"compound", "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 0 UNION "
                          "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 1 ORDER BY 1", false},
             {"a second term", "SELECT NAMED FROM [Категории товаров] ORDER BY PID, NAMED", false},
+            {"position after a table's star", "SELECT NAMED, k.*, PID, PID FROM [Категории товаров] k ORDER BY 4", false},
         };
         for (Engine engine : {Engine::Sqlite, Engine::PostgreSql})
             for (const auto &[name, statement, descending] : forms)

@@ -96,6 +96,8 @@ private slots:
                                                 << R"(select "named" from "товар" order by 2 collate tarvin_ru)";
         QTest::newRow("position in a list with a star") << "SELECT * FROM Товар ORDER BY 2"
                                                         << R"(select * from "товар" order by 2 collate tarvin_ru)";
+        QTest::newRow("position after a table's star") << "SELECT Named, t.*, N1 FROM Товар t ORDER BY 3"
+                                                       << R"(select "named", "t".*, "n1" from "товар" "t" order by 3 collate tarvin_ru)";
         QTest::newRow("name given by AS to a column") << "SELECT N1, Named AS n FROM Товар ORDER BY n ASC"
                                                       << R"(select "n1", "named" as "n" from "товар" order by tarvin_ru_key("named") asc, "n" asc)";
         QTest::newRow("name following a column") << "SELECT t.Named n FROM Товар t ORDER BY n"

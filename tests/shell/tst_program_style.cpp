@@ -9,8 +9,9 @@
 #include <QtTest>
 #include <memory>
 
-// The program's style draws what Fusion draws: the extension arrows it gives itself are Fusion's
-// pictures, in every size, direction and mode, and the other standard icons are Fusion's own.
+// The program's style draws what Fusion draws: the extension arrows and the maximize button it
+// gives itself are Fusion's pictures, in every size, direction and mode, and the other standard
+// icons are Fusion's own.
 class TestProgramStyle : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,11 @@ private slots:
         QTest::newRow("vertical asked 16x16") << v << false << QSize(16, 16) << int(QIcon::Normal);
         QTest::newRow("vertical 20x32") << v << false << QSize(20, 32) << int(QIcon::Normal);
         QTest::newRow("vertical disabled") << v << false << QSize(10, 16) << int(QIcon::Disabled);
+        const int max = QStyle::SP_TitleBarMaxButton;
+        for (int side : {16, 32, 48, 24, 12, 64})
+            QTest::addRow("maximize button %dx%d", side, side) << max << false << QSize(side, side) << int(QIcon::Normal);
+        QTest::newRow("maximize button disabled") << max << false << QSize(16, 16) << int(QIcon::Disabled);
+        QTest::newRow("maximize button selected") << max << false << QSize(16, 16) << int(QIcon::Selected);
         QTest::newRow("another icon") << int(QStyle::SP_DialogOkButton) << false << QSize(16, 16) << int(QIcon::Normal);
     }
     void sameAsFusion()

@@ -1,0 +1,73 @@
+#include "controls/child_window.h"
+#include "shell/main_window.h"
+#include "shell/program_style.h"
+#include "shell/startup.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QtTest>
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
+
+// The frame of a child window takes its pictures without Qt's image plugins: a frame asks the style
+// for the pictures of its system menu, and a picture read from a file by probing its format
+// loaded every plugin (gif, ico, jpeg, svg), memory that the program then kept for the rest of its run.
+class TestChildWindowPictures : public QObject
+{
+    Q_OBJECT
+
+#ifdef Q_OS_LINUX
+    static QList<QByteArray> loadedLibraries()
+    {
+        QList<QByteArray> loaded;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *list) {
+                static_cast<QList<QByteArray> *>(list)->append(QByteArray(info->dlpi_name));
+                return 0;
+            },
+            &loaded);
+        return loaded;
+    }
+    static QByteArray imagePlugin()
+    {
+        for (const QByteArray &path : loadedLibraries())
+            if (path.contains("/imageformats/"))
+                return path;
+        return {};
+    }
+#endif
+
+private slots:
+    void initTestCase()
+    {
+        testEnvironment();
+        // As the program starts: its style, and its icon for every window without one of its own.
+        prepareApplication();
+        QVERIFY(dynamic_cast<ProgramStyle *>(QApplication::style()));
+    }
+
+#ifdef Q_OS_LINUX
+    void childWindowFrameLoadsNoImagePlugin()
+    {
+        TFMainPro main;
+        QCOMPARE(imagePlugin(), QByteArray());
+        QMdiSubWindow *frame = main.addChildWindow(new ChildWindow);
+        QVERIFY(frame);
+        // The system menu's pictures (restore, minimize, maximize, close), drawn as the menu draws them.
+        int pictures = 0;
+        for (QAction *action : frame->systemMenu()->actions())
+            if (!action->icon().isNull()) {
+                QVERIFY(!action->icon().pixmap(16, 16).isNull());
+                ++pictures;
+            }
+        QVERIFY(pictures >= 4);
+        QCOMPARE(imagePlugin(), QByteArray());
+    }
+#endif
+};
+
+QTEST_MAIN(TestChildWindowPictures)
+#include "tst_child_window_pictures.moc"
