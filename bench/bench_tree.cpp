@@ -1,7 +1,10 @@
 // The category tree on 20 000 categories under 200 roots: reading the root level and expanding every
 // root once, against running the same statements through the data layer and reading their rows.
-// After one untimed run of each, the runs alternate which of the two goes first; the ratio is the
-// median of the runs' ratios. The first read into an empty tree is shown on a line of its own.
+// Two reads are measured: the first into an empty tree (each run a new tree widget, made and
+// destroyed outside the timing), as every first login makes it, and a read again into the nodes
+// the first one made, as each later login does. After one untimed run of everything, the runs
+// alternate which side goes first; each read's ratio is the median of its runs' ratios, and the
+// last line gives the larger of the two.
 #include "bench_ratio.h"
 #include "controls/image_list.h"
 #include "controls/tree_view_ado.h"
@@ -13,12 +16,14 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
 constexpr int kRoots = 200;
 constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
-constexpr int kRuns = 21;
 
 void fill(const QString &cs)
 {
@@ -53,14 +58,23 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString cs = createSqliteDatabase(dir.filePath(QStringLiteral("tree.db")));
     fill(cs);
+    // 21 runs unless told otherwise (a profiler wants one).
+    const int kRuns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
 
+    // The connection stays open between the runs, as it does in the program between logins.
+    const auto connection = sessionConnection(cs);
     // The tree with node images, as the main window's pane has them.
     const ImageList images({{QString(), QStringLiteral("▸"), Qt::darkYellow}, {QString(), QStringLiteral("▾"), Qt::darkYellow}});
-    TTreeViewADO tree;
-    tree.setImages(&images);
-    tree.setConnectionString(cs);
+    const auto newTree = [&images, &cs] {
+        auto tree = std::make_unique<TTreeViewADO>();
+        tree->setImages(&images);
+        tree->setConnectionString(cs);
+        return tree;
+    };
+    // The statements are the tree's own; any tree builds the same ones.
+    const auto statements = newTree();
 
-    const auto timeTree = [&tree] {
+    const auto timeTree = [](TTreeViewADO &tree) {
         QElapsedTimer t;
         t.start();
         tree.LoadRootLevel();
@@ -70,7 +84,7 @@ int main(int argc, char **argv)
     };
     // The database's own time: the same statements, their rows read field by field, each field
     // found by name once per statement as the tree finds it.
-    const auto timeDatabase = [&tree, &cs] {
+    const auto timeDatabase = [&tree = *statements, &cs] {
         DbCommand command(cs);
         DbRecordSet rows;
         QElapsedTimer t;
@@ -105,33 +119,48 @@ int main(int argc, char **argv)
         return t.nsecsElapsed() / 1e6;
     };
 
-    // The first read makes every node; the timed ones read into the nodes already there.
-    const double firstDatabase = timeDatabase();
-    const double firstTree = timeTree();
-    QList<double> treeTimes, dbTimes;
-    RunRatios ratio;
-    for (int run = 0; run < kRuns; ++run) {
-        double treeTime, dbTime;
-        if (run % 2 == 0) {
-            treeTime = timeTree();
-            dbTime = timeDatabase();
-        } else {
-            dbTime = timeDatabase();
-            treeTime = timeTree();
+    // One side's time and the other's, every other run with the database first.
+    struct Read
+    {
+        QList<double> tree, database;
+        RunRatios ratio;
+        void add(bool databaseFirst, const std::function<double()> &timeTreeSide, const std::function<double()> &timeDb)
+        {
+            double treeTime, dbTime;
+            if (databaseFirst) {
+                dbTime = timeDb();
+                treeTime = timeTreeSide();
+            } else {
+                treeTime = timeTreeSide();
+                dbTime = timeDb();
+            }
+            tree << treeTime;
+            database << dbTime;
+            ratio.add(treeTime, dbTime);
         }
-        treeTimes << treeTime;
-        dbTimes << dbTime;
-        ratio.add(treeTime, dbTime);
+    };
+    Read first, again, warmUp;
+    int nodes = 0;
+    for (int run = -1; run < kRuns; ++run) {
+        const auto tree = newTree();
+        const bool databaseFirst = run % 2 != 0;
+        (run < 0 ? warmUp : first).add(databaseFirst, [&] { return timeTree(*tree); }, timeDatabase);
+        (run < 0 ? warmUp : again).add(!databaseFirst, [&] { return timeTree(*tree); }, timeDatabase);
+        nodes = tree->topLevelItemCount();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            nodes += tree->topLevelItem(i)->childCount();
     }
-    int nodes = tree.topLevelItemCount();
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        nodes += tree.topLevelItem(i)->childCount();
+    const auto line = [](const Read &read) {
+        return QStringLiteral("tree %1 ms, the same statements %2 ms, ratio %3")
+            .arg(RunRatios::median(read.tree), 0, 'f', 1)
+            .arg(RunRatios::median(read.database), 0, 'f', 1)
+            .arg(read.ratio.text());
+    };
+    const Read &larger = RunRatios::median(first.ratio.values) >= RunRatios::median(again.ratio.values) ? first : again;
     QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once), " << kRuns
-                        << " runs after a warm-up, each other one with the database first\n"
-                        << "first read into an empty tree: " << firstTree << " ms (the statements alone: "
-                        << firstDatabase << " ms, one run each)\n"
-                        << "tree, root level and one expansion each: " << RunRatios::median(treeTimes) << " ms\n"
-                        << "the same statements through the data layer: " << RunRatios::median(dbTimes) << " ms\n"
-                        << "ratio tree / database: " << ratio.text() << "\n";
+                        << " runs of each read after a warm-up, each other one with the database first\n"
+                        << "first read into an empty tree: " << line(first) << "\n"
+                        << "read again into the nodes there: " << line(again) << "\n"
+                        << "ratio tree / database: " << larger.ratio.text() << "\n";
     return nodes == 20000 ? 0 : 1;
 }
