@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCatalogue = 50000;
 constexpr int kCategory = 10000; // articles of category 1
-const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 15);
+const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 21);
 
 void createCatalogue(const QString &cs)
 {
@@ -111,9 +111,9 @@ int main(int argc, char **argv)
         list.showCategory(1);
     }
 
-    // Statement and window take turns, and each listing is set against the mean of the statement
-    // runs just before and just after it: a machine that slows down or speeds up meanwhile moves
-    // both sides alike.
+    // Statement and window take turns. A run is three listings of each, alternating, and sets the
+    // window's fastest against the statement's fastest: on a machine busy with other work a listing
+    // now and then waits for the processor, and the least disturbed of three is the work itself.
     auto timeStatement = [&] {
         QElapsedTimer t;
         t.start();
@@ -122,23 +122,39 @@ int main(int argc, char **argv)
             qFatal("expected %d rows, read %d", kCategory, read);
         return t.nsecsElapsed() / 1e6;
     };
-    QList<double> statement, window, ratio;
-    statement << timeStatement();
-    for (int run = 0; run < kRuns; ++run) {
-        // The window lists the category it is given in the order on show, ascending by name.
-        // The listing paints the rows of the one before when it processes the pending events: a
-        // listing's time holds one painting of the list.
+    // The window lists the category it is given in the order on show, ascending by name. The
+    // listing paints the rows of the one before when it processes the pending events: a listing's
+    // time holds one painting of the list.
+    auto timeWindow = [&] {
         QElapsedTimer t;
         t.start();
         list.showCategory(1);
-        window << t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
         if (list.ListView->rowCount() != kCategory)
             qFatal("expected %d rows, listed %d", kCategory, list.ListView->rowCount());
-        statement << timeStatement();
-        ratio << window.last() / ((statement.at(run) + statement.at(run + 1)) / 2);
+        return ms;
+    };
+    constexpr int kTries = 3;
+    QList<double> statement, window, ratio;
+    for (int run = 0; run < kRuns; ++run) {
+        double bestWindow = 0, bestStatement = 0;
+        for (int i = 0; i < kTries; ++i) {
+            // Each side goes first in every other try.
+            const bool windowFirst = (run + i) % 2 == 0;
+            const double first = windowFirst ? timeWindow() : timeStatement();
+            const double second = windowFirst ? timeStatement() : timeWindow();
+            const double w = windowFirst ? first : second;
+            const double st = windowFirst ? second : first;
+            bestWindow = i == 0 ? w : qMin(bestWindow, w);
+            bestStatement = i == 0 ? st : qMin(bestStatement, st);
+        }
+        window << bestWindow;
+        statement << bestStatement;
+        ratio << bestWindow / bestStatement;
     }
     QTextStream out(stdout);
-    out << "goods list, " << kCategory << " of " << kCatalogue << " articles, median of " << kRuns << " runs\n";
+    out << "goods list, " << kCategory << " of " << kCatalogue << " articles, median of " << kRuns
+        << " runs, each the best of " << kTries << " listings of each side\n";
     out << "  listing statement, rows read: " << medianOf(statement) << " ms\n";
     out << "  goods list listing:           " << medianOf(window) << " ms\n";
     out << "ratio window / statement: " << medianOf(ratio) << "\n";

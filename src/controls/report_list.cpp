@@ -51,8 +51,10 @@ public:
         // With whole rows selected the text takes all the room beside the image, whatever its size.
         const QRect display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         // Without its text, a cell that is not selected, focused or under the pointer and has no
-        // image, check box or background of its own is one the style draws nothing for.
-        const bool plain = opt.icon.isNull() && !(opt.features & QStyleOptionViewItem::HasCheckIndicator) &&
+        // image (but the transparent one of an unmarked row), check box or background of its own is
+        // one the style draws nothing for.
+        const bool noImage = opt.icon.isNull() || opt.icon.cacheKey() == ReportListModel::blankMark().cacheKey();
+        const bool plain = noImage && !(opt.features & QStyleOptionViewItem::HasCheckIndicator) &&
                            opt.backgroundBrush.style() == Qt::NoBrush &&
                            !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver));
         if (!plain)
@@ -207,6 +209,7 @@ TReportList::TReportList(QWidget *parent)
 void TReportList::setColumns(const QList<Column> &columns)
 {
     m_model->setColumns(columns);
+    m_header->captionsChanged();
     m_cellWidths.clear();
     m_userWidths = QList<double>(columns.size(), 0.0);
     for (int i = 0; i < columns.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "report_list_header.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -7,6 +8,15 @@ ReportListHeader::ReportListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal
 {
     setSortIndicatorShown(true);
     setSortIndicator(-1, Qt::AscendingOrder);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] { captionsChanged(); });
+    connect(this, &QHeaderView::headerDataChanged, this, [this] { captionsChanged(); });
+}
+
+void ReportListHeader::changeEvent(QEvent *event)
+{
+    QHeaderView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        captionsChanged();
 }
 
 QRect ReportListHeader::labelRect(int logicalIndex, const QRect &section) const
@@ -22,11 +32,17 @@ QRect ReportListHeader::labelRect(int logicalIndex, const QRect &section) const
 
 int ReportListHeader::captionWidth(int section) const
 {
+    // Every relisting fits the columns again, to the same captions.
+    const std::pair<int, std::pair<int, int>> key(section, {height(), logicalDpiX()});
+    if (const auto found = m_captionWidths.constFind(key); found != m_captionWidths.constEnd())
+        return *found;
     const QString caption = model() ? model()->headerData(section, orientation()).toString() : QString();
     // The label's room is the section less what the style keeps for margins and the mark.
     const QRect probe(0, 0, 400, qMax(height(), sizeHint().height()));
     const int kept = probe.width() - labelRect(section, probe).width();
-    return fontMetrics().horizontalAdvance(caption) + kept + 1;
+    const int width = fontMetrics().horizontalAdvance(caption) + kept + 1;
+    m_captionWidths.insert(key, width);
+    return width;
 }
 
 void ReportListHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

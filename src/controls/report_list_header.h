@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 
 // The column captions of a report list. A caption wider than its column keeps its beginning, whatever
@@ -13,6 +14,8 @@ public:
 
     // The width a section needs to show its whole caption with room for the sort mark.
     int captionWidth(int section) const;
+    // The captions were given anew: their widths are measured again.
+    void captionsChanged() { m_captionWidths.clear(); }
 
 private:
     // Where the style writes the caption of a section drawn in rect, the mark's room kept.
@@ -20,4 +23,10 @@ private:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The caption widths measured, by section and the header's height and resolution then; they
+    // hold until the font, the style or the captions change.
+    mutable QHash<std::pair<int, std::pair<int, int>>, int> m_captionWidths;
 };

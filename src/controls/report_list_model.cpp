@@ -231,6 +231,16 @@ void ReportListModel::setStateImages(const ImageList *images)
         emit dataChanged(index(0, 0), index(rows() - 1, 0), {Qt::DecorationRole});
 }
 
+const QIcon &ReportListModel::blankMark()
+{
+    static const QIcon blank = [] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        return QIcon(pm);
+    }();
+    return blank;
+}
+
 int ReportListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows();
@@ -257,13 +267,7 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
         const int image = m_rows.image(row);
         if (image >= 0)
             return m_images->icon(image);
-        // A row without a mark keeps the room of one, so the texts of all rows line up.
-        static const QIcon blank = [] {
-            QPixmap pm(16, 16);
-            pm.fill(Qt::transparent);
-            return QIcon(pm);
-        }();
-        return blank;
+        return blankMark();
     }
     case Qt::ToolTipRole: {
         // Columns are narrow: the whole text of a cell on hover.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class ImageList;
+class QIcon;
 
 // The rows of a report list: a caption, sub-items, an attached ID and a state image per row,
 // kept compact (ReportRows) so that 100 000 rows cost little more than their texts. The view asks
@@ -82,6 +83,9 @@ public:
 
     // Images shown in front of a row's caption; not owned, may be none.
     void setStateImages(const ImageList *images);
+    // What a row without a mark shows in front of its caption when the list has images: a
+    // transparent picture of a mark's size, so the texts of all rows line up.
+    static const QIcon &blankMark();
 
     // Without asking rowCount and columnCount first: the view asks for an index of every row it lays out.
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override

@@ -50,40 +50,47 @@ qint64 valueOf(quint64 slot)
 
 int digits(quint64 v)
 {
+    // Prices and stock have a few digits: compared, not divided.
     int n = 1;
-    while (v >= 10) {
-        v /= 10;
+    for (quint64 limit = 10; n < 20 && v >= limit; limit *= 10)
         ++n;
-    }
     return n;
 }
 
-bool isAscii(QByteArrayView bytes)
+// Copies the bytes and tells whether all of them were ASCII: eight at a time, the last eight
+// overlapping the ones before, so short texts cost a word or two rather than a call.
+bool copyTellingAscii(char *out, const char *in, qsizetype n)
 {
-    const char *p = bytes.data();
-    const qsizetype n = bytes.size();
-    // Eight bytes at a time, the last eight overlapping the ones before: none may have its top bit set.
+    quint64 high = 0;
     if (n >= 8) {
         quint64 word;
         qsizetype i = 0;
         for (; i + 8 <= n; i += 8) {
-            std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ULL)
-                return false;
+            std::memcpy(&word, in + i, 8);
+            std::memcpy(out + i, &word, 8);
+            high |= word;
         }
-        std::memcpy(&word, p + n - 8, 8);
-        return !(word & 0x8080808080808080ULL);
+        if (i < n) {
+            std::memcpy(&word, in + n - 8, 8);
+            std::memcpy(out + n - 8, &word, 8);
+            high |= word;
+        }
+        return !(high & 0x8080808080808080ULL);
     }
     if (n >= 4) {
         quint32 first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
         return !((first | last) & 0x80808080U);
     }
-    for (qsizetype i = 0; i < n; ++i)
-        if (uchar(p[i]) >= 0x80)
-            return false;
-    return true;
+    uchar seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = in[i];
+        seen |= uchar(in[i]);
+    }
+    return !(seen & 0x80);
 }
 
 bool isLatin1(QStringView text)
@@ -117,7 +124,7 @@ quint64 ReportRows::storeText(QStringView text)
     return textSlot(WideSlot, start, size);
 }
 
-quint64 ReportRows::storeUtf8(QByteArrayView bytes)
+inline quint64 ReportRows::storeUtf8(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
     if (size == 0)
@@ -129,8 +136,7 @@ quint64 ReportRows::storeUtf8(QByteArrayView bytes)
     if (start > MaxStart)
         return EmptySlot;
     char *out = m_narrow.extend(size);
-    std::memcpy(out, bytes.data(), size_t(size));
-    return textSlot(isAscii(bytes) ? NarrowSlot : Utf8Slot, start, size);
+    return textSlot(copyTellingAscii(out, bytes.data(), size) ? NarrowSlot : Utf8Slot, start, size);
 }
 
 quint64 ReportRows::store(const ReportCell &cell)
@@ -281,7 +287,10 @@ QList<QList<int>> ReportRows::longestRows(const QList<int> &columns, int count) 
         for (Kept &k : kept) {
             if (k.column < 0)
                 continue;
-            const qsizetype length = lengthOf(row[k.column]);
+            // A text's length is in its slot; only sums, numbers and UTF-8 are worked out.
+            const quint64 slot = row[k.column];
+            const SlotKind kind = kindOf(slot);
+            const qsizetype length = kind == NarrowSlot || kind == WideSlot ? sizeOf(slot) : lengthOf(slot);
             if (length <= k.floor)
                 continue;
             const auto at = std::lower_bound(k.rows.begin(), k.rows.end(), std::make_pair(length, r));

@@ -212,6 +212,14 @@ private slots:
         QTest::newRow("utf-8 cyrillic") << ReportCell::utf8(cyrillic) << QStringLiteral("Фильтр масляный Ёж");
         QTest::newRow("utf-8 ascii") << ReportCell::utf8("W712/80") << QStringLiteral("W712/80");
         QTest::newRow("utf-8 latin-1") << ReportCell::utf8("Caf\xc3\xa9") << QStringLiteral("Café");
+        // Texts are copied a word at a time: every length around a word's, a letter beyond ASCII
+        // at its start, in its middle or only in the last bytes.
+        int n = 0;
+        for (const char *text : {"a", "\xc3\xa9", "ab", "abc", "abcd", "\xc3\xa9" "bc", "abcdefg", "abcdefgh",
+                                 "abcdef\xc3\xa9", "abcdefgh\xc3\xa9", "abcdefghijklmnop", "\xc3\xa9" "cdefghijklmnop",
+                                 "abcdefghijklmnopqr\xc3\xa9"})
+            QTest::addRow("utf-8 of %d bytes, %d", int(qstrlen(text)), ++n)
+                << ReportCell::utf8(text) << QString::fromUtf8(text);
         QTest::newRow("text latin-1") << ReportCell(QStringLiteral("Café 1")) << QStringLiteral("Café 1");
         QTest::newRow("text beyond latin-1") << ReportCell(QStringLiteral("Свеча €")) << QStringLiteral("Свеча €");
         QTest::newRow("empty") << ReportCell() << QString();
@@ -513,6 +521,41 @@ private slots:
         larger.setPointSize(font.pointSize() * 2);
         list.setFont(larger);
         QVERIFY(list.columnWidth(5) > before);
+    }
+
+    // The captions' widths are kept between relistings, and measured again when the captions or
+    // the header's font change.
+    void captionsMeasuredAgainWhenTheyChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("longer captions, as many columns") << "captions";
+        QTest::newRow("larger header font") << "font";
+    }
+    void captionsMeasuredAgainWhenTheyChange()
+    {
+        QFETCH(QString, change);
+        TReportList list;
+        list.setColumns(allGoodsColumns());
+        list.addRow(QStringLiteral("Ручка"), {QStringLiteral("Bosch")}, 1);
+        list.resize(600, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int before = list.fittedWidth(1);
+        if (change == u"captions") {
+            QList<TReportList::Column> columns = allGoodsColumns();
+            for (TReportList::Column &c : columns)
+                c.caption = c.caption.repeated(3);
+            list.setColumns(columns);
+        } else {
+            QFont larger = list.header()->font();
+            larger.setPointSize(larger.pointSize() * 3);
+            list.header()->setFont(larger);
+        }
+        list.addRow(QStringLiteral("Ручка"), {QStringLiteral("Bosch")}, 1);
+        for (int c = 0; c < list.columnCount(); ++c)
+            QVERIFY2(list.fittedWidth(c) >= list.header()->fontMetrics().horizontalAdvance(list.column(c).caption),
+                     qPrintable(list.column(c).caption));
+        QVERIFY(list.fittedWidth(1) > before);
     }
 
     // Beyond the scaled width, a column widens to show the texts it holds, within reason.
