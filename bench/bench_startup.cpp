@@ -183,7 +183,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Single starts spread widely on a busy machine: more runs steady the medians.
-    int runs = 21;
+    int runs = 31;
     bool ownX = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
