@@ -15,10 +15,13 @@
 #include <QTextStream>
 #include <cmath>
 #include <sqlite3.h>
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 constexpr int kTurns = 3;
 
 const QString Listing = QStringLiteral(
@@ -121,6 +124,21 @@ bool listedInOrder(sqlite3 *db, const QByteArray &statement, int (*compare)(QByt
 
 int binaryCompare(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseSensitive); }
 
+// Keeps the process on the processor it runs on (one of those it may use): moved to another one,
+// a listing would find its caches cold there, which falls on whichever side runs then.
+void stayOnThisProcessor()
+{
+#ifdef Q_OS_LINUX
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +164,7 @@ int main(int argc, char **argv)
     const QByteArray readers = translated.toUtf8();
     const QByteArray binary = plain.toUtf8();
     sqlite3 *db = connection->sqliteHandle();
+    stayOnThisProcessor();
     qint64 rowsReaders = 0, rowsBinary = 0;
     list(db, readers, rowsReaders); // warms the file cache and both statements' pages
     list(db, binary, rowsBinary);

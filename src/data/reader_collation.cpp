@@ -94,6 +94,27 @@ struct ShortCodes
 };
 const ShortCodes shortCodes;
 
+constexpr quint64 Ones = 0x0101010101010101ull;
+constexpr quint64 Highs = 0x8080808080808080ull;
+
+inline quint64 load8(const unsigned char *p)
+{
+    quint64 x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The codes of eight ASCII bytes at once, as ShortCodes::ascii gives them: capitals to small letters,
+// then each plus one. A byte from 80 on gives a wrong code, but only to itself and the bytes after it:
+// no sum of the bytes before it carries.
+inline quint64 asciiCodes(quint64 x)
+{
+    const quint64 atLeastA = x + Ones * (0x80 - 'A');
+    const quint64 pastZ = x + Ones * (0x80 - 'Z' - 1);
+    const quint64 capitals = atLeastA & ~pastZ & Highs;
+    return x + (capitals >> 2) + Ones;
+}
+
 // The key of a character of one or two bytes at p (its lead byte below E0, a stray continuation
 // byte among them), decoded as nextUtf8Character decodes it; advances p.
 inline uint shortKey(const unsigned char *&p, const unsigned char *end)
@@ -212,22 +233,41 @@ qsizetype writeReadersKey(QByteArrayView text, char *out)
 {
     const unsigned char *p = bytes(text), *end = p + text.size();
     char *o = out;
-    // Lead bytes below E0 by the tables, as shortKey reads them; a two-byte character stores four
-    // bytes whatever its code's length, the room has the slack for it.
+    const bool wide = std::endian::native == std::endian::little && text.size() >= 8;
     while (p < end) {
-        const unsigned char c = *p++;
+        unsigned char c = *p;
         if (c < 0x80) {
-            *o++ = char(shortCodes.ascii[c]);
+            if (!wide) {
+                *o++ = char(shortCodes.ascii[c]);
+                ++p;
+                continue;
+            }
+            // The ASCII run here, up to eight bytes at once; near the end the last eight bytes of
+            // the text, shifted so that the run stands first. Eight codes are stored (the room has
+            // the slack), as many as the run is long are kept.
+            const qsizetype left = end - p;
+            const quint64 x = left >= 8 ? load8(p) : load8(end - 8) >> (8 * (8 - left));
+            const quint64 high = x & Highs;
+            const qsizetype run = qMin<qsizetype>(high ? std::countr_zero(high) / 8 : 8, left);
+            const quint64 codes = asciiCodes(x);
+            std::memcpy(o, &codes, 8);
+            p += run;
+            o += run;
             continue;
         }
-        if (Q_UNLIKELY(c >= 0xE0)) {
-            --p;
+        if (Q_UNLIKELY(c >= 0xE0 || end - p < 2)) {
             o = putPlace(o, orderKey(nextUtf8Character(p, end)));
             continue;
         }
-        const quint32 code = shortCodes.code[p == end ? (c & 0x1F) : (((c & 0x1F) << 6) | (*p++ & 0x3F))];
-        std::memcpy(o, &code, 4);
-        o += ShortCodes::length(code);
+        // A run of characters of two bytes (a stray continuation byte reads as one, as shortKey
+        // reads it), each by the table: four bytes stored whatever its code's length.
+        const unsigned char *last = end - 1;
+        do {
+            const quint32 code = shortCodes.code[((c & 0x1F) << 6) | (p[1] & 0x3F)];
+            std::memcpy(o, &code, 4);
+            o += ShortCodes::length(code);
+            p += 2;
+        } while (p < last && (c = *p) >= 0x80 && c < 0xE0);
     }
     return o - out;
 }

@@ -1,6 +1,7 @@
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/reader_collation.h"
+#include "data/utf8_decode.h"
 #include "test_databases.h"
 #include "test_env.h"
 
@@ -113,6 +114,19 @@ int keyOrder(const QByteArray &a, const QByteArray &b)
 {
     const int byKey = sign(readersKey(a).compare(readersKey(b)));
     return byKey != 0 ? byKey : sign(a.compare(b));
+}
+
+// The keys of a text's characters one by one, each alone.
+QByteArray keysOfCharacters(const QByteArray &text)
+{
+    QByteArray keys;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.constData()), *end = p + text.size();
+    while (p < end) {
+        const auto *start = p;
+        nextUtf8Character(p, end);
+        keys += readersKey(QByteArrayView(reinterpret_cast<const char *>(start), p - start));
+    }
+    return keys;
 }
 
 // Pairs of generated texts, half of them with a common start: the tried order must give what the
@@ -236,6 +250,44 @@ private slots:
         QFETCH(QByteArray, second);
         QCOMPARE(keyOrder(first, second), compareForReadersUtf8(first, second));
         QCOMPARE(keyOrder(second, first), compareForReadersUtf8(second, first));
+    }
+
+    // A text's key is its characters' keys one after another, however long the runs of ASCII or of
+    // two-byte characters are and wherever in the text they stand: a key written eight bytes or a
+    // run at a time must not differ from the keys of its characters alone.
+    void keyOfRunsIsKeysOfCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("alone") << QByteArray() << QByteArray();
+        QTest::newRow("at the start") << QByteArray() << QByteArray("abcdefghijk");
+        QTest::newRow("at the end") << QString::fromUtf8("Фильтр ").toUtf8() << QByteArray();
+        QTest::newRow("between ASCII") << QByteArray("ab") << QByteArray("YZ");
+        QTest::newRow("between two-byte characters") << QString::fromUtf8("Ёж").toUtf8() << QString::fromUtf8("éя").toUtf8();
+        QTest::newRow("between longer characters") << QString::fromUtf8("01234567€").toUtf8() << QString::fromUtf8("😀").toUtf8();
+    }
+    void keyOfRunsIsKeysOfCharacters()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QList<QByteArray> characters;
+        for (char32_t c = 0; c < 0x800; ++c)
+            characters << QString::fromUcs4(&c, 1).toUtf8();
+        for (const QString &c : {QStringLiteral("€"), QStringLiteral("中"), QStringLiteral("😀")})
+            characters << c.toUtf8();
+        for (qsizetype run : {1, 2, 7, 8, 9, 17}) {
+            // Each character repeated, then runs of neighbours, such as words and numbers make.
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                QByteArray neighbours;
+                for (qsizetype j = i; j < qMin(characters.size(), i + run); ++j)
+                    neighbours += characters.at(j);
+                for (const QByteArray &middle : {characters.at(i).repeated(run), neighbours}) {
+                    const QByteArray text = before + middle + after;
+                    if (readersKey(text) != readersKey(before) + keysOfCharacters(middle) + readersKey(after))
+                        QFAIL(qPrintable(QStringLiteral("the key of %1").arg(QString::fromLatin1(text.toHex(' ')))));
+                }
+            }
+        }
     }
 
     void keyOnGeneratedTexts()
