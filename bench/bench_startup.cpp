@@ -2,7 +2,10 @@
 // program built beside it (build/minimal_qt_window), launched in turn, both ending at their first
 // painted main window (TARVIN_EXIT_WHEN_SHOWN=1: they write "shown" and quit). The time is the wall
 // time from the launch to that line. Offscreen always; under X11 too when DISPLAY is set, or with
-// --x11 on an Xvfb of the benchmark's own.
+// --x11 on an Xvfb of the benchmark's own. A run takes each side's fastest of three starts, the
+// sides alternating: a start slowed by other work on the machine does not count. (Keeping each
+// started process on one processor made both sides slower, as Qt starts threads of its own, and
+// the spread no narrower.)
 //   build/bench_startup [--runs N] [--x11]
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int MinimumRuns = 7;
 constexpr int TimeoutMs = 60000;
+// Starts of each side in one run: its time is the fastest, the others were slowed by other work.
+constexpr int StartsPerRun = 3;
 
 struct Platform
 {
@@ -178,7 +183,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Single starts spread widely on a busy machine: more runs steady the medians.
-    int runs = 21;
+    int runs = 31;
     bool ownX = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -213,31 +218,41 @@ int main(int argc, char **argv)
                              qEnvironmentVariable("DISPLAY").toStdString()});
     }
 
-    std::printf("start-up to the first shown window, %d runs of each, interleaved\n", runs);
+    std::printf("start-up to the first shown window, %d runs of each, a run the fastest of %d alternating starts\n",
+                runs, StartsPerRun);
     std::optional<Stats> worst;
     int failures = 0;
     for (const Platform &platform : platforms) {
         const std::vector<std::string> env = childEnvironment(platform, settings);
-        // One launch of each first: the files they read are in the cache for both alike.
-        launchOnce(tarvin, env, errorLog);
-        launchOnce(minimal, env, errorLog);
+        // Launches of each first: the files they read are in the cache for both alike.
+        for (int warm = 0; warm < 2; ++warm) {
+            launchOnce(tarvin, env, errorLog);
+            launchOnce(minimal, env, errorLog);
+        }
         std::vector<double> real, reference, ratios;
         for (int i = 0; i < runs && failures == 0; ++i) {
-            // Alternating which goes first, so neither always follows the other.
             std::optional<double> a, b;
-            if (i % 2 == 0) {
-                a = launchOnce(tarvin, env, errorLog);
-                b = launchOnce(minimal, env, errorLog);
-            } else {
-                b = launchOnce(minimal, env, errorLog);
-                a = launchOnce(tarvin, env, errorLog);
+            for (int start = 0; start < StartsPerRun && failures == 0; ++start) {
+                // Alternating which goes first, so neither always follows the other.
+                std::optional<double> x, y;
+                if ((i + start) % 2 == 0) {
+                    x = launchOnce(tarvin, env, errorLog);
+                    y = launchOnce(minimal, env, errorLog);
+                } else {
+                    y = launchOnce(minimal, env, errorLog);
+                    x = launchOnce(tarvin, env, errorLog);
+                }
+                if (!x || !y) {
+                    ++failures;
+                    std::fprintf(stderr, "%s: a program did not show its window within %d s\n",
+                                 qPrintable(platform.name), TimeoutMs / 1000);
+                    break;
+                }
+                a = a ? std::min(*a, *x) : *x;
+                b = b ? std::min(*b, *y) : *y;
             }
-            if (!a || !b) {
-                ++failures;
-                std::fprintf(stderr, "%s: a program did not show its window within %d s\n",
-                             qPrintable(platform.name), TimeoutMs / 1000);
+            if (failures)
                 break;
-            }
             real.push_back(*a);
             reference.push_back(*b);
             ratios.push_back(*a / *b);

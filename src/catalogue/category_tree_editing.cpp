@@ -19,7 +19,9 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMenu>
+#include <QPalette>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -45,7 +47,21 @@ CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pan
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setReadOnly(true);
     TreeView->setIndentation(19);
-    TreeView->setStyleSheet(QStringLiteral("QTreeWidget { background: #fffbf0; }"));
+    // The pane's cream ground through the palette: a style sheet would bring Qt's style sheet
+    // machinery (its parser, and a style over every widget of the tree) into every start. The
+    // scroll bars keep the window's colours, as they did under the style sheet.
+    const QPalette plain = TreeView->palette();
+    QPalette ground = plain;
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        ground.setColor(role, QColor(0xff, 0xfb, 0xf0));
+    TreeView->setPalette(ground);
+    for (QScrollBar *bar : {TreeView->verticalScrollBar(), TreeView->horizontalScrollBar()}) {
+        QPalette own = ground;
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                own.setBrush(group, role, plain.brush(group, role));
+        bar->setPalette(own);
+    }
     if (TDataModule1::instance())
         TreeView->setImages(&TDataModule1::instance()->IL_Tree);
     pane.layout->addWidget(TreeView);

@@ -7,6 +7,12 @@
 
 void useProgramIconTheme()
 {
+    // Start-up selects it before any window, and the data module again for windows made without
+    // the program's start (the tests'): once is enough, the search paths' folders are read each time.
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
     QStringList paths = QIcon::themeSearchPaths();
     QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     if (dataDirs.isEmpty())

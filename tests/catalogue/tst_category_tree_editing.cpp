@@ -16,10 +16,12 @@
 #include "test_env.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -112,6 +114,20 @@ private slots:
     {
         DbTrace::setListener({});
         w.reset();
+    }
+
+    // The tree stands on a cream ground, its own and no other: its scroll bars keep the program's
+    // colours in every state of the window.
+    void theGroundIsCreamAndTheScrollBarsKeepTheProgramsColours()
+    {
+        const QColor cream(0xff, 0xfb, 0xf0);
+        tree()->resize(160, 60);
+        const QImage ground = tree()->viewport()->grab().toImage();
+        QCOMPARE(ground.pixelColor(ground.width() - 2, ground.height() - 2), cream);
+        for (QScrollBar *bar : {tree()->verticalScrollBar(), tree()->horizontalScrollBar()})
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+                    QCOMPARE(bar->palette().color(group, role), QApplication::palette(bar).color(group, role));
     }
 
     void newNodeWithoutSelectionIsARoot()

@@ -15,6 +15,8 @@
 #include "test_env.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QtTest>
 #ifdef Q_OS_LINUX
 #include <link.h>
@@ -61,6 +63,19 @@ private slots:
         QVERIFY(!window->isVisible());
         QVERIFY(!window->layout());
         QCOMPARE(window->findChildren<QWidget *>(), QList<QWidget *>());
+    }
+
+    // No style sheet at start: Qt's style sheet machinery (its parser, and a style laid over the
+    // widgets it reaches) cost a millisecond of every start.
+    void startUpUsesNoStyleSheet()
+    {
+        QVERIFY(qApp->styleSheet().isEmpty());
+        const QList<QWidget *> widgets = w->main->findChildren<QWidget *>() << w->main.get();
+        for (const QWidget *widget : widgets) {
+            QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(qstrcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") != 0,
+                     qPrintable(widget->objectName()));
+        }
     }
 
 #ifdef Q_OS_LINUX
