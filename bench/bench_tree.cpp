@@ -2,9 +2,9 @@
 // root once, against running the same statements through the data layer and reading their rows.
 // Two reads are measured: the first into an empty tree (each run a new tree widget, made and
 // destroyed outside the timing), as every first login makes it, and a read again into the nodes
-// the first one made, as each later login does. After one untimed run of everything, the runs
-// alternate which side goes first; each read's ratio is the median of its runs' ratios, and the
-// last line gives the larger of the two.
+// the first one made, as each later login does. After one untimed run of everything, each run
+// takes each side's fastest of three turns, the sides taking turns at going first; each read's
+// ratio is the median of its runs' ratios, and the last line gives the larger of the two.
 #include "bench_ratio.h"
 #include "controls/image_list.h"
 #include "controls/tree_view_ado.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,20 +120,27 @@ int main(int argc, char **argv)
         return t.nsecsElapsed() / 1e6;
     };
 
-    // One side's time and the other's, every other run with the database first.
+    // Each side's fastest of three turns, the sides taking turns at going first: a turn held up
+    // by other work on the machine does not decide a run.
+    constexpr int kTurns = 3;
     struct Read
     {
         QList<double> tree, database;
         RunRatios ratio;
-        void add(bool databaseFirst, const std::function<double()> &timeTreeSide, const std::function<double()> &timeDb)
+        void add(bool databaseFirst, const std::function<double(int)> &timeTreeSide, const std::function<double()> &timeDb)
         {
-            double treeTime, dbTime;
-            if (databaseFirst) {
-                dbTime = timeDb();
-                treeTime = timeTreeSide();
-            } else {
-                treeTime = timeTreeSide();
-                dbTime = timeDb();
+            double treeTime = 0, dbTime = 0;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                double t, d;
+                if ((turn % 2 == 0) == databaseFirst) {
+                    d = timeDb();
+                    t = timeTreeSide(turn);
+                } else {
+                    t = timeTreeSide(turn);
+                    d = timeDb();
+                }
+                treeTime = turn == 0 ? t : std::min(treeTime, t);
+                dbTime = turn == 0 ? d : std::min(dbTime, d);
             }
             tree << treeTime;
             database << dbTime;
@@ -142,10 +150,16 @@ int main(int argc, char **argv)
     Read first, again, warmUp;
     int nodes = 0;
     for (int run = -1; run < kRuns; ++run) {
-        const auto tree = newTree();
+        // A new tree for each turn of the first read, made outside the timing; the read again
+        // goes into the nodes each of them made.
+        std::vector<std::unique_ptr<TTreeViewADO>> trees;
+        for (int turn = 0; turn < kTurns; ++turn)
+            trees.push_back(newTree());
+        const auto timeTurn = [&trees, &timeTree](int turn) { return timeTree(*trees[turn]); };
         const bool databaseFirst = run % 2 != 0;
-        (run < 0 ? warmUp : first).add(databaseFirst, [&] { return timeTree(*tree); }, timeDatabase);
-        (run < 0 ? warmUp : again).add(!databaseFirst, [&] { return timeTree(*tree); }, timeDatabase);
+        (run < 0 ? warmUp : first).add(databaseFirst, timeTurn, timeDatabase);
+        (run < 0 ? warmUp : again).add(!databaseFirst, timeTurn, timeDatabase);
+        const auto &tree = trees.front();
         nodes = tree->topLevelItemCount();
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             nodes += tree->topLevelItem(i)->childCount();
@@ -158,7 +172,7 @@ int main(int argc, char **argv)
     };
     const Read &larger = RunRatios::median(first.ratio.values) >= RunRatios::median(again.ratio.values) ? first : again;
     QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once), " << kRuns
-                        << " runs of each read after a warm-up, each other one with the database first\n"
+                        << " runs of each read after a warm-up, each the fastest of three turns of each side\n"
                         << "first read into an empty tree: " << line(first) << "\n"
                         << "read again into the nodes there: " << line(again) << "\n"
                         << "ratio tree / database: " << larger.ratio.text() << "\n";
