@@ -3,6 +3,7 @@
 #include "controls/link_label.h"
 #include "controls/picture_label.h"
 #include "core/command_guard.h"
+#include "core/gear_outline.h"
 #include "core/shell_open.h"
 #include "core/user_prompt.h"
 #include "core/version_info.h"
@@ -12,11 +13,9 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QtMath>
 
 namespace {
 
@@ -34,24 +33,9 @@ QPixmap aboutPicture()
     ground.setColorAt(1, QColor(0x0b, 0x1a, 0x33));
     p.fillRect(pm.rect(), ground);
     auto gear = [&p](QPointF centre, double outer, double inner, double hole, int teeth, const QColor &colour) {
-        QPainterPath path;
-        for (int i = 0; i < teeth * 2; ++i) {
-            const double r = (i % 2 == 0) ? outer : inner;
-            const double a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
-            const QPointF p0 = centre + QPointF(r * qCos(a0), r * qSin(a0));
-            const QPointF p1 = centre + QPointF(r * qCos(a1), r * qSin(a1));
-            if (i == 0)
-                path.moveTo(p0);
-            else
-                path.lineTo(p0);
-            path.lineTo(p1);
-        }
-        path.closeSubpath();
-        QPainterPath centreHole;
-        centreHole.addEllipse(centre, hole, hole);
         p.setPen(QPen(colour.darker(150), 2));
         p.setBrush(colour);
-        p.drawPath(path.subtracted(centreHole));
+        p.drawPath(gearOutline(centre, outer, inner, hole, teeth));
     };
     gear(QPointF(78, 62), 48, 38, 14, 12, QColor(0x72, 0x9f, 0xcf));
     gear(QPointF(142, 88), 30, 23, 9, 9, QColor(0xfc, 0xaf, 0x3e));

@@ -1,9 +1,9 @@
 #include "logo_picture.h"
 
+#include "core/gear_outline.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <QResource>
-#include <QtMath>
 
 QImage drawLogoPicture()
 {
@@ -12,24 +12,9 @@ QImage drawLogoPicture()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(LogoSide / 2.0, LogoSide / 2.0);
-    QPainterPath gear;
-    const int teeth = 12;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const double r = (i % 2 == 0) ? 70 : 56;
-        const double a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
-        const QPointF p0(r * qCos(a0), r * qSin(a0)), p1(r * qCos(a1), r * qSin(a1));
-        if (i == 0)
-            gear.moveTo(p0);
-        else
-            gear.lineTo(p0);
-        gear.lineTo(p1);
-    }
-    gear.closeSubpath();
-    QPainterPath hole;
-    hole.addEllipse(QPointF(0, 0), 24, 24);
     p.setPen(QPen(QColor(0x20, 0x4a, 0x87), 3));
     p.setBrush(QColor(0x72, 0x9f, 0xcf));
-    p.drawPath(gear.subtracted(hole));
+    p.drawPath(gearOutline(QPointF(0, 0), 70, 56, 24, 12));
     return image;
 }
 

@@ -159,6 +159,17 @@ QStringList firstColumn(DbRecordSet &rows)
     return listed;
 }
 
+// The names as categories, written in an order of their own so that no listing gets them sorted.
+void insertShuffledCategories(DbCommand &command, QStringList names, quint32 seed)
+{
+    std::shuffle(names.begin(), names.end(), QRandomGenerator(seed));
+    for (const QString &name : names) {
+        command.setCommandText(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, ?)"));
+        command.addParameter(name);
+        command.execute();
+    }
+}
+
 } // namespace
 
 // The order of ORDER BY on SQLite, written down by example.
@@ -359,14 +370,8 @@ private slots:
         QFETCH(bool, descending);
         SKIP_UNAVAILABLE(engine);
         FreshDatabase db{Engine(engine)};
-        QStringList shuffled = ReadersOrder;
-        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(11));
         DbCommand command(db.sharedConnection());
-        for (const QString &name : shuffled) {
-            command.setCommandText(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, ?)"));
-            command.addParameter(name);
-            command.execute();
-        }
+        insertShuffledCategories(command, ReadersOrder, 11);
         DbRecordSet rows;
         QStringList expected = ReadersOrder;
         if (Engine(engine) == Engine::PostgreSql) {
@@ -386,14 +391,8 @@ private slots:
     void orderByOnSqlite()
     {
         FreshDatabase db{Engine::Sqlite};
-        QStringList shuffled = ReadersOrder;
-        std::shuffle(shuffled.begin(), shuffled.end(), QRandomGenerator(7));
         DbCommand command(db.sharedConnection());
-        for (const QString &name : shuffled) {
-            command.setCommandText(QStringLiteral("INSERT INTO [Категории товаров] (PID, NAMED) VALUES (1, ?)"));
-            command.addParameter(name);
-            command.execute();
-        }
+        insertShuffledCategories(command, ReadersOrder, 7);
         DbRecordSet rows;
         command.setCommandText(QStringLiteral("SELECT NAMED FROM [Категории товаров] ORDER BY NAMED"));
         command.open(rows);

@@ -2,15 +2,13 @@
 #include "shell/main_window.h"
 #include "shell/program_style.h"
 #include "shell/startup.h"
+#include "loaded_libraries.h"
 #include "test_env.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QtTest>
-#ifdef Q_OS_LINUX
-#include <link.h>
-#endif
 
 // The frame of a child window takes its pictures without Qt's image plugins: a frame asks the style
 // for the pictures of its system menu, and a picture read from a file by probing its format
@@ -20,17 +18,6 @@ class TestChildWindowPictures : public QObject
     Q_OBJECT
 
 #ifdef Q_OS_LINUX
-    static QList<QByteArray> loadedLibraries()
-    {
-        QList<QByteArray> loaded;
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *list) {
-                static_cast<QList<QByteArray> *>(list)->append(QByteArray(info->dlpi_name));
-                return 0;
-            },
-            &loaded);
-        return loaded;
-    }
     static QByteArray imagePlugin()
     {
         for (const QByteArray &path : loadedLibraries())

@@ -12,15 +12,13 @@
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "loaded_libraries.h"
 #include "test_env.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QStyle>
 #include <QtTest>
-#ifdef Q_OS_LINUX
-#include <link.h>
-#endif
 
 // Start-up shows the main window and nothing else: the windows made with it leave their insides
 // and the printer (and its print-support plugin) to their first showing, and the database client
@@ -88,13 +86,7 @@ private slots:
     void startUpLoadsNoDatabaseClientLibrary()
     {
         QFETCH(QByteArray, library);
-        QList<QByteArray> loaded;
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *list) {
-                static_cast<QList<QByteArray> *>(list)->append(QByteArray(info->dlpi_name));
-                return 0;
-            },
-            &loaded);
+        const QList<QByteArray> loaded = loadedLibraries();
         // The listing names the libraries by their files: Qt's own is among them.
         QVERIFY(
             std::any_of(loaded.begin(), loaded.end(), [](const QByteArray &p) { return p.contains("libQt6Core"); }));
