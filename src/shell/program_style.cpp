@@ -11,20 +11,21 @@
 namespace {
 
 const char Fusion[] = "fusion";
+// Where Qt keeps the pictures of its common style.
+const QString ImagesFolder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
 
 // Qt's own pictures of the arrows, with the sizes Fusion gives them.
 QIcon extensionArrow(bool horizontal, bool rightToLeft)
 {
-    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
     QList<std::pair<QSize, QString>> files;
     for (int side : {8, 16, 32}) {
         const int across = side * 5 / 8;
         if (horizontal)
-            files.append({QSize(side, across), folder + QStringLiteral("toolbar-ext-h-%1%2.png")
+            files.append({QSize(side, across), ImagesFolder + QStringLiteral("toolbar-ext-h-%1%2.png")
                                                             .arg(rightToLeft ? QStringLiteral("rtl-") : QString())
                                                             .arg(side)});
         else
-            files.append({QSize(across, side), folder + QStringLiteral("toolbar-ext-v-%1.png").arg(across)});
+            files.append({QSize(across, side), ImagesFolder + QStringLiteral("toolbar-ext-v-%1.png").arg(across)});
     }
     return iconFromFiles(files);
 }
@@ -33,10 +34,9 @@ QIcon extensionArrow(bool horizontal, bool rightToLeft)
 // sizes as each child window is made, and that first reading loaded every image plugin.
 QIcon maximizeButton()
 {
-    const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
     QList<std::pair<QSize, QString>> files;
     for (int side : {16, 32, 48})
-        files.append({QSize(side, side), folder + QStringLiteral("titlebar-max-%1.png").arg(side)});
+        files.append({QSize(side, side), ImagesFolder + QStringLiteral("titlebar-max-%1.png").arg(side)});
     return iconFromFiles(files);
 }
 
