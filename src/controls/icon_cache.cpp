@@ -24,17 +24,20 @@ namespace {
 constexpr char Mark[8] = {'T', 'R', 'V', 'P', 'I', 'X', '0', '1'};
 constexpr qsizetype HeaderSize = sizeof Mark + 2 * sizeof(qint32);
 constexpr int LargestSide = 1024;
+// A keyed picture's file: this mark, the key's SHA-1, then the width, the height and the pixels as above.
+constexpr char KeyedMark[8] = {'T', 'R', 'V', 'K', 'E', 'Y', '0', '1'};
+constexpr qsizetype KeyHashSize = 20;
+constexpr qsizetype KeyedHeaderSize = sizeof KeyedMark + KeyHashSize + 2 * sizeof(qint32);
 
 QString fileName(const QString &name, const QSize &size)
 {
     return QStringLiteral("%1-%2x%3.argb32").arg(name, QString::number(size.width()), QString::number(size.height()));
 }
 
-QByteArray encoded(const QPixmap &pixmap)
+QByteArray encoded(const QImage &picture, QByteArray bytes = QByteArray(Mark, sizeof Mark))
 {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const qint32 width = image.width(), height = image.height();
-    QByteArray bytes(Mark, sizeof Mark);
     bytes.append(reinterpret_cast<const char *>(&width), sizeof width);
     bytes.append(reinterpret_cast<const char *>(&height), sizeof height);
     for (int y = 0; y < height; ++y)
@@ -42,24 +45,35 @@ QByteArray encoded(const QPixmap &pixmap)
     return bytes;
 }
 
-// None when the bytes are no picture of this size.
-QPixmap decoded(const QByteArray &bytes, const QSize &size)
+// The pixels after a header that ends in the width and the height; none when the bytes are no
+// picture (of this size, when one is given).
+QImage decodedImage(const QByteArray &bytes, qsizetype headerSize, const QSize &size = {})
 {
-    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Mark, sizeof Mark) != 0)
+    if (bytes.size() < headerSize)
         return {};
     qint32 width = 0, height = 0;
-    std::memcpy(&width, bytes.constData() + sizeof Mark, sizeof width);
-    std::memcpy(&height, bytes.constData() + sizeof Mark + sizeof width, sizeof height);
-    if (QSize(width, height) != size || width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
-        bytes.size() != HeaderSize + qsizetype(width) * height * 4)
+    std::memcpy(&width, bytes.constData() + headerSize - 2 * sizeof(qint32), sizeof width);
+    std::memcpy(&height, bytes.constData() + headerSize - sizeof(qint32), sizeof height);
+    if ((size.isValid() && QSize(width, height) != size) || width <= 0 || height <= 0 || width > LargestSide ||
+        height > LargestSide || bytes.size() != headerSize + qsizetype(width) * height * 4)
         return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bytes.constData() + HeaderSize + qsizetype(y) * width * 4, size_t(width) * 4);
-    return QPixmap::fromImage(std::move(image));
+        std::memcpy(image.scanLine(y), bytes.constData() + headerSize + qsizetype(y) * width * 4, size_t(width) * 4);
+    return image;
 }
+
+QPixmap decoded(const QByteArray &bytes, const QSize &size)
+{
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Mark, sizeof Mark) != 0)
+        return {};
+    QImage image = decodedImage(bytes, HeaderSize, size);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
+QByteArray keyHash(const QByteArray &key) { return QCryptographicHash::hash(key, QCryptographicHash::Sha1); }
 
 // When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Linux
 // from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
@@ -128,6 +142,10 @@ QByteArray readUpTo(const QString &path, qsizetype limit)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
+    // A keyed picture's limit is far above its size: room for the file as it is, and one byte more.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size >= 0 && info.st_size < limit)
+        limit = qsizetype(info.st_size) + 1;
     QByteArray bytes(limit, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < limit) {
@@ -164,6 +182,29 @@ void IconCache::store(const QString &name, const QSize &size, const QPixmap &pix
     if (pixmap.isNull() || !prepareFolder())
         return;
     QSaveFile file(QDir(folder()).filePath(fileName(name, size)));
-    if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap)) >= 0)
+    if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap.toImage())) >= 0)
+        file.commit();
+}
+
+QImage IconCache::loadKeyed(const QString &name, const QByteArray &key)
+{
+    if (folder().isEmpty())
+        return {};
+    const QString path = QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32"));
+    const qsizetype limit = KeyedHeaderSize + qsizetype(LargestSide) * LargestSide * 4 + 1;
+    QByteArray bytes = readUpTo(path, limit);
+    if (bytes.size() < KeyedHeaderSize || std::memcmp(bytes.constData(), KeyedMark, sizeof KeyedMark) != 0 ||
+        bytes.mid(sizeof KeyedMark, KeyHashSize) != keyHash(key))
+        return {};
+    return decodedImage(bytes, KeyedHeaderSize);
+}
+
+void IconCache::storeKeyed(const QString &name, const QByteArray &key, const QImage &image)
+{
+    if (image.isNull() || image.width() > LargestSide || image.height() > LargestSide || !prepareFolder())
+        return;
+    QSaveFile file(QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32")));
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(encoded(image, QByteArray(KeyedMark, sizeof KeyedMark) + keyHash(key))) >= 0)
         file.commit();
 }
