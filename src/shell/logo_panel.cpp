@@ -72,13 +72,13 @@ LogoPanel::LogoPanel(QWidget *parent) : QFrame(parent), m_labels([this] { buildL
     setLineWidth(2);
     setAutoFillBackground(true);
     const QByteArray key = pictureKey();
-    const QImage kept = key.isEmpty() ? QImage() : IconCache::loadKeyed(QLatin1String(PictureName), key);
+    QImage kept = key.isEmpty() ? QImage() : IconCache::loadKeyed(QLatin1String(PictureName), key);
     if (kept.isNull()) {
         m_labels.ensure();
         m_keepWhenShown = !key.isEmpty();
         return;
     }
-    m_kept = QPixmap::fromImage(kept);
+    m_kept = QPixmap::fromImage(std::move(kept));
     m_kept.setDevicePixelRatio(devicePixelRatioF());
 }
 

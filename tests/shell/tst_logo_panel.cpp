@@ -84,7 +84,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("another key") << 8 << QByteArray(20, '\0');
         QTest::newRow("no mark") << 0 << QByteArray("XXXXXXXX");
-        QTest::newRow("other size") << 28 << QByteArray("\x03\0\0\0", 4);
+        QTest::newRow("other size") << 32 << QByteArray("\x03\0\0\0", 4);
     }
     void aKeptPictureOfAnotherKeyIsDrawnAgain()
     {
