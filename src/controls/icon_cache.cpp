@@ -209,7 +209,8 @@ QImage IconCache::loadKeyed(const QString &name, const QByteArray &key)
         return {};
     const QString path = QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32"));
 #ifdef Q_OS_UNIX
-    // Mapped, not read: a copy of a picture this large cost more page faults than its drawing.
+    // Mapped, not read: a copy of a picture this large cost more page faults than its drawing. A
+    // kept file is only ever replaced whole (QSaveFile), never cut short under the mapping.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
