@@ -2,6 +2,7 @@
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
+#include "controls/print_support.h"
 #include "core/session_state.h"
 #include "movements/clear_sale.h"
 #include "movements/sale_dialog.h"
@@ -17,6 +18,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStyle>
 #include <QtTest>
 
@@ -43,7 +47,30 @@ private slots:
     {
         QVERIFY(TDataModule1::instance());
         QVERIFY(!TDataModule1::instance()->printerOpened());
+        // Nor the print module, and with it Qt Print Support.
+        QVERIFY(!PrintSupport::loaded());
     }
+
+#ifdef Q_OS_LINUX
+    // The program file itself does not need Qt Print Support: the print module brings it at the
+    // first printer. Listed by the dynamic loader, which lists and ends without running the program.
+    void theProgramNeedsNoPrintSupport()
+    {
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvin"));
+        if (!QFileInfo::exists(program))
+            QSKIP("the program is not built beside the suite");
+        QProcess listing;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+        listing.setProcessEnvironment(env);
+        listing.start(program, {});
+        QVERIFY(listing.waitForFinished(30000));
+        const QByteArray libraries = listing.readAllStandardOutput();
+        QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
+        QVERIFY2(!libraries.contains("libQt6PrintSupport"), libraries.constData());
+        QVERIFY(QFileInfo::exists(PrintSupport::moduleFile()));
+    }
+#endif
 
     // The windows made with it wait empty until first shown or used: their fields, lists and
     // layouts were a good part of the start.
@@ -100,6 +127,7 @@ private slots:
     {
         w->listPreview->show();
         QVERIFY(TDataModule1::instance()->printerOpened());
+        QVERIFY(PrintSupport::loaded());
         const bool answers = printerAnswers(TDataModule1::instance()->printer());
         QCOMPARE(w->listPreview->PrintPages->isEnabled(), answers);
         w->listPreview->hide();
