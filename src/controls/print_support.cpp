@@ -10,16 +10,6 @@
 
 namespace {
 
-QString besideProgram()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TARVIN_PRINT_MODULE_FILE));
-}
-
-QString installed()
-{
-    return QDir(QStringLiteral(TARVIN_MODULE_DIR)).filePath(QStringLiteral(TARVIN_PRINT_MODULE_FILE));
-}
-
 const PrintSupportCalls *g_calls = nullptr;
 
 const PrintSupportCalls &calls()
@@ -45,8 +35,18 @@ const PrintSupportCalls &calls()
 
 QString PrintSupport::moduleFile()
 {
-    const QString beside = besideProgram();
-    return QFileInfo::exists(beside) ? beside : installed();
+    return moduleFileFor(QCoreApplication::applicationDirPath());
+}
+
+QString PrintSupport::moduleFileFor(const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(QStringLiteral(TARVIN_PRINT_MODULE_FILE));
+    if (QFileInfo::exists(beside))
+        return beside;
+    // The package's folder is relative to the program's, never to the working folder: a module
+    // found from there would be whatever code lies in the folder the program was started in.
+    return QDir::cleanPath(dir.filePath(QStringLiteral(TARVIN_MODULE_DIR "/" TARVIN_PRINT_MODULE_FILE)));
 }
 
 bool PrintSupport::loaded()

@@ -30,4 +30,6 @@ bool loaded();
 // The file the module is loaded from first: beside the program (a build tree), else where the
 // package puts it.
 QString moduleFile();
+// The same for a program in programDir: always an absolute path when programDir is one.
+QString moduleFileFor(const QString &programDir);
 } // namespace PrintSupport

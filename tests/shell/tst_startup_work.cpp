@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Start-up shows the main window and nothing else: the windows made with it leave their insides
@@ -71,6 +72,26 @@ private slots:
         QVERIFY(QFileInfo::exists(PrintSupport::moduleFile()));
     }
 #endif
+
+    // An installed program finds the module from its own folder, whatever folder it was started
+    // in; a module beside it (a build tree) comes first.
+    void theModuleIsFoundFromTheProgramsFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString programDir = root.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(programDir));
+        const QString installed = PrintSupport::moduleFileFor(programDir);
+        QVERIFY2(QDir::isAbsolutePath(installed), qPrintable(installed));
+        QVERIFY2(installed.startsWith(root.path() + QLatin1Char('/')), qPrintable(installed));
+        const QString moduleName = QFileInfo(installed).fileName();
+        QVERIFY(moduleName.startsWith(QLatin1String("tarvin-print")));
+
+        QFile beside(QDir(programDir).filePath(moduleName));
+        QVERIFY(beside.open(QIODevice::WriteOnly));
+        beside.close();
+        QCOMPARE(PrintSupport::moduleFileFor(programDir), beside.fileName());
+    }
 
     // The windows made with it wait empty until first shown or used: their fields, lists and
     // layouts were a good part of the start.
