@@ -1,4 +1,5 @@
 #include "controls/image_list.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/tarvin_error.h"
 #include "data/db_command.h"
@@ -53,7 +54,7 @@ class TestTreeViewADO : public QObject
         DbTrace::setListener([this](const QString &sql) { statements << sql; });
     }
 
-    QStringList texts(QTreeWidgetItem *parent = nullptr) const
+    QStringList texts(TreeNode *parent = nullptr) const
     {
         QStringList out;
         const int n = parent ? parent->childCount() : tree->topLevelItemCount();
@@ -80,21 +81,21 @@ class TestTreeViewADO : public QObject
     // Every node opened, level by level, as a user opening each in turn reads it.
     static void expandAll(TTreeViewADO &t)
     {
-        QList<QTreeWidgetItem *> pending;
+        QList<TreeNode *> pending;
         for (int i = 0; i < t.topLevelItemCount(); ++i)
             pending << t.topLevelItem(i);
         while (!pending.isEmpty()) {
-            QTreeWidgetItem *node = pending.takeFirst();
+            TreeNode *node = pending.takeFirst();
             node->setExpanded(true);
             for (int i = 0; i < node->childCount(); ++i)
                 pending << node->child(i);
         }
     }
     // What a tree shows: names, IDs, expand buttons, opened nodes and their images, the marks.
-    static QString shape(const QTreeWidgetItem *node)
+    static QString shape(const TreeNode *node)
     {
         QString out = node->text(0) + u'#' + QString::number(TTreeViewADO::nodeData(node));
-        if (node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+        if (node->childIndicatorPolicy() == TreeNode::ShowIndicator)
             out += u'+';
         if (node->isExpanded())
             out += u'o';
@@ -115,7 +116,7 @@ class TestTreeViewADO : public QObject
         return roots.join(u'|');
     }
 
-    void pressAt(QTreeWidgetItem *node)
+    void pressAt(TreeNode *node)
     {
         const QPoint p = node ? tree->visualItemRect(node).center() : QPoint(5, tree->viewport()->height() - 5);
         QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, p);
@@ -138,13 +139,13 @@ private slots:
         tree->LoadRootLevel();
         QCOMPARE(texts(), QStringList({"Двигатель", "Тормоза"}));
         QCOMPARE(statements.size(), 1);
-        QTreeWidgetItem *engineNode = tree->topLevelItem(0);
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *engineNode = tree->topLevelItem(0);
+        TreeNode *brakes = tree->topLevelItem(1);
         QCOMPARE(TTreeViewADO::nodeData(engineNode), 1);
         // The root counts its own row out: two children show an expand button, none shows none.
-        QCOMPARE(engineNode->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(engineNode->childIndicatorPolicy(), TreeNode::ShowIndicator);
         QCOMPARE(engineNode->childCount(), 0);
-        QVERIFY(brakes->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QVERIFY(brakes->childIndicatorPolicy() != TreeNode::ShowIndicator);
     }
 
     void emptyTableShowsAnEmptyTree_data() { TestDatabase::addEngineRows(); }
@@ -177,7 +178,7 @@ private slots:
         fixture(engine);
         tree->ReadEveryTime = readEveryTime;
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
         QCOMPARE(root->data(0, Qt::UserRole + 2).toInt(), 1); // the opened image
@@ -186,8 +187,8 @@ private slots:
         QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
         QCOMPARE(statements.size(), queries);
         // The leaf under the root has a count of 0 and no expand button; the one with a child has one.
-        QCOMPARE(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-        QVERIFY(root->child(0)->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(root->child(1)->childIndicatorPolicy(), TreeNode::ShowIndicator);
+        QVERIFY(root->child(0)->childIndicatorPolicy() != TreeNode::ShowIndicator);
     }
 
     void expansionAfterChildrenWereDeletedElsewhere_data() { TestDatabase::addEngineRows(); }
@@ -197,10 +198,10 @@ private slots:
         fixture(engine);
         tree->LoadRootLevel();
         TestDatabase::exec(m_cs, {"DELETE FROM [Категории товаров] WHERE PID = 1 AND ID <> 1"});
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         QCOMPARE(root->childCount(), 0);
-        QCOMPARE(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QCOMPARE(root->childIndicatorPolicy(), TreeNode::DontShowIndicator);
     }
 
     void insertARootRerootsParentZeroRows_data() { TestDatabase::addEngineRows(); }
@@ -225,7 +226,7 @@ private slots:
         QFETCH(QString, engine);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *brakes = tree->topLevelItem(1);
         for (int i = 0; i < 3; ++i)
             tree->SaveNode(2, 0, QStringLiteral("Диски"));
         QCOMPARE(TestDatabase::scalar(m_cs, "SELECT COUNT(*) FROM [Категории товаров] WHERE PID = 2 AND ID <> 2").toInt(), 3);
@@ -284,7 +285,7 @@ private slots:
         QFETCH(int, updates);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *brakes = tree->topLevelItem(1);
         pressAt(brakes);
         QCOMPARE(tree->MarkedNode(), brakes);
         statements.clear();
@@ -307,7 +308,7 @@ private slots:
         QFETCH(QString, engine);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         // A child: its row goes, the siblings are read again.
         tree->DeleteByID(4);
@@ -329,12 +330,12 @@ private slots:
         fixture(engine);
         const ImageList first({{QString(), QStringLiteral("1"), Qt::red}, {QString(), QStringLiteral("2"), Qt::blue}});
         const ImageList second({{QString(), QStringLiteral("3"), Qt::green}, {QString(), QStringLiteral("4"), Qt::black}});
-        const auto iconOf = [](QTreeWidgetItem *node) {
+        const auto iconOf = [](TreeNode *node) {
             return qvariant_cast<QIcon>(node->data(0, Qt::DecorationRole)).cacheKey();
         };
         tree->setImages(&first);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         QCOMPARE(iconOf(root), first.icon(0).cacheKey());
         QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
         root->setExpanded(true);
@@ -412,7 +413,7 @@ private slots:
         QFETCH(QString, action);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         tree->setCurrentItem(root);
         tree->TreeTableName = QStringLiteral("[Нет такой таблицы]");
         ScriptedPrompt prompt;
@@ -442,13 +443,13 @@ private slots:
     {
         ScriptedPrompt prompt;
         TTreeViewADO t;
-        t.OnChildrenNeeded = [](QTreeWidgetItem *, int) { throw TarvinError(QStringLiteral("нет связи")); };
-        auto *node = new QTreeWidgetItem(QStringList{QStringLiteral("узел")});
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        t.OnChildrenNeeded = [](TreeNode *, int) { throw TarvinError(QStringLiteral("нет связи")); };
+        auto *node = new TreeNode(QStringLiteral("узел"), 0);
+        node->setChildIndicatorPolicy(TreeNode::ShowIndicator);
         t.addTopLevelItem(node);
         t.ReadChildren(node);
         QCOMPARE(prompt.texts(), QStringList({"нет связи"}));
-        QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QCOMPARE(node->childIndicatorPolicy(), TreeNode::DontShowIndicator);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -482,7 +483,7 @@ private slots:
         expandAll(*tree);
         pressAt(tree->FindNodeByID(5));
         QVERIFY(tree->MarkedNode());
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         TestDatabase::exec(m_cs, changes);
 
         statements.clear();
