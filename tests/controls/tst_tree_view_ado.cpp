@@ -7,12 +7,14 @@
 #include "test_database.h"
 #include "test_env.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 #include <memory>
 
@@ -114,6 +116,26 @@ class TestTreeViewADO : public QObject
         for (int i = 0; i < t.topLevelItemCount(); ++i)
             roots << shape(t.topLevelItem(i));
         return roots.join(u'|');
+    }
+
+    // The nodes as they are, every child whether shown or not.
+    static QString nodes(const TreeNode *node)
+    {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i)
+            children << nodes(node->child(i));
+        return node->text(0) + u'#' + QString::number(TTreeViewADO::nodeData(node)) + u'[' + children.join(u',') + u']';
+    }
+    static QString nodes(const TTreeViewADO &t) { return nodes(t.invisibleRootItem()); }
+    // The same as a model shows them, from the root's name on.
+    static QString rows(const QAbstractItemModel &model, const QModelIndex &parent, const QString &rootText)
+    {
+        QStringList children;
+        for (int i = 0; i < model.rowCount(parent); ++i)
+            children << rows(model, model.index(i, 0, parent), QString());
+        const QString text = parent.isValid() ? parent.data().toString() + u'#' + parent.data(TreeNode::IdRole).toString()
+                                              : rootText + QStringLiteral("#0");
+        return text + u'[' + children.join(u',') + u']';
     }
 
     void pressAt(TreeNode *node)
@@ -544,6 +566,75 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(tree->verticalScrollBar()->value(), 0);
         QCOMPARE(tree->itemAt(5, 5), tree->topLevelItem(0));
+    }
+    // The view learns of every change of the nodes from the model's signals alone: a proxy that
+    // keeps its own copy of the rows from them shows the nodes as they are after each step, and
+    // Qt's model tester finds each signal consistent with the rows before and after it.
+    void modelSignalsFollowTheNodes_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("steps");
+        for (const QString &e : TestDatabase::engines()) {
+            const auto row = [&e](const char *name, const char *steps) {
+                QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))) << e << QString::fromLatin1(steps);
+            };
+            row("read", "read");
+            row("expand", "read expand");
+            row("read again after changes", "read expand change read expand");
+            row("read again while editing", "read expand edit read expand");
+            row("read every time", "every read expand collapse expand");
+            row("drop", "read expand drop");
+            row("delete", "read expand delete");
+            row("insert", "read insert expand insert");
+            row("rename", "read expand rename");
+            row("close", "read expand close read");
+        }
+    }
+    void modelSignalsFollowTheNodes()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, steps);
+        fixture(engine);
+        QAbstractItemModelTester tester(tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSortFilterProxyModel copy;
+        copy.setSourceModel(tree->model());
+        for (const QString &step : steps.split(u' ')) {
+            if (step == QLatin1String("read")) {
+                tree->LoadRootLevel();
+            } else if (step == QLatin1String("every")) {
+                tree->ReadEveryTime = true;
+            } else if (step == QLatin1String("expand")) {
+                expandAll(*tree);
+            } else if (step == QLatin1String("collapse")) {
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    tree->topLevelItem(i)->setExpanded(false);
+            } else if (step == QLatin1String("change")) {
+                TestDatabase::exec(m_cs, {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3",
+                                          "UPDATE [Категории товаров] SET PID = 2 WHERE ID = 4",
+                                          "DELETE FROM [Категории товаров] WHERE ID = 5",
+                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (6, 1, 'Амортизаторы')",
+                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (7, 7, 'Аккумуляторы')"});
+            } else if (step == QLatin1String("edit")) {
+                tree->setReadOnly(false);
+                tree->editItem(tree->FindNodeByID(3));
+                QVERIFY(tree->viewport()->findChild<QLineEdit *>());
+            } else if (step == QLatin1String("drop")) {
+                tree->MoveNode(2, tree->FindNodeByID(3));
+            } else if (step == QLatin1String("delete")) {
+                tree->DeleteByID(4);
+                tree->DeleteByID(1);
+            } else if (step == QLatin1String("insert")) {
+                tree->SaveNode(1, 0, QStringLiteral("Шатуны"));
+                tree->SaveNode(0, 0, QStringLiteral("Кузов"));
+            } else if (step == QLatin1String("rename")) {
+                tree->SaveNode(1, 3, QStringLiteral("Поршни и пальцы"));
+            } else if (step == QLatin1String("close")) {
+                tree->setActive(false);
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(rows(copy, {}, QString()), nodes(*tree));
+            QCOMPARE(rows(*tree->model(), {}, QString()), nodes(*tree));
+        }
     }
 };
 
