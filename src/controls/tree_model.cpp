@@ -3,9 +3,10 @@
 #include "tree_node.h"
 #include "tree_view_ado.h"
 
-TreeModel::TreeModel(TTreeViewADO *tree) : QAbstractItemModel(tree), m_tree(tree), m_root(new TreeNode(QString(), 0))
+#include <algorithm>
+
+TreeModel::TreeModel(TTreeViewADO *tree) : QAbstractItemModel(tree), m_tree(tree), m_root(new TreeRootNode(this))
 {
-    m_root->m_model = this;
 }
 
 TreeModel::~TreeModel() { delete m_root; }
@@ -84,13 +85,18 @@ Qt::DropActions TreeModel::supportedDropActions() const { return Qt::CopyAction 
 void TreeModel::insertQuietly(TreeNode *parent, int row, const QList<TreeNode *> &nodes)
 {
     QList<TreeNode *> &children = parent->m_children;
-    children.insert(row, nodes.size(), nullptr);
+    if (children.isEmpty()) {
+        children = nodes; // a level read into an empty node shares the read's list
+    } else {
+        children.insert(row, nodes.size(), nullptr);
+        std::copy(nodes.cbegin(), nodes.cend(), children.begin() + row);
+    }
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         TreeNode *n = nodes.at(i);
         n->m_parent = parent;
-        children[row + i] = n;
+        n->m_row = int(row + i);
     }
-    for (qsizetype i = row; i < children.size(); ++i)
+    for (qsizetype i = row + nodes.size(); i < children.size(); ++i)
         children.at(i)->m_row = int(i);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tree_node.h"
+
 #include <QAbstractItemModel>
 #include <QList>
 
-class TreeNode;
 class TTreeViewADO;
 
 // The model of the category tree over its plain nodes: an index points at its node, and the view
@@ -60,6 +61,6 @@ public:
 
 private:
     TTreeViewADO *m_tree;
-    TreeNode *m_root;
+    TreeRootNode *m_root;
     int m_wholeChanges = 0;
 };

@@ -24,7 +24,7 @@ TreeModel *TreeNode::model() const
     const TreeNode *node = this;
     while (node->m_parent)
         node = node->m_parent;
-    return node->m_model;
+    return node->m_isRoot ? static_cast<const TreeRootNode *>(node)->treeModel() : nullptr;
 }
 
 TTreeViewADO *TreeNode::treeWidget() const
@@ -100,7 +100,7 @@ void TreeNode::setData(int column, int role, const QVariant &value)
     changed(); // a view repaints the node; nothing is sent while the node is in none
 }
 
-TreeNode *TreeNode::parent() const { return m_parent && !m_parent->m_model ? m_parent : nullptr; }
+TreeNode *TreeNode::parent() const { return m_parent && !m_parent->m_isRoot ? m_parent : nullptr; }
 
 int TreeNode::indexOfChild(const TreeNode *child) const { return child && child->m_parent == this ? child->m_row : -1; }
 
@@ -112,7 +112,7 @@ void TreeNode::addChildren(const QList<TreeNode *> &children)
     orphans.reserve(children.size());
     // A node already in a tree, or this node's own root, stays where it is.
     for (TreeNode *child : children)
-        if (child && !child->m_parent && !child->m_model && child != this)
+        if (child && !child->m_parent && !child->m_isRoot && child != this)
             orphans.append(child);
     if (orphans.isEmpty())
         return;

@@ -70,12 +70,12 @@ private:
     friend class TreeModel;
     // The model of the tree the node is in, found through the root: only the root holds it.
     TreeModel *model() const;
+    friend class TreeRootNode;
     void changed();
 
     QString m_text;
     TreeNode *m_parent = nullptr;
     QList<TreeNode *> m_children;
-    TreeModel *m_model = nullptr;
     int m_id;
     int m_row = 0; // the node's place among its parent's children
     qint16 m_image = 0;
@@ -83,6 +83,19 @@ private:
     ChildIndicatorPolicy m_policy = DontShowIndicatorWhenChildless;
     bool m_childrenStale = false;
     bool m_mayBeExpanded = false;
+    bool m_isRoot = false;
+};
+
+// The invisible node above the top level of a tree: it knows the tree's model, for its nodes
+// to tell it of their changes.
+class TreeRootNode : public TreeNode
+{
+public:
+    explicit TreeRootNode(TreeModel *model) : TreeNode(QString(), 0), m_treeModel(model) { m_isRoot = true; }
+    TreeModel *treeModel() const { return m_treeModel; }
+
+private:
+    TreeModel *m_treeModel;
 };
 
 // The image list of the tree a node is in, or none.

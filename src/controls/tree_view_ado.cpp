@@ -350,7 +350,7 @@ void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, TreeNode *parent
     for (int i = reusable - 1; i >= row; --i)
         deleteNode(level->child(i));
     // The new nodes of the level are told to the view at once.
-    level->addChildren(nodes);
+    m_model->insertNodes(level, level->childCount(), nodes);
     if (parent) {
         parent->setChildIndicatorPolicy(TreeNode::DontShowIndicatorWhenChildless);
         parent->setChildrenStale(false);
