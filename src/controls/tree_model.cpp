@@ -72,6 +72,14 @@ bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int rol
     return true;
 }
 
+QMap<int, QVariant> TreeModel::itemData(const QModelIndex &index) const
+{
+    const TreeNode *n = node(index);
+    if (!n)
+        return {};
+    return {{Qt::DisplayRole, n->text(0)}};
+}
+
 Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
