@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 // The category tree on a real database. Fixture:
@@ -599,6 +600,7 @@ private slots:
         QSortFilterProxyModel copy;
         copy.setSourceModel(tree->model());
         for (const QString &step : steps.split(u' ')) {
+            QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
             if (step == QLatin1String("read")) {
                 tree->LoadRootLevel();
             } else if (step == QLatin1String("every")) {
@@ -628,6 +630,12 @@ private slots:
                 tree->SaveNode(0, 0, QStringLiteral("Кузов"));
             } else if (step == QLatin1String("rename")) {
                 tree->SaveNode(1, 3, QStringLiteral("Поршни и пальцы"));
+                // A proxy keeps no names: the view repaints the node because it is told.
+                const QModelIndex renamed = tree->indexFromItem(tree->FindNodeByID(3));
+                QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&renamed](const QList<QVariant> &change) {
+                    const auto first = change.at(0).value<QModelIndex>(), last = change.at(1).value<QModelIndex>();
+                    return first.parent() == renamed.parent() && first.row() <= renamed.row() && renamed.row() <= last.row();
+                }));
             } else if (step == QLatin1String("close")) {
                 tree->setActive(false);
             }
