@@ -13,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,17 +25,21 @@ namespace {
 constexpr char Mark[8] = {'T', 'R', 'V', 'P', 'I', 'X', '0', '1'};
 constexpr qsizetype HeaderSize = sizeof Mark + 2 * sizeof(qint32);
 constexpr int LargestSide = 1024;
+// A keyed picture's file: this mark, the key's SHA-1, whether the picture is opaque, then the width,
+// the height and the pixels as above (an opaque one's alpha all 255, as in RGB32).
+constexpr char KeyedMark[8] = {'T', 'R', 'V', 'K', 'E', 'Y', '0', '2'};
+constexpr qsizetype KeyHashSize = 20;
+constexpr qsizetype KeyedHeaderSize = sizeof KeyedMark + KeyHashSize + 3 * sizeof(qint32);
 
 QString fileName(const QString &name, const QSize &size)
 {
     return QStringLiteral("%1-%2x%3.argb32").arg(name, QString::number(size.width()), QString::number(size.height()));
 }
 
-QByteArray encoded(const QPixmap &pixmap)
+QByteArray encoded(const QImage &picture, QByteArray bytes = QByteArray(Mark, sizeof Mark))
 {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const qint32 width = image.width(), height = image.height();
-    QByteArray bytes(Mark, sizeof Mark);
     bytes.append(reinterpret_cast<const char *>(&width), sizeof width);
     bytes.append(reinterpret_cast<const char *>(&height), sizeof height);
     for (int y = 0; y < height; ++y)
@@ -42,24 +47,35 @@ QByteArray encoded(const QPixmap &pixmap)
     return bytes;
 }
 
-// None when the bytes are no picture of this size.
-QPixmap decoded(const QByteArray &bytes, const QSize &size)
+// The pixels after a header that ends in the width and the height; none when the bytes are no
+// picture (of this size, when one is given).
+QImage decodedImage(const QByteArray &bytes, qsizetype headerSize, const QSize &size = {})
 {
-    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Mark, sizeof Mark) != 0)
+    if (bytes.size() < headerSize)
         return {};
     qint32 width = 0, height = 0;
-    std::memcpy(&width, bytes.constData() + sizeof Mark, sizeof width);
-    std::memcpy(&height, bytes.constData() + sizeof Mark + sizeof width, sizeof height);
-    if (QSize(width, height) != size || width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
-        bytes.size() != HeaderSize + qsizetype(width) * height * 4)
+    std::memcpy(&width, bytes.constData() + headerSize - 2 * sizeof(qint32), sizeof width);
+    std::memcpy(&height, bytes.constData() + headerSize - sizeof(qint32), sizeof height);
+    if ((size.isValid() && QSize(width, height) != size) || width <= 0 || height <= 0 || width > LargestSide ||
+        height > LargestSide || bytes.size() != headerSize + qsizetype(width) * height * 4)
         return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bytes.constData() + HeaderSize + qsizetype(y) * width * 4, size_t(width) * 4);
-    return QPixmap::fromImage(std::move(image));
+        std::memcpy(image.scanLine(y), bytes.constData() + headerSize + qsizetype(y) * width * 4, size_t(width) * 4);
+    return image;
 }
+
+QPixmap decoded(const QByteArray &bytes, const QSize &size)
+{
+    if (bytes.size() < HeaderSize || std::memcmp(bytes.constData(), Mark, sizeof Mark) != 0)
+        return {};
+    QImage image = decodedImage(bytes, HeaderSize, size);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
+QByteArray keyHash(const QByteArray &key) { return QCryptographicHash::hash(key, QCryptographicHash::Sha1); }
 
 // When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Linux
 // from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
@@ -164,6 +180,88 @@ void IconCache::store(const QString &name, const QSize &size, const QPixmap &pix
     if (pixmap.isNull() || !prepareFolder())
         return;
     QSaveFile file(QDir(folder()).filePath(fileName(name, size)));
-    if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap)) >= 0)
+    if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap.toImage())) >= 0)
+        file.commit();
+}
+
+// The keyed picture's header checked against the key and the file's size; its format, or
+// Format_Invalid when the file is no picture of this key.
+static QImage::Format keyedFormat(const char *header, qint64 fileSize, const QByteArray &key, QSize &size)
+{
+    if (std::memcmp(header, KeyedMark, sizeof KeyedMark) != 0 ||
+        QByteArray::fromRawData(header + sizeof KeyedMark, KeyHashSize) != keyHash(key))
+        return QImage::Format_Invalid;
+    qint32 opaque = 0, width = 0, height = 0;
+    const char *numbers = header + sizeof KeyedMark + KeyHashSize;
+    std::memcpy(&opaque, numbers, sizeof opaque);
+    std::memcpy(&width, numbers + sizeof opaque, sizeof width);
+    std::memcpy(&height, numbers + sizeof opaque + sizeof width, sizeof height);
+    if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
+        fileSize != KeyedHeaderSize + qint64(width) * height * 4)
+        return QImage::Format_Invalid;
+    size = QSize(width, height);
+    return opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
+QImage IconCache::loadKeyed(const QString &name, const QByteArray &key)
+{
+    if (folder().isEmpty())
+        return {};
+    const QString path = QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32"));
+#ifdef Q_OS_UNIX
+    // Mapped, not read: a copy of a picture this large cost more page faults than its drawing. A
+    // kept file is only ever replaced whole (QSaveFile), never cut short under the mapping.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info;
+    char header[KeyedHeaderSize];
+    QSize size;
+    QImage::Format format = QImage::Format_Invalid;
+    if (::fstat(fd, &info) == 0 && ::pread(fd, header, sizeof header, 0) == qsizetype(sizeof header))
+        format = keyedFormat(header, info.st_size, key, size);
+    void *mapped = format == QImage::Format_Invalid ? MAP_FAILED
+                                                    : ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return {};
+    struct Mapping
+    {
+        void *address;
+        size_t length;
+    };
+    auto *mapping = new Mapping{mapped, size_t(info.st_size)};
+    const auto unmap = [](void *m) {
+        auto *mapping = static_cast<Mapping *>(m);
+        ::munmap(mapping->address, mapping->length);
+        delete mapping;
+    };
+    return QImage(static_cast<const uchar *>(mapped) + KeyedHeaderSize, size.width(), size.height(), size.width() * 4,
+                  format, unmap, mapping);
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < KeyedHeaderSize)
+        return {};
+    const QByteArray bytes = file.readAll();
+    QSize size;
+    const QImage::Format format = keyedFormat(bytes.constData(), bytes.size(), key, size);
+    if (format == QImage::Format_Invalid)
+        return {};
+    QImage image = decodedImage(bytes, KeyedHeaderSize, size);
+    if (format == QImage::Format_RGB32)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+#endif
+}
+
+void IconCache::storeKeyed(const QString &name, const QByteArray &key, const QImage &image)
+{
+    if (image.isNull() || image.width() > LargestSide || image.height() > LargestSide || !prepareFolder())
+        return;
+    const qint32 opaque = !image.hasAlphaChannel();
+    QByteArray header = QByteArray(KeyedMark, sizeof KeyedMark) + keyHash(key);
+    header.append(reinterpret_cast<const char *>(&opaque), sizeof opaque);
+    QSaveFile file(QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32")));
+    if (file.open(QIODevice::WriteOnly) && file.write(encoded(image, header)) >= 0)
         file.commit();
 }

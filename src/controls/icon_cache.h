@@ -8,10 +8,17 @@
 // SVG files again (the pixels as they are, not PNG: decoding those took a good part of the first
 // paint). The folder is named after the dates of the installed themes' index and cache files and
 // Qt's version, so an update of a theme (or of Qt) starts afresh. Normal pictures only, at one
-// device pixel to the pixel; the other modes are made from them as Qt makes them.
+// device pixel to the pixel; the other modes are made from them as Qt makes them, and kept under
+// a name that says what they were made with (see image_list.cpp).
 namespace IconCache {
 // None when that picture is not kept (or cannot be read).
 QPixmap load(const QString &name, const QSize &size);
 // Keeps it for the next run; a folder that cannot be written keeps nothing.
 void store(const QString &name, const QSize &size, const QPixmap &pixmap);
+
+// A picture of any size the program drew itself, kept under a name with the key of everything it
+// was drawn from (fonts, colours, screen, the program file): one file per name, which a picture
+// of another key replaces. None when the kept one was drawn from another key.
+QImage loadKeyed(const QString &name, const QByteArray &key);
+void storeKeyed(const QString &name, const QByteArray &key, const QImage &image);
 } // namespace IconCache

@@ -1,6 +1,7 @@
 #include "form_preview_tags.h"
 
 #include "controls/data_module.h"
+#include "controls/print_support.h"
 #include "controls/window_placement.h"
 #include "core/app_locale.h"
 #include "core/command_guard.h"
@@ -337,7 +338,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
     computeLayout();
     const int perPage = qMax(1, m_perPage);
 
-    printer->setDocName(QStringLiteral("Ценники"));
+    PrintSupport::setDocName(*printer, QStringLiteral("Ценники"));
     QPainter painter;
     if (!painter.begin(printer))
         throw TarvinError(QStringLiteral("Принтер не принял задание на печать. Проверьте, что принтер "
@@ -347,7 +348,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
     for (int i = 0; i < m_tags.size(); ++i) {
         const int rank = i % perPage;
         if (i > 0 && rank == 0 && !printer->newPage()) {
-            printer->abort();
+            PrintSupport::abort(*printer);
             painter.end();
             throw TarvinError(QStringLiteral("Принтер не смог начать новую страницу; печать ценников прервана."));
         }

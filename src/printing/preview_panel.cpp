@@ -1,6 +1,7 @@
 #include "preview_panel.h"
 
 #include "controls/data_module.h"
+#include "controls/print_support.h"
 #include "core/tarvin_error.h"
 #include "printer_page.h"
 #include "printing_fonts.h"
@@ -95,7 +96,7 @@ const QPaintDevice *measureDevice()
 double TPreViewPanel::printedPointSize() const
 {
     if (m_jobPrinter && ScaleX > 0)
-        return m_jobPrinter->resolution() / 72.0 / ScaleX;
+        return PrintSupport::resolution(*m_jobPrinter) / 72.0 / ScaleX;
     if (m_printerAnswered)
         return (m_pageResolution > 0 ? m_pageResolution : DefaultResolution) / 72.0 / ScaleX;
     if (m_pdfPointSize <= 0) {
@@ -213,7 +214,7 @@ void TPreViewPanel::BeginPrintJob(const QString &documentName)
     QPrinter *printer = printTarget();
     if (!printer)
         throw TarvinError(QStringLiteral("Принтер не доступен: печать невозможна."));
-    printer->setDocName(documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
+    PrintSupport::setDocName(*printer, documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer))
         throw TarvinError(QStringLiteral("Принтер не принял задание на печать. Проверьте, что принтер "
@@ -249,7 +250,7 @@ void TPreViewPanel::abandonPrintJob()
 {
     if (!m_printPainter)
         return;
-    m_jobPrinter->abort();
+    PrintSupport::abort(*m_jobPrinter);
     m_printPainter->end();
     m_printPainter.reset();
     m_jobPrinter = nullptr;
@@ -296,7 +297,7 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
     TDataModule1 *dm = TDataModule1::instance();
     const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     std::unique_ptr<QPrinter> pdf = makePdfPrinter(fileName, dm ? dm->printer() : nullptr, orientation);
-    pdf->setDocName(documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
+    PrintSupport::setDocName(*pdf, documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
 
     // The file's page and scales hold for this job only, also when it ends by an error.
     const auto restore = qScopeGuard([this, sx = ScaleX, sy = ScaleY, ph = PageHeight, target = m_targetPrinter] {

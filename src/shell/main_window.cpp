@@ -9,7 +9,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/user_prompt.h"
-#include "logo_picture.h"
+#include "logo_panel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -294,24 +294,7 @@ void TFMainPro::createLeftPane()
 
 void TFMainPro::createLogo()
 {
-    m_logo = new QFrame(m_mdi);
-    m_logo->setObjectName(QStringLiteral("PanelLogo"));
-    m_logo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_logo->setLineWidth(2);
-    m_logo->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(m_logo);
-    auto *picture = new QLabel(m_logo);
-    picture->setPixmap(logoPicture());
-    picture->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(QStringLiteral("Тарвин — учёт запчастей и продажи"), m_logo);
-    text->setObjectName(QStringLiteral("LogoText"));
-    text->setAlignment(Qt::AlignCenter);
-    QFont f = text->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setBold(true);
-    text->setFont(f);
-    layout->addWidget(picture);
-    layout->addWidget(text);
+    m_logo = new LogoPanel(m_mdi);
     m_logo->adjustSize();
     m_logo->show();
     placeLogo();
@@ -366,6 +349,8 @@ void TFMainPro::showLogo()
 }
 
 void TFMainPro::hideLogo() { m_logo->hide(); }
+
+QFrame *TFMainPro::logoPanel() const { return m_logo; }
 
 QMdiSubWindow *TFMainPro::addChildWindow(ChildWindow *window)
 {

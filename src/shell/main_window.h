@@ -11,6 +11,7 @@ class ChildWindow;
 class QAction;
 class QActionGroup;
 class QFrame;
+class LogoPanel;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -58,7 +59,7 @@ public:
     QToolBar *treeToolBar() const { return m_treeToolBar; }
     // The tree pane below the tree tool bar; the category tree goes in here.
     QVBoxLayout *treePaneLayout() const { return m_treeLayout; }
-    QFrame *logoPanel() const { return m_logo; }
+    QFrame *logoPanel() const;
     QLabel *statusPanel(int index) const;
     // The first status panel: a command's hint while there is one, otherwise the session's mode.
     void showHint(const QString &hint);
@@ -116,7 +117,7 @@ private:
     QWidget *m_leftPane = nullptr;
     QToolBar *m_treeToolBar = nullptr;
     QVBoxLayout *m_treeLayout = nullptr;
-    QFrame *m_logo = nullptr;
+    LogoPanel *m_logo = nullptr;
     QList<QLabel *> m_statusPanels;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowMenuFixed;

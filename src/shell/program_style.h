@@ -11,7 +11,10 @@
 //   system menu, which Fusion read from files for each child window;
 // - a main window's tool bar at the top draws its light and dark lines as filled rows: drawn as
 //   lines of a translucent colour, they were blended on a pool of threads that the first paint
-//   had to start.
+//   had to start;
+// - the frames the main window shows at start (a panel's light and dark edges, a styled panel's
+//   outline) are filled as rows and columns of pixels: drawn as lines, each row of a column was a
+//   span of its own through the line drawing. The same pixels, tested against Fusion's.
 // Everything else is Fusion's.
 class ProgramStyle : public QProxyStyle
 {
@@ -21,6 +24,8 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
 
 private:
     mutable QHash<int, QIcon> m_extensionArrows;

@@ -1,12 +1,13 @@
 #include "widget_prompt.h"
 
+#include "controls/print_support.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
 
@@ -137,7 +138,5 @@ int WidgetPromptBackend::runDialog(QDialog *dialog) { return dialog->exec(); }
 
 bool WidgetPromptBackend::setupPrinter(QPrinter *printer)
 {
-    QPrintDialog dialog(printer, owner());
-    dialog.setWindowTitle(QStringLiteral("Выбор принтера"));
-    return dialog.exec() == QDialog::Accepted;
+    return PrintSupport::printDialog(printer, owner(), QStringLiteral("Выбор принтера"));
 }

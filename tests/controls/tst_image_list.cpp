@@ -2,7 +2,10 @@
 #include "controls/image_list.h"
 #include "test_env.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -65,6 +68,45 @@ private slots:
         QCOMPARE(premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
                  premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
         QCOMPARE(later.icon(0).name(), QStringLiteral("edit-delete"));
+    }
+
+    // The disabled picture is kept too, under the style and colours it was made with: read back it
+    // is the one the style makes, and another disabled colour makes and keeps another.
+    void aDisabledPictureIsKeptForItsColours()
+    {
+        const QIcon theme = QIcon::fromTheme(QStringLiteral("edit-find"));
+        if (theme.isNull())
+            QSKIP("the icon theme is not installed");
+        const auto disabledFiles = [] {
+            QStringList files = cachedFiles().filter(QStringLiteral("edit-find@disabled-"));
+            files.sort();
+            return files;
+        };
+        const ImageList first({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
+        QCOMPARE(premultiplied(first.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
+                 premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
+        QCOMPARE(disabledFiles().size(), 1);
+
+        const ImageList later({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
+        QCOMPARE(premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
+                 premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
+        QCOMPARE(disabledFiles().size(), 1);
+
+        const QPalette before = QGuiApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Disabled, QPalette::Window, QColor(0x30, 0x30, 0x30));
+        QGuiApplication::setPalette(dark);
+        // Made as the style makes it (Qt's own icon keeps the disabled picture it made first).
+        QStyleOption option;
+        option.palette = dark;
+        const QImage expected =
+            premultiplied(QApplication::style()->generatedIconPixmap(QIcon::Disabled, theme.pixmap(22), &option));
+        const ImageList inDark({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
+        const QImage made = premultiplied(inDark.icon(0).pixmap(QSize(22, 22), QIcon::Disabled));
+        QGuiApplication::setPalette(before);
+        QCOMPARE(made, expected);
+        QVERIFY(made != premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)));
+        QCOMPARE(disabledFiles().size(), 2);
     }
 
     // A kept file that was cut short or overwritten is no picture: the theme's is drawn and kept again.

@@ -147,6 +147,14 @@ def main():
         for path in expected:
             if path not in paths:
                 fail("%s is not in the package" % path)
+        # The print module, which the program loads at its first printer, relative to its own folder.
+        modules = [p for p in paths if re.fullmatch(r"/usr/lib/(.+/)?tarvin/tarvin-print\.so", p)]
+        if not modules:
+            fail("the print module is not in the package")
+        for module in modules:
+            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", root + module))
+            for soname in needed:
+                covered("%s (linked by %s)" % (soname, module), owners("*/" + soname))
         for binary in ("/usr/bin/tarvin", "/usr/bin/tarvin-db"):
             if binary in paths and paths[binary][0] != "-rwxr-xr-x":
                 fail("%s has mode %s" % (binary, paths[binary][0]))
