@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -267,44 +268,88 @@ QList<int> ReportRows::longestRows(int column, int count) const
     return longestRows(QList<int>{column}, count).value(0);
 }
 
+namespace {
+
+// What a cell must exceed to be longer than a length: a text its size in bytes or UTF-16 units
+// (no fewer than its characters), a sum or number its magnitude in units (below 10^d units of
+// a whole it has at most d digits; a minus sign takes one of the length).
+struct LengthBound
+{
+    qsizetype text = -1;
+    quint64 positive[2] = {0, 0}; // money, number: the least magnitude that may be longer
+    quint64 negative[2] = {0, 0};
+
+    static quint64 limit(qsizetype digits, quint64 unit)
+    {
+        if (digits < 1)
+            return 0; // every value has a digit: it may be longer
+        quint64 l = unit;
+        for (qsizetype d = 0; d < digits; ++d) {
+            if (l > std::numeric_limits<quint64>::max() / 10)
+                return std::numeric_limits<quint64>::max(); // more digits than any value has
+            l *= 10;
+        }
+        return l;
+    }
+    explicit LengthBound(qsizetype floor) : text(floor)
+    {
+        positive[0] = limit(floor, quint64(Money::UnitsPerWhole));
+        negative[0] = limit(floor - 1, quint64(Money::UnitsPerWhole));
+        positive[1] = limit(floor, 1);
+        negative[1] = limit(floor - 1, 1);
+    }
+    // False when the cell is surely no longer than the floor.
+    bool mayBeLonger(quint64 slot) const
+    {
+        const SlotKind kind = kindOf(slot);
+        if (kind == WideSlot || kind == NarrowSlot || kind == Utf8Slot)
+            return sizeOf(slot) > text;
+        if (kind != MoneySlot && kind != NumberSlot)
+            return false; // empty
+        const qint64 v = valueOf(slot);
+        const int which = kind == MoneySlot ? 0 : 1;
+        return v < 0 ? quint64(-v) >= negative[which] : quint64(v) >= positive[which];
+    }
+};
+
+} // namespace
+
 QList<QList<int>> ReportRows::longestRows(const QList<int> &columns, int count) const
 {
-    // Per column the longest so far as (length, row), shortest first; the rows are read once for all
-    // columns, which touches each row's cells once instead of once per column. A cell no longer than
-    // the shortest kept, once count are kept, is passed over at the cost of its length.
-    struct Kept
-    {
-        int column = -1;
-        qsizetype floor = -1; // the shortest length kept once count are kept, else -1
-        QList<std::pair<qsizetype, int>> rows;
-    };
-    QVarLengthArray<Kept, 16> kept;
-    for (int column : columns)
-        kept.append(Kept{column >= 0 && column < m_stride ? column : -1, -1, {}});
-    const int n = count > 0 ? rows() : 0;
-    for (int r = 0; r < n; ++r) {
-        const quint64 *row = m_cells.data() + qsizetype(r) * m_stride;
-        for (Kept &k : kept) {
-            if (k.column < 0)
-                continue;
-            // A text's length is in its slot; only sums, numbers and UTF-8 are worked out.
-            const quint64 slot = row[k.column];
-            const SlotKind kind = kindOf(slot);
-            const qsizetype length = kind == NarrowSlot || kind == WideSlot ? sizeOf(slot) : lengthOf(slot);
-            if (length <= k.floor)
-                continue;
-            const auto at = std::lower_bound(k.rows.begin(), k.rows.end(), std::make_pair(length, r));
-            k.rows.insert(at, std::make_pair(length, r));
-            if (k.rows.size() > count)
-                k.rows.removeFirst();
-            if (k.rows.size() == count)
-                k.floor = k.rows.first().first;
-        }
-    }
+    // Per column the longest so far as (length, row), shortest first. Once count are kept, a cell
+    // no longer than the shortest kept is passed over, and most cells are: each is first held
+    // against a bound that needs no measuring, and only a cell past it is measured.
     QList<QList<int>> result(columns.size());
-    for (qsizetype i = 0; i < kept.size(); ++i)
-        for (const auto &[length, row] : kept[i].rows)
+    const int n = count > 0 ? rows() : 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
+        if (column < 0 || column >= m_stride || n == 0)
+            continue;
+        QList<std::pair<qsizetype, int>> kept;
+        qsizetype floor = -1; // the shortest length kept once count are kept, else -1
+        LengthBound bound(floor);
+        const quint64 *slot = m_cells.data() + column;
+        const qsizetype stride = m_stride;
+        for (int r = 0; r < n; ++r, slot += stride) {
+            const quint64 s = *slot;
+            if (floor >= 0 && !bound.mayBeLonger(s))
+                continue;
+            const qsizetype length = lengthOf(s);
+            if (length <= floor)
+                continue;
+            const auto at = std::lower_bound(kept.begin(), kept.end(), std::make_pair(length, r));
+            kept.insert(at, std::make_pair(length, r));
+            if (kept.size() > count)
+                kept.removeFirst();
+            if (kept.size() == count && kept.first().first != floor) {
+                floor = kept.first().first;
+                bound = LengthBound(floor);
+            }
+        }
+        result[i].reserve(kept.size());
+        for (const auto &[length, row] : kept)
             result[i].append(row);
+    }
     return result;
 }
 

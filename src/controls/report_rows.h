@@ -169,7 +169,7 @@ public:
     qsizetype textLength(int row, int column) const;
     // The rows whose cells in the column are longest by textLength, at most count of them.
     QList<int> longestRows(int column, int count) const;
-    // The same for several columns in one pass over the rows, in the order of the columns given.
+    // The same for several columns, in the order of the columns given.
     QList<QList<int>> longestRows(const QList<int> &columns, int count) const;
     void setText(int row, int column, QStringView text);
 

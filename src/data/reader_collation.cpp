@@ -23,7 +23,8 @@ inline uint orderKey(char32_t c)
 }
 
 // The keys of every character that UTF-8 writes in one or two bytes (ASCII, Latin, Greek, Cyrillic),
-// taken from orderKey, so that the common case needs neither decoding loop nor case table.
+// taken from orderKey, so that the common case needs neither decoding loop nor case table. Built
+// when first used: a start that sorts nothing does not pay for it.
 struct ShortKeys
 {
     uint key[0x800];
@@ -33,7 +34,11 @@ struct ShortKeys
             key[c] = orderKey(c);
     }
 };
-const ShortKeys shortKeys;
+const ShortKeys &shortKeys()
+{
+    static const ShortKeys keys;
+    return keys;
+}
 
 // A character's place as readersKey writes it: an order-preserving code in which no code is a
 // prefix of another, so that the codes of two texts compare as their places do, a text before the
@@ -77,7 +82,7 @@ struct ShortCodes
     {
         for (char32_t c = 0; c < 0x800; ++c) {
             unsigned char buffer[4] = {};
-            const char *end = putPlace(reinterpret_cast<char *>(buffer), orderKey(c));
+            const char *end = putPlace(reinterpret_cast<char *>(buffer), shortKeys().key[c]);
             buffer[3] = static_cast<unsigned char>(end - reinterpret_cast<char *>(buffer));
             std::memcpy(&code[c], buffer, 4);
             if (c < 0x80)
@@ -92,7 +97,11 @@ struct ShortCodes
             return stored & 0xFF;
     }
 };
-const ShortCodes shortCodes;
+const ShortCodes &shortCodes()
+{
+    static const ShortCodes codes;
+    return codes;
+}
 
 constexpr quint64 Ones = 0x0101010101010101ull;
 constexpr quint64 Highs = 0x8080808080808080ull;
@@ -117,14 +126,14 @@ inline quint64 asciiCodes(quint64 x)
 
 // The key of a character of one or two bytes at p (its lead byte below E0, a stray continuation
 // byte among them), decoded as nextUtf8Character decodes it; advances p.
-inline uint shortKey(const unsigned char *&p, const unsigned char *end)
+inline uint shortKey(const ShortKeys &keys, const unsigned char *&p, const unsigned char *end)
 {
     const unsigned char c = *p++;
     if (c < 0x80)
-        return shortKeys.key[c];
+        return keys.key[c];
     if (p == end)
-        return shortKeys.key[c & 0x1F];
-    return shortKeys.key[((c & 0x1F) << 6) | (*p++ & 0x3F)];
+        return keys.key[c & 0x1F];
+    return keys.key[((c & 0x1F) << 6) | (*p++ & 0x3F)];
 }
 
 // How many bytes the decoder takes for a character of this lead byte (fewer at the end of the text).
@@ -217,10 +226,11 @@ int compareForReadersUtf8(QByteArrayView a, QByteArrayView b)
     pb += start;
     // ASCII and two-byte characters (Russian letters among them) by the table, anything longer
     // through the decoder.
+    const ShortKeys &keys = shortKeys();
     while (pa < ea && pb < eb) {
         if (Q_UNLIKELY(*pa >= 0xE0 || *pb >= 0xE0))
             return decodingFrom(a, b, pa, pb);
-        const uint ka = shortKey(pa, ea), kb = shortKey(pb, eb);
+        const uint ka = shortKey(keys, pa, ea), kb = shortKey(keys, pb, eb);
         if (ka != kb)
             return ka < kb ? -1 : 1;
     }
@@ -233,12 +243,13 @@ qsizetype writeReadersKey(QByteArrayView text, char *out)
 {
     const unsigned char *p = bytes(text), *end = p + text.size();
     char *o = out;
+    const ShortCodes &codes = shortCodes();
     const bool wide = std::endian::native == std::endian::little && text.size() >= 8;
     while (p < end) {
         unsigned char c = *p;
         if (c < 0x80) {
             if (!wide) {
-                *o++ = char(shortCodes.ascii[c]);
+                *o++ = char(codes.ascii[c]);
                 ++p;
                 continue;
             }
@@ -263,7 +274,7 @@ qsizetype writeReadersKey(QByteArrayView text, char *out)
         // reads it), each by the table: four bytes stored whatever its code's length.
         const unsigned char *last = end - 1;
         do {
-            const quint32 code = shortCodes.code[((c & 0x1F) << 6) | (p[1] & 0x3F)];
+            const quint32 code = codes.code[((c & 0x1F) << 6) | (p[1] & 0x3F)];
             std::memcpy(o, &code, 4);
             o += ShortCodes::length(code);
             p += 2;

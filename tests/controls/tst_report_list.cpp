@@ -268,18 +268,24 @@ private slots:
     {
         QFETCH(int, rows);
         QFETCH(int, count);
-        ReportRows table(4);
+        ReportRows table(6);
         QList<QByteArray> keep; // the texts outlive the table's appends
         for (int r = 0; r < rows; ++r)
             keep << QStringLiteral("Ж").repeated(1 + (r * 7) % 13).toUtf8();
         for (int r = 0; r < rows; ++r) {
             const QString text = QString(1 + (r * 5) % 11, u'W');
+            // Sums below zero and of many digits, and numbers near the largest a slot holds.
+            qint64 big = 1;
+            for (int d = 0; d < r % 18; ++d)
+                big *= 10;
             const ReportCell cells[] = {ReportCell::utf8(keep.at(r)), ReportCell(text),
                                         ReportCell::money(Money::fromWhole((r * 37) % 100000)),
-                                        ReportCell::number(r % 3 ? -r : r)};
-            table.append(cells, 4, r, -1);
+                                        ReportCell::number(r % 3 ? -r : r),
+                                        ReportCell::money(Money::fromUnits(r % 2 ? -big - r : big + r)),
+                                        ReportCell::number(r % 4 ? big - 1 : -big)};
+            table.append(cells, 6, r, -1);
         }
-        const QList<int> columns{3, 0, 2, 1};
+        const QList<int> columns{3, 0, 2, 5, 1, 4};
         const QList<QList<int>> longest = table.longestRows(columns, count);
         QCOMPARE(longest.size(), columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
