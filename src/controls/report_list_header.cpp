@@ -9,7 +9,6 @@ ReportListHeader::ReportListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal
     setSortIndicatorShown(true);
     setSortIndicator(-1, Qt::AscendingOrder);
     connect(this, &QHeaderView::sectionCountChanged, this, [this] { captionsChanged(); });
-    connect(this, &QHeaderView::headerDataChanged, this, [this] { captionsChanged(); });
 }
 
 void ReportListHeader::changeEvent(QEvent *event)

@@ -72,6 +72,8 @@ private:
 
 private slots:
     void initTestCase() { testEnvironment(); }
+    // A connection Qt could not make is a notification the list never hears.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::connect"))); }
 
     void modelPassesTheTester()
     {
