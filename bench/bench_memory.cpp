@@ -13,6 +13,7 @@
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
 #include "controls/report_list.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/pause.h"
 #include "core/session_state.h"
@@ -33,7 +34,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <cstdio>
@@ -339,12 +339,12 @@ int main(int argc, char **argv)
     SessionState.MainForm = w->main.get();
     settle();
     // The user opens the category's parent, then the category.
-    QTreeWidgetItem *parent = w->tree->TreeView->FindNodeByID(filled.biggestParentId);
+    TreeNode *parent = w->tree->TreeView->FindNodeByID(filled.biggestParentId);
     if (!parent)
         qFatal("no node for category %d", filled.biggestParentId);
     parent->setExpanded(true);
     settle();
-    QTreeWidgetItem *node = w->tree->TreeView->FindNodeByID(filled.biggestId);
+    TreeNode *node = w->tree->TreeView->FindNodeByID(filled.biggestId);
     if (!node)
         qFatal("no node for category %d", filled.biggestId);
     w->tree->TreeView->setCurrentItem(node);

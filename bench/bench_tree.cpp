@@ -7,6 +7,7 @@
 // ratio is the median of its runs' ratios, and the last line gives the larger of the two.
 #include "bench_ratio.h"
 #include "controls/image_list.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"

@@ -3,6 +3,7 @@
 #include "category_contents.h"
 #include "controls/child_window.h"
 #include "controls/data_module.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
@@ -97,7 +98,7 @@ CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pan
     bar->addAction(TreeTuning);
 
     // A double click, or Enter, opens the goods list whatever the action's state.
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
+    connect(TreeView, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
     connect(TreeView, &TTreeViewADO::nodeEntered, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
 }
 
@@ -125,14 +126,14 @@ void CategoryTreeEditing::setAdministratorMode(bool administrator)
 
 void CategoryTreeEditing::runNodeDialog(bool update)
 {
-    QTreeWidgetItem *selected = TreeView->selectedNode();
+    TreeNode *selected = TreeView->selectedNode();
     if (update && !selected)
         return;
     TFTreeNodeEdit dialog(m_frame->frameWidget());
     dialog.setWindowTitle(dialog.baseCaption() + (update ? QStringLiteral(" - Изменить") : QStringLiteral(" - Добавить")));
     dialog.sbYes->setText(update ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
     if (update) {
-        if (QTreeWidgetItem *parent = selected->parent()) {
+        if (TreeNode *parent = selected->parent()) {
             dialog.parentId = TTreeViewADO::nodeData(parent);
             dialog.edParent->setText(parent->text(0));
         } else {
@@ -168,7 +169,7 @@ void CategoryTreeEditing::nodeMessage(int code, int parentId, int nodeId)
 
 void CategoryTreeEditing::DeleteNodeExecute()
 {
-    QTreeWidgetItem *selected = TreeView->selectedNode();
+    TreeNode *selected = TreeView->selectedNode();
     if (!selected) {
         UserPrompt::information(QStringLiteral("Удалять нечего"));
         return;
@@ -201,7 +202,7 @@ void CategoryTreeEditing::TreeTuningExecute()
 
 void CategoryTreeEditing::ListOfGoodsExecute()
 {
-    QTreeWidgetItem *node = TreeView->selectedNode();
+    TreeNode *node = TreeView->selectedNode();
     if (!node)
         return;
     if (!m_frame->GoodsListWindow) {
@@ -237,7 +238,7 @@ void CategoryTreeEditing::dropRowsOnTree(QObject *sourceObject, const QPoint &po
 {
     try {
         auto *source = dynamic_cast<DragRowSource *>(sourceObject);
-        QTreeWidgetItem *node = TreeView->itemAt(position);
+        TreeNode *node = TreeView->itemAt(position);
         if (!source || !node || !TreeDropReceiver.hasReceiver())
             return;
         const DraggedRows rows = source->selectedDragRows();

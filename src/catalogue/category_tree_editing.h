@@ -12,7 +12,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
 class QToolBar;
-class QTreeWidgetItem;
+class TreeNode;
 class QVBoxLayout;
 class QWidget;
 class TFTuning;

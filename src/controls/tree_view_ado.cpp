@@ -3,6 +3,7 @@
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
 #include "image_list.h"
+#include "tree_model.h"
 #include "tree_node.h"
 #include "wait_cursor.h"
 
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -64,7 +66,7 @@ public:
     {
         auto *line = qobject_cast<QLineEdit *>(editor);
         const QString text = line ? line->text() : QString();
-        QTreeWidgetItem *node = m_tree->itemFromIndex(index);
+        TreeNode *node = m_tree->itemFromIndex(index);
         bool wrote = false;
         try {
             wrote = m_tree->editFinished(node, text);
@@ -81,10 +83,10 @@ private:
     TTreeViewADO *m_tree;
 };
 
-TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeWidget(parent)
+TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeView(parent), m_model(new TreeModel(this))
 {
+    setModel(m_model);
     setHeaderHidden(true);
-    setColumnCount(1);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
@@ -108,11 +110,66 @@ TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeWidget(parent)
     OnDragOver = [this](QDragMoveEvent *e) { return dragOverNode(e); };
     OnDragDrop = [this](QDropEvent *e) { dropNodeOnNode(e); };
 
-    connect(this, &QTreeWidget::itemExpanded, this, &TTreeViewADO::onExpanded);
-    connect(this, &QTreeWidget::itemCollapsed, this, &TTreeViewADO::onCollapsed);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { onExpanded(itemFromIndex(index)); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { onCollapsed(itemFromIndex(index)); });
 }
 
-TTreeViewADO::~TTreeViewADO() = default;
+TTreeViewADO::~TTreeViewADO()
+{
+    // The nodes go before the view: it hears of none of them one by one.
+    m_marked = nullptr;
+    setModel(nullptr);
+    delete m_model;
+}
+
+int TTreeViewADO::topLevelItemCount() const { return m_model->root()->childCount(); }
+
+TreeNode *TTreeViewADO::topLevelItem(int i) const { return m_model->root()->child(i); }
+
+void TTreeViewADO::addTopLevelItem(TreeNode *node) { m_model->root()->addChild(node); }
+
+TreeNode *TTreeViewADO::invisibleRootItem() const { return m_model->root(); }
+
+TreeNode *TTreeViewADO::currentItem() const { return itemFromIndex(currentIndex()); }
+
+void TTreeViewADO::setCurrentItem(TreeNode *node) { setCurrentIndex(indexFromItem(node)); }
+
+void TTreeViewADO::setCurrentItem(TreeNode *node, int column, QItemSelectionModel::SelectionFlags command)
+{
+    selectionModel()->setCurrentIndex(indexFromItem(node, column), command);
+}
+
+QList<TreeNode *> TTreeViewADO::selectedItems() const
+{
+    QList<TreeNode *> nodes;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes())
+        if (TreeNode *node = itemFromIndex(index); node && !nodes.contains(node))
+            nodes.append(node);
+    return nodes;
+}
+
+TreeNode *TTreeViewADO::itemAt(const QPoint &point) const { return itemFromIndex(indexAt(point)); }
+
+QRect TTreeViewADO::visualItemRect(const TreeNode *node) const { return visualRect(indexFromItem(node)); }
+
+void TTreeViewADO::scrollToItem(const TreeNode *node, ScrollHint hint) { scrollTo(indexFromItem(node), hint); }
+
+void TTreeViewADO::editItem(TreeNode *node, int column) { edit(indexFromItem(node, column)); }
+
+QModelIndex TTreeViewADO::indexFromItem(const TreeNode *node, int column) const
+{
+    return column == 0 ? m_model->indexOf(node) : QModelIndex();
+}
+
+TreeNode *TTreeViewADO::itemFromIndex(const QModelIndex &index) const { return m_model->node(index); }
+
+void TTreeViewADO::clear()
+{
+    m_marked = nullptr;
+    selectionModel()->clear();
+    TreeModel::WholeChange whole(*m_model);
+    qDeleteAll(m_model->root()->takeChildren());
+}
 
 void TTreeViewADO::setConnectionString(const QString &connectionString)
 {
@@ -147,9 +204,9 @@ void TTreeViewADO::setReadOnly(bool readOnly)
                              : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
 }
 
-int TTreeViewADO::nodeData(const QTreeWidgetItem *node) { return node ? node->data(0, IdRole).toInt() : 0; }
+int TTreeViewADO::nodeData(const TreeNode *node) { return node ? node->data(0, IdRole).toInt() : 0; }
 
-QTreeWidgetItem *TTreeViewADO::selectedNode() const
+TreeNode *TTreeViewADO::selectedNode() const
 {
     const auto items = selectedItems();
     return items.isEmpty() ? nullptr : items.first();
@@ -183,17 +240,15 @@ QString TTreeViewADO::childQuery(int nodeId) const
            QStringLiteral(" <> ") + N + tailClauses();
 }
 
-void TTreeViewADO::setNodeImage(QTreeWidgetItem *node, int image)
+void TTreeViewADO::setNodeImage(TreeNode *node, int image)
 {
     if (!node)
         return;
+    // The node takes its icon from the list when it is painted.
     node->setData(0, TreeNode::ImageRole, image);
-    // A tree node takes its icon from the list when it is painted; another item holds its own.
-    if (node->type() != TreeNode::Type)
-        node->setIcon(0, m_images ? m_images->icon(image) : QIcon());
 }
 
-void TTreeViewADO::setStateImage(QTreeWidgetItem *node, int image)
+void TTreeViewADO::setStateImage(TreeNode *node, int image)
 {
     if (node)
         node->setData(0, StateRole, image);
@@ -201,14 +256,14 @@ void TTreeViewADO::setStateImage(QTreeWidgetItem *node, int image)
 
 void TTreeViewADO::LoadRootLevel() { ReadNodes(true, rootQuery(), nullptr); }
 
-bool TTreeViewADO::childrenRead(const QTreeWidgetItem *node)
+bool TTreeViewADO::childrenRead(const TreeNode *node)
 {
     if (!node || node->childCount() == 0)
         return false;
-    return node->type() != TreeNode::Type || !static_cast<const TreeNode *>(node)->childrenStale();
+    return !node->childrenStale();
 }
 
-int TTreeViewADO::reusableNodes(QTreeWidgetItem *parent) const
+int TTreeViewADO::reusableNodes(TreeNode *parent) const
 {
     // While a node is edited in place the nodes are made anew, which closes the editor as before.
     if (state() == EditingState)
@@ -216,13 +271,12 @@ int TTreeViewADO::reusableNodes(QTreeWidgetItem *parent) const
     return parent ? parent->childCount() : topLevelItemCount();
 }
 
-void TTreeViewADO::takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren)
+void TTreeViewADO::takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren, bool close)
 {
     node->takeRow(text, id);
-    node->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    node->setChildIndicatorPolicy(hasChildren ? TreeNode::ShowIndicator : TreeNode::DontShowIndicatorWhenChildless);
     // Closed, as a new node is; the icon handler hears nothing, as the user closed nothing.
-    if ((node->childCount() > 0 || node->mayBeExpanded()) && node->isExpanded()) {
+    if (close && (node->childCount() > 0 || node->mayBeExpanded()) && node->isExpanded()) {
         const bool expanding = std::exchange(m_expanding, true);
         node->setExpanded(false);
         m_expanding = expanding;
@@ -236,11 +290,11 @@ void TTreeViewADO::takeOverNode(TreeNode *node, const QString &text, int id, boo
         return;
     }
     const auto children = node->takeChildren();
-    for (QTreeWidgetItem *child : children)
+    for (TreeNode *child : children)
         deleteNode(child);
 }
 
-void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem *parent)
+void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, TreeNode *parent)
 {
     SqlWaitCursor wait;
     m_command.setCommandText(sql);
@@ -248,98 +302,96 @@ void TTreeViewADO::ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem 
     // A read again takes over the nodes of the previous one in place, in order: making and
     // deleting thousands of nodes cost more than reading their rows.
     int reusable = 0;
+    // A read of the whole tree is told to the view once, at its end: the view shows a new tree,
+    // every node closed, none selected or current, from the top.
+    std::optional<TreeModel::WholeChange> whole;
     if (clearAll) {
         m_marked = nullptr;
         reusable = reusableNodes(nullptr);
-        // Each node taken over is closed as it is taken over; the view starts at the top again,
-        // as a new tree does.
-        if (reusable > 0) {
-            selectionModel()->clear();
-            verticalScrollBar()->setValue(0);
-            horizontalScrollBar()->setValue(0);
-        } else {
+        whole.emplace(*m_model);
+        if (reusable == 0)
             clear();
-        }
     } else if (parent && parent->childCount() > 0 && !childrenRead(parent)) {
         reusable = reusableNodes(parent);
+        // The whole tree is laid out again once, not once for each node taken over or closed.
+        if (reusable > 0)
+            scheduleDelayedItemsLayout();
     }
-    // The whole tree is laid out again once, not once for each node taken over, closed or opened.
-    if (reusable > 0)
-        scheduleDelayedItemsLayout();
-    QTreeWidgetItem *level = parent ? parent : invisibleRootItem();
-    QList<QTreeWidgetItem *> nodes;
+    TreeNode *level = parent ? parent : invisibleRootItem();
+    QList<TreeNode *> nodes;
     int row = 0;
-    if (!m_rows.eof()) {
-        // The fields are found once; every row is read by position.
-        const int name = m_rows.fieldPosition(sqlName);
-        const int id = m_rows.fieldPosition(sqlID);
-        const int children = m_rows.fieldPosition(QStringLiteral("Children"));
-        for (; !m_rows.eof(); m_rows.next(), ++row) {
-            const QString text = m_rows.field(name).asString();
-            const int nodeId = m_rows.field(id).asInteger();
-            const bool hasChildren = m_rows.field(children).asInteger() > 0;
-            if (row < reusable) {
-                QTreeWidgetItem *previous = level->child(row);
-                if (previous->type() == TreeNode::Type) {
-                    takeOverNode(static_cast<TreeNode *>(previous), text, nodeId, hasChildren);
+    try {
+        if (!m_rows.eof()) {
+            // The fields are found once; every row is read by position.
+            const int name = m_rows.fieldPosition(sqlName);
+            const int id = m_rows.fieldPosition(sqlID);
+            const int children = m_rows.fieldPosition(QStringLiteral("Children"));
+            for (; !m_rows.eof(); m_rows.next(), ++row) {
+                const QString text = m_rows.field(name).asString();
+                const int nodeId = m_rows.field(id).asInteger();
+                const bool hasChildren = m_rows.field(children).asInteger() > 0;
+                if (row < reusable) {
+                    takeOverNode(level->child(row), text, nodeId, hasChildren, !whole);
                     continue;
                 }
-                // An item of another kind, and those after it, make way for new nodes.
-                for (int i = reusable - 1; i >= row; --i)
-                    deleteNode(level->child(i));
-                reusable = row;
+                auto *node = new TreeNode(text, nodeId);
+                // A new node already hides the expand button while it has no children.
+                if (hasChildren)
+                    node->setChildIndicatorPolicy(TreeNode::ShowIndicator);
+                nodes.append(node);
             }
-            auto *node = new TreeNode(text, nodeId);
-            // A new node already hides the expand button while it has no children.
-            if (hasChildren)
-                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-            nodes.append(node);
         }
+    } catch (...) {
+        qDeleteAll(nodes);
+        throw;
     }
     m_rows.close();
     // Nodes of the previous read beyond the rows of this one go.
     for (int i = reusable - 1; i >= row; --i)
         deleteNode(level->child(i));
+    // The new nodes of the level are told to the view at once.
+    m_model->insertNodes(level, level->childCount(), nodes);
     if (parent) {
-        parent->addChildren(nodes);
-        parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        if (parent->type() == TreeNode::Type)
-            static_cast<TreeNode *>(parent)->setChildrenStale(false);
-    } else {
-        addTopLevelItems(nodes);
+        parent->setChildIndicatorPolicy(TreeNode::DontShowIndicatorWhenChildless);
+        parent->setChildrenStale(false);
+    }
+    if (whole) {
+        whole.reset();
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
     }
 }
 
-void TTreeViewADO::LoadChildren(QTreeWidgetItem *node)
+void TTreeViewADO::LoadChildren(TreeNode *node)
 {
     if (!node)
         return;
     // Children kept from an earlier read are taken over by this one; read ones go.
     if (childrenRead(node) || reusableNodes(node) == 0) {
         const auto children = node->takeChildren();
-        for (QTreeWidgetItem *child : children)
+        for (TreeNode *child : children)
             deleteNode(child);
     }
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    node->setChildIndicatorPolicy(TreeNode::DontShowIndicatorWhenChildless);
     setNodeImage(node, 0);
     ReadNodes(false, childQuery(nodeData(node)), node);
 }
 
-void TTreeViewADO::ShowOpened(QTreeWidgetItem *node, TMTreeEvent event)
+void TTreeViewADO::ShowOpened(TreeNode *node, TMTreeEvent event)
 {
     setNodeImage(node, 1);
     if (IconActionHandler)
         IconActionHandler(node, taOpened, event);
 }
 
-void TTreeViewADO::ShowClosed(QTreeWidgetItem *node, TMTreeEvent event)
+void TTreeViewADO::ShowClosed(TreeNode *node, TMTreeEvent event)
 {
     setNodeImage(node, 0);
     if (IconActionHandler)
         IconActionHandler(node, taClosed, event);
 }
 
-void TTreeViewADO::CheckChildren(QTreeWidgetItem *node)
+void TTreeViewADO::CheckChildren(TreeNode *node)
 {
     if (ReadEveryTime)
         ClearChildren(node);
@@ -348,7 +400,7 @@ void TTreeViewADO::CheckChildren(QTreeWidgetItem *node)
         ReadChildren(node);
 }
 
-void TTreeViewADO::ClearChildren(QTreeWidgetItem *node)
+void TTreeViewADO::ClearChildren(TreeNode *node)
 {
     if (!node)
         return;
@@ -358,7 +410,7 @@ void TTreeViewADO::ClearChildren(QTreeWidgetItem *node)
         deleteNode(node->takeChild(i));
 }
 
-void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
+void TTreeViewADO::ReadChildren(TreeNode *node)
 {
     if (!OnChildrenNeeded) {
         LoadChildren(node);
@@ -367,7 +419,7 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
     // The window's handler adds the children itself: those of an earlier read go first.
     if (node && !childrenRead(node)) {
         const auto children = node->takeChildren();
-        for (QTreeWidgetItem *child : children)
+        for (TreeNode *child : children)
             deleteNode(child);
     }
     {
@@ -380,7 +432,7 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
     }
     if (node) {
         if (node->childCount() == 0)
-            node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+            node->setChildIndicatorPolicy(TreeNode::DontShowIndicator);
         if (!ReadEveryTime && !m_expanding) {
             m_expanding = true;
             node->setExpanded(true);
@@ -391,10 +443,10 @@ void TTreeViewADO::ReadChildren(QTreeWidgetItem *node)
     }
 }
 
-void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
+void TTreeViewADO::onExpanded(TreeNode *node)
 {
-    if (node && node->type() == TreeNode::Type)
-        static_cast<TreeNode *>(node)->setMayBeExpanded(true);
+    if (node)
+        node->setMayBeExpanded(true);
     if (m_expanding)
         return;
     m_expanding = true;
@@ -403,26 +455,26 @@ void TTreeViewADO::onExpanded(QTreeWidgetItem *node)
     if (!read)
         return;
     if (node->childCount() == 0)
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        node->setChildIndicatorPolicy(TreeNode::DontShowIndicator);
     if (DoIconChanging)
         ShowOpened(node, teExpand);
 }
 
-void TTreeViewADO::onCollapsed(QTreeWidgetItem *node)
+void TTreeViewADO::onCollapsed(TreeNode *node)
 {
     if (DoIconChanging && !m_expanding)
         ShowClosed(node, teCollapse);
 }
 
-QTreeWidgetItem *TTreeViewADO::FindNodeByID(int id) const
+TreeNode *TTreeViewADO::FindNodeByID(int id) const
 {
     // Depth first, as the tree shows its nodes; children kept from an earlier read may no longer
     // be the rows they were, so they are not searched.
-    QList<QTreeWidgetItem *> pending;
+    QList<TreeNode *> pending;
     for (int i = topLevelItemCount() - 1; i >= 0; --i)
         pending.append(topLevelItem(i));
     while (!pending.isEmpty()) {
-        QTreeWidgetItem *node = pending.takeLast();
+        TreeNode *node = pending.takeLast();
         if (nodeData(node) == id)
             return node;
         if (childrenRead(node))
@@ -444,12 +496,12 @@ bool TTreeViewADO::DeleteRecords(int id)
     return true;
 }
 
-void TTreeViewADO::deleteNode(QTreeWidgetItem *node)
+void TTreeViewADO::deleteNode(TreeNode *node)
 {
     if (!node)
         return;
     // Forget the marked node if it goes with this subtree.
-    for (QTreeWidgetItem *p = m_marked; p; p = p->parent())
+    for (TreeNode *p = m_marked; p; p = p->parent())
         if (p == node) {
             m_marked = nullptr;
             break;
@@ -459,10 +511,10 @@ void TTreeViewADO::deleteNode(QTreeWidgetItem *node)
 
 void TTreeViewADO::RemoveNode(int id)
 {
-    QTreeWidgetItem *node = FindNodeByID(id);
+    TreeNode *node = FindNodeByID(id);
     if (!node)
         return;
-    QTreeWidgetItem *parent = node->parent();
+    TreeNode *parent = node->parent();
     deleteNode(node);
     // The siblings are read again: LoadChildren drops the parent's nodes and resets its image first.
     if (parent)
@@ -475,7 +527,7 @@ void TTreeViewADO::DeleteByID(int id)
         RemoveNode(id);
 }
 
-void TTreeViewADO::DeleteByNode(QTreeWidgetItem *node)
+void TTreeViewADO::DeleteByNode(TreeNode *node)
 {
     if (node)
         DeleteByID(nodeData(node));
@@ -483,7 +535,7 @@ void TTreeViewADO::DeleteByNode(QTreeWidgetItem *node)
 
 void TTreeViewADO::DeleteSelected() { DeleteByNode(selectedNode()); }
 
-void TTreeViewADO::AddNewNode(QTreeWidgetItem *parent) { SaveNode(parent ? nodeData(parent) : 0, 0, QStringLiteral("New Node")); }
+void TTreeViewADO::AddNewNode(TreeNode *parent) { SaveNode(parent ? nodeData(parent) : 0, 0, QStringLiteral("New Node")); }
 
 void TTreeViewADO::AddNewNodeToSelected() { AddNewNode(selectedNode()); }
 
@@ -532,12 +584,12 @@ bool TTreeViewADO::UpdateRecord(int nodeId, int parentId, const QString &text)
 void TTreeViewADO::ShowSavedNode(int parentId, int nodeId, const QString &text, int newId)
 {
     if (nodeId > 0) {
-        if (QTreeWidgetItem *node = FindNodeByID(nodeId)) {
+        if (TreeNode *node = FindNodeByID(nodeId)) {
             node->setText(0, text);
             return;
         }
     }
-    QTreeWidgetItem *parent = parentId > 0 ? FindNodeByID(parentId) : nullptr;
+    TreeNode *parent = parentId > 0 ? FindNodeByID(parentId) : nullptr;
     // A parent whose children were never read gets them all, the new one among them.
     if (parent && !childrenRead(parent)) {
         LoadChildren(parent);
@@ -545,20 +597,20 @@ void TTreeViewADO::ShowSavedNode(int parentId, int nodeId, const QString &text, 
             return;
     }
     auto *node = new TreeNode(text, newId);
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    node->setChildIndicatorPolicy(TreeNode::DontShowIndicatorWhenChildless);
     if (parent)
         parent->addChild(node);
     else
         addTopLevelItem(node);
 }
 
-void TTreeViewADO::MoveNode(int targetId, QTreeWidgetItem *node)
+void TTreeViewADO::MoveNode(int targetId, TreeNode *node)
 {
     if (!node)
         return;
     const int nodeId = nodeData(node);
     // A node dropped on itself or below itself would leave a cycle that reaches no root.
-    for (QTreeWidgetItem *t = FindNodeByID(targetId); t; t = t->parent())
+    for (TreeNode *t = FindNodeByID(targetId); t; t = t->parent())
         if (t == node)
             return;
     m_command.setCommandText(QStringLiteral("UPDATE ") + TreeTableName + QStringLiteral(" SET ") + sqlParentID +
@@ -567,21 +619,17 @@ void TTreeViewADO::MoveNode(int targetId, QTreeWidgetItem *node)
     m_command.execute();
     const int parentId = node->parent() ? nodeData(node->parent()) : 0;
     const bool hadParent = node->parent() != nullptr;
-    if (node->parent())
-        node->parent()->removeChild(node);
-    else
-        takeTopLevelItem(indexOfTopLevelItem(node));
     deleteNode(node);
-    if (QTreeWidgetItem *target = FindNodeByID(targetId))
+    if (TreeNode *target = FindNodeByID(targetId))
         LoadChildren(target);
     if (hadParent)
-        if (QTreeWidgetItem *parent = FindNodeByID(parentId))
+        if (TreeNode *parent = FindNodeByID(parentId))
             LoadChildren(parent);
 }
 
-void TTreeViewADO::editStarted(QTreeWidgetItem *node) { m_editStartText = node ? node->text(0) : QString(); }
+void TTreeViewADO::editStarted(TreeNode *node) { m_editStartText = node ? node->text(0) : QString(); }
 
-bool TTreeViewADO::editFinished(QTreeWidgetItem *, const QString &text)
+bool TTreeViewADO::editFinished(TreeNode *, const QString &text)
 {
     if (text.isEmpty() || text == m_editStartText || !m_marked)
         return false;
@@ -597,9 +645,9 @@ void TTreeViewADO::mousePressEvent(QMouseEvent *event)
 {
     if (m_marked)
         setStateImage(m_marked, -1);
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     if (DoSelectionOnMouseDown) {
-        QTreeWidgetItem *under = itemAt(event->position().toPoint());
+        TreeNode *under = itemAt(event->position().toPoint());
         if (under) {
             setCurrentItem(under);
         } else {
@@ -607,7 +655,7 @@ void TTreeViewADO::mousePressEvent(QMouseEvent *event)
             setCurrentItem(nullptr);
         }
     }
-    QTreeWidgetItem *selected = selectedNode();
+    TreeNode *selected = selectedNode();
     if (selected)
         setStateImage(selected, 4);
     m_marked = selected;
@@ -626,9 +674,9 @@ void TTreeViewADO::contextMenuEvent(QContextMenuEvent *event)
         m_popup->popup(event->globalPos());
 }
 
-QTreeWidgetItem *TTreeViewADO::selectFocusedNode()
+TreeNode *TTreeViewADO::selectFocusedNode()
 {
-    QTreeWidgetItem *node = currentItem();
+    TreeNode *node = currentItem();
     if (node && !node->isSelected())
         setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
     return node;
@@ -636,7 +684,7 @@ QTreeWidgetItem *TTreeViewADO::selectFocusedNode()
 
 void TTreeViewADO::popupAtFocusedNode()
 {
-    QTreeWidgetItem *node = selectFocusedNode();
+    TreeNode *node = selectFocusedNode();
     if (!m_popup)
         return;
     QPoint at = viewport()->rect().topLeft();
@@ -658,13 +706,13 @@ void TTreeViewADO::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (enter && state() != EditingState) {
-        if (QTreeWidgetItem *node = selectFocusedNode()) {
+        if (TreeNode *node = selectFocusedNode()) {
             emit nodeEntered(node);
             event->accept();
             return;
         }
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void TTreeViewADO::dragEnterEvent(QDragEnterEvent *event)
@@ -699,7 +747,7 @@ bool TTreeViewADO::dragOverNode(QDragMoveEvent *event)
 void TTreeViewADO::dropNodeOnNode(QDropEvent *event)
 {
     auto *source = qobject_cast<TTreeViewADO *>(event->source());
-    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    TreeNode *target = itemAt(event->position().toPoint());
     if (!source || !target)
         return;
     MoveNode(nodeData(target), source->selectedNode());

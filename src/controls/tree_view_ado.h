@@ -2,10 +2,12 @@
 
 #include "data/db_command.h"
 
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <functional>
 
 class ImageList;
+class TreeModel;
 class TreeNode;
 class QDragMoveEvent;
 class QDropEvent;
@@ -16,12 +18,12 @@ enum TMTreeEvent { teExpand = 0, teCollapse = 1 };
 // A tree of a table whose rows point at their parent row: one node per row, the node's text the
 // name column, its Data the row's ID. It reads one level per query, a node's children only when the
 // node is first expanded, and writes inserts, renames, moves and deletions straight to the table.
-class TTreeViewADO : public QTreeWidget
+class TTreeViewADO : public QTreeView
 {
     Q_OBJECT
 public:
-    using TCursorActionHandler = std::function<void(QTreeWidgetItem *node, TMTreeAction, TMTreeEvent)>;
-    using TOnNeedChildrenEvent = std::function<void(QTreeWidgetItem *node, int data)>;
+    using TCursorActionHandler = std::function<void(TreeNode *node, TMTreeAction, TMTreeEvent)>;
+    using TOnNeedChildrenEvent = std::function<void(TreeNode *node, int data)>;
     // Drag handlers of the control; a window may replace them with its own.
     using DragOverHandler = std::function<bool(QDragMoveEvent *event)>;
     using DragDropHandler = std::function<void(QDropEvent *event)>;
@@ -54,33 +56,53 @@ public:
     const ImageList *images() const { return m_images; }
     void setReadOnly(bool readOnly);
 
+    // The nodes as the view shows them.
+    int topLevelItemCount() const;
+    TreeNode *topLevelItem(int i) const;
+    void addTopLevelItem(TreeNode *node);
+    // The invisible node above the top level.
+    TreeNode *invisibleRootItem() const;
+    TreeNode *currentItem() const;
+    void setCurrentItem(TreeNode *node);
+    void setCurrentItem(TreeNode *node, int column, QItemSelectionModel::SelectionFlags command);
+    QList<TreeNode *> selectedItems() const;
+    TreeNode *itemAt(const QPoint &point) const;
+    TreeNode *itemAt(int x, int y) const { return itemAt(QPoint(x, y)); }
+    QRect visualItemRect(const TreeNode *node) const;
+    void scrollToItem(const TreeNode *node, ScrollHint hint = EnsureVisible);
+    void editItem(TreeNode *node, int column = 0);
+    QModelIndex indexFromItem(const TreeNode *node, int column = 0) const;
+    TreeNode *itemFromIndex(const QModelIndex &index) const;
+    // Every node goes.
+    void clear();
+
     // The node of the last mouse press, or none.
-    QTreeWidgetItem *MarkedNode() const { return m_marked; }
-    static int nodeData(const QTreeWidgetItem *node);
-    QTreeWidgetItem *selectedNode() const;
+    TreeNode *MarkedNode() const { return m_marked; }
+    static int nodeData(const TreeNode *node);
+    TreeNode *selectedNode() const;
 
     virtual void ShowSavedNode(int parentId, int nodeId, const QString &text, int newId);
     virtual void LoadRootLevel();
-    virtual void ReadNodes(bool clearAll, const QString &sql, QTreeWidgetItem *parent);
-    virtual void LoadChildren(QTreeWidgetItem *node);
-    virtual void ShowOpened(QTreeWidgetItem *node, TMTreeEvent event);
-    virtual void ShowClosed(QTreeWidgetItem *node, TMTreeEvent event);
-    virtual void CheckChildren(QTreeWidgetItem *node);
-    virtual void ClearChildren(QTreeWidgetItem *node);
-    virtual QTreeWidgetItem *FindNodeByID(int id) const;
+    virtual void ReadNodes(bool clearAll, const QString &sql, TreeNode *parent);
+    virtual void LoadChildren(TreeNode *node);
+    virtual void ShowOpened(TreeNode *node, TMTreeEvent event);
+    virtual void ShowClosed(TreeNode *node, TMTreeEvent event);
+    virtual void CheckChildren(TreeNode *node);
+    virtual void ClearChildren(TreeNode *node);
+    virtual TreeNode *FindNodeByID(int id) const;
     virtual void DeleteByID(int id);
-    virtual void DeleteByNode(QTreeWidgetItem *node);
+    virtual void DeleteByNode(TreeNode *node);
     virtual void DeleteSelected();
-    virtual void AddNewNode(QTreeWidgetItem *parent);
+    virtual void AddNewNode(TreeNode *parent);
     virtual void AddNewNodeToSelected();
 
-    void ReadChildren(QTreeWidgetItem *node);
+    void ReadChildren(TreeNode *node);
     bool DeleteRecords(int id);
     void RemoveNode(int id);
     void SaveNode(int parentId, int nodeId, const QString &text);
     int WriteNode(int parentId, int nodeId, const QString &text);
     bool UpdateRecord(int nodeId, int parentId, const QString &text);
-    void MoveNode(int targetId, QTreeWidgetItem *node);
+    void MoveNode(int targetId, TreeNode *node);
 
     // The statements, as built from the properties.
     QString rootQuery() const;
@@ -97,9 +119,9 @@ public:
 
 signals:
     // The after-edit event of an in-place edit that wrote nothing.
-    void edited(QTreeWidgetItem *node, const QString &text);
+    void edited(TreeNode *node, const QString &text);
     // Enter or Return on a node (the node with the focus mark, selected by it).
-    void nodeEntered(QTreeWidgetItem *node);
+    void nodeEntered(TreeNode *node);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -112,29 +134,33 @@ protected:
 
 private:
     friend class TreeEditDelegate;
-    void onExpanded(QTreeWidgetItem *node);
-    void onCollapsed(QTreeWidgetItem *node);
+    friend class TreeModel;
+    void onExpanded(TreeNode *node);
+    void onCollapsed(TreeNode *node);
     QString tailClauses() const;
-    void setNodeImage(QTreeWidgetItem *node, int image);
-    void setStateImage(QTreeWidgetItem *node, int image);
-    void deleteNode(QTreeWidgetItem *node);
+    void setNodeImage(TreeNode *node, int image);
+    void setStateImage(TreeNode *node, int image);
+    void deleteNode(TreeNode *node);
     // Whether the node's children were read since the last read of its level.
-    static bool childrenRead(const QTreeWidgetItem *node);
+    static bool childrenRead(const TreeNode *node);
     // The nodes of the previous read under parent (the top level for none) that a new read may
     // take over in place: none while a node is being edited.
-    int reusableNodes(QTreeWidgetItem *parent) const;
-    void takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren);
+    int reusableNodes(TreeNode *parent) const;
+    // In a read of the whole tree the view forgets its open nodes by itself; in a read of one
+    // level each open node taken over is closed.
+    void takeOverNode(TreeNode *node, const QString &text, int id, bool hasChildren, bool close);
     // The node with the focus mark becomes the selected one, as a mouse press would make it.
-    QTreeWidgetItem *selectFocusedNode();
+    TreeNode *selectFocusedNode();
     void popupAtFocusedNode();
     // In-place edit: the text at the start, and whether the end writes the row.
-    void editStarted(QTreeWidgetItem *node);
-    bool editFinished(QTreeWidgetItem *node, const QString &text);
+    void editStarted(TreeNode *node);
+    bool editFinished(TreeNode *node, const QString &text);
 
+    TreeModel *m_model;
     DbCommand m_command;
     DbRecordSet m_rows;
     bool m_active = false;
-    QTreeWidgetItem *m_marked = nullptr;
+    TreeNode *m_marked = nullptr;
     QString m_editStartText;
     const ImageList *m_images = nullptr;
     QMenu *m_ownMenu = nullptr;

@@ -2,6 +2,7 @@
 #include "catalogue/tree_node_edit.h"
 #include "catalogue/tuning.h"
 #include "controls/child_window.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/notification_codes.h"
 #include "core/session_state.h"
@@ -65,7 +66,7 @@ class TestCategoryTreeEditing : public QObject
 
     void select(int id)
     {
-        QTreeWidgetItem *node = tree()->FindNodeByID(id);
+        TreeNode *node = tree()->FindNodeByID(id);
         QVERIFY(node);
         tree()->setCurrentItem(node);
     }

@@ -1,4 +1,5 @@
 #include "controls/image_list.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/tarvin_error.h"
 #include "data/db_command.h"
@@ -6,13 +7,16 @@
 #include "test_database.h"
 #include "test_env.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 // The category tree on a real database. Fixture:
@@ -53,7 +57,7 @@ class TestTreeViewADO : public QObject
         DbTrace::setListener([this](const QString &sql) { statements << sql; });
     }
 
-    QStringList texts(QTreeWidgetItem *parent = nullptr) const
+    QStringList texts(TreeNode *parent = nullptr) const
     {
         QStringList out;
         const int n = parent ? parent->childCount() : tree->topLevelItemCount();
@@ -80,21 +84,21 @@ class TestTreeViewADO : public QObject
     // Every node opened, level by level, as a user opening each in turn reads it.
     static void expandAll(TTreeViewADO &t)
     {
-        QList<QTreeWidgetItem *> pending;
+        QList<TreeNode *> pending;
         for (int i = 0; i < t.topLevelItemCount(); ++i)
             pending << t.topLevelItem(i);
         while (!pending.isEmpty()) {
-            QTreeWidgetItem *node = pending.takeFirst();
+            TreeNode *node = pending.takeFirst();
             node->setExpanded(true);
             for (int i = 0; i < node->childCount(); ++i)
                 pending << node->child(i);
         }
     }
     // What a tree shows: names, IDs, expand buttons, opened nodes and their images, the marks.
-    static QString shape(const QTreeWidgetItem *node)
+    static QString shape(const TreeNode *node)
     {
         QString out = node->text(0) + u'#' + QString::number(TTreeViewADO::nodeData(node));
-        if (node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+        if (node->childIndicatorPolicy() == TreeNode::ShowIndicator)
             out += u'+';
         if (node->isExpanded())
             out += u'o';
@@ -115,7 +119,27 @@ class TestTreeViewADO : public QObject
         return roots.join(u'|');
     }
 
-    void pressAt(QTreeWidgetItem *node)
+    // The nodes as they are, every child whether shown or not.
+    static QString nodes(const TreeNode *node)
+    {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i)
+            children << nodes(node->child(i));
+        return node->text(0) + u'#' + QString::number(TTreeViewADO::nodeData(node)) + u'[' + children.join(u',') + u']';
+    }
+    static QString nodes(const TTreeViewADO &t) { return nodes(t.invisibleRootItem()); }
+    // The same as a model shows them, from the root's name on.
+    static QString rows(const QAbstractItemModel &model, const QModelIndex &parent, const QString &rootText)
+    {
+        QStringList children;
+        for (int i = 0; i < model.rowCount(parent); ++i)
+            children << rows(model, model.index(i, 0, parent), QString());
+        const QString text = parent.isValid() ? parent.data().toString() + u'#' + parent.data(TreeNode::IdRole).toString()
+                                              : rootText + QStringLiteral("#0");
+        return text + u'[' + children.join(u',') + u']';
+    }
+
+    void pressAt(TreeNode *node)
     {
         const QPoint p = node ? tree->visualItemRect(node).center() : QPoint(5, tree->viewport()->height() - 5);
         QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, p);
@@ -138,13 +162,13 @@ private slots:
         tree->LoadRootLevel();
         QCOMPARE(texts(), QStringList({"Двигатель", "Тормоза"}));
         QCOMPARE(statements.size(), 1);
-        QTreeWidgetItem *engineNode = tree->topLevelItem(0);
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *engineNode = tree->topLevelItem(0);
+        TreeNode *brakes = tree->topLevelItem(1);
         QCOMPARE(TTreeViewADO::nodeData(engineNode), 1);
         // The root counts its own row out: two children show an expand button, none shows none.
-        QCOMPARE(engineNode->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(engineNode->childIndicatorPolicy(), TreeNode::ShowIndicator);
         QCOMPARE(engineNode->childCount(), 0);
-        QVERIFY(brakes->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QVERIFY(brakes->childIndicatorPolicy() != TreeNode::ShowIndicator);
     }
 
     void emptyTableShowsAnEmptyTree_data() { TestDatabase::addEngineRows(); }
@@ -177,7 +201,7 @@ private slots:
         fixture(engine);
         tree->ReadEveryTime = readEveryTime;
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
         QCOMPARE(root->data(0, Qt::UserRole + 2).toInt(), 1); // the opened image
@@ -186,8 +210,8 @@ private slots:
         QCOMPARE(texts(root), QStringList({"Клапаны", "Поршни"}));
         QCOMPARE(statements.size(), queries);
         // The leaf under the root has a count of 0 and no expand button; the one with a child has one.
-        QCOMPARE(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-        QVERIFY(root->child(0)->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(root->child(1)->childIndicatorPolicy(), TreeNode::ShowIndicator);
+        QVERIFY(root->child(0)->childIndicatorPolicy() != TreeNode::ShowIndicator);
     }
 
     void expansionAfterChildrenWereDeletedElsewhere_data() { TestDatabase::addEngineRows(); }
@@ -197,10 +221,10 @@ private slots:
         fixture(engine);
         tree->LoadRootLevel();
         TestDatabase::exec(m_cs, {"DELETE FROM [Категории товаров] WHERE PID = 1 AND ID <> 1"});
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         QCOMPARE(root->childCount(), 0);
-        QCOMPARE(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QCOMPARE(root->childIndicatorPolicy(), TreeNode::DontShowIndicator);
     }
 
     void insertARootRerootsParentZeroRows_data() { TestDatabase::addEngineRows(); }
@@ -225,7 +249,7 @@ private slots:
         QFETCH(QString, engine);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *brakes = tree->topLevelItem(1);
         for (int i = 0; i < 3; ++i)
             tree->SaveNode(2, 0, QStringLiteral("Диски"));
         QCOMPARE(TestDatabase::scalar(m_cs, "SELECT COUNT(*) FROM [Категории товаров] WHERE PID = 2 AND ID <> 2").toInt(), 3);
@@ -284,7 +308,7 @@ private slots:
         QFETCH(int, updates);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *brakes = tree->topLevelItem(1);
+        TreeNode *brakes = tree->topLevelItem(1);
         pressAt(brakes);
         QCOMPARE(tree->MarkedNode(), brakes);
         statements.clear();
@@ -307,7 +331,7 @@ private slots:
         QFETCH(QString, engine);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         root->setExpanded(true);
         // A child: its row goes, the siblings are read again.
         tree->DeleteByID(4);
@@ -329,12 +353,12 @@ private slots:
         fixture(engine);
         const ImageList first({{QString(), QStringLiteral("1"), Qt::red}, {QString(), QStringLiteral("2"), Qt::blue}});
         const ImageList second({{QString(), QStringLiteral("3"), Qt::green}, {QString(), QStringLiteral("4"), Qt::black}});
-        const auto iconOf = [](QTreeWidgetItem *node) {
+        const auto iconOf = [](TreeNode *node) {
             return qvariant_cast<QIcon>(node->data(0, Qt::DecorationRole)).cacheKey();
         };
         tree->setImages(&first);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         QCOMPARE(iconOf(root), first.icon(0).cacheKey());
         QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
         root->setExpanded(true);
@@ -412,7 +436,7 @@ private slots:
         QFETCH(QString, action);
         fixture(engine);
         tree->LoadRootLevel();
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         tree->setCurrentItem(root);
         tree->TreeTableName = QStringLiteral("[Нет такой таблицы]");
         ScriptedPrompt prompt;
@@ -442,13 +466,13 @@ private slots:
     {
         ScriptedPrompt prompt;
         TTreeViewADO t;
-        t.OnChildrenNeeded = [](QTreeWidgetItem *, int) { throw TarvinError(QStringLiteral("нет связи")); };
-        auto *node = new QTreeWidgetItem(QStringList{QStringLiteral("узел")});
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        t.OnChildrenNeeded = [](TreeNode *, int) { throw TarvinError(QStringLiteral("нет связи")); };
+        auto *node = new TreeNode(QStringLiteral("узел"), 0);
+        node->setChildIndicatorPolicy(TreeNode::ShowIndicator);
         t.addTopLevelItem(node);
         t.ReadChildren(node);
         QCOMPARE(prompt.texts(), QStringList({"нет связи"}));
-        QCOMPARE(node->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QCOMPARE(node->childIndicatorPolicy(), TreeNode::DontShowIndicator);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -482,7 +506,7 @@ private slots:
         expandAll(*tree);
         pressAt(tree->FindNodeByID(5));
         QVERIFY(tree->MarkedNode());
-        QTreeWidgetItem *root = tree->topLevelItem(0);
+        TreeNode *root = tree->topLevelItem(0);
         TestDatabase::exec(m_cs, changes);
 
         statements.clear();
@@ -543,6 +567,82 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(tree->verticalScrollBar()->value(), 0);
         QCOMPARE(tree->itemAt(5, 5), tree->topLevelItem(0));
+    }
+    // The view learns of every change of the nodes from the model's signals alone: a proxy that
+    // keeps its own copy of the rows from them shows the nodes as they are after each step, and
+    // Qt's model tester finds each signal consistent with the rows before and after it.
+    void modelSignalsFollowTheNodes_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("steps");
+        for (const QString &e : TestDatabase::engines()) {
+            const auto row = [&e](const char *name, const char *steps) {
+                QTest::newRow(qPrintable(e + u' ' + QLatin1String(name))) << e << QString::fromLatin1(steps);
+            };
+            row("read", "read");
+            row("expand", "read expand");
+            row("read again after changes", "read expand change read expand");
+            row("read again while editing", "read expand edit read expand");
+            row("read every time", "every read expand collapse expand");
+            row("drop", "read expand drop");
+            row("delete", "read expand delete");
+            row("insert", "read insert expand insert");
+            row("rename", "read expand rename");
+            row("close", "read expand close read");
+        }
+    }
+    void modelSignalsFollowTheNodes()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, steps);
+        fixture(engine);
+        QAbstractItemModelTester tester(tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSortFilterProxyModel copy;
+        copy.setSourceModel(tree->model());
+        for (const QString &step : steps.split(u' ')) {
+            QSignalSpy changes(tree->model(), &QAbstractItemModel::dataChanged);
+            if (step == QLatin1String("read")) {
+                tree->LoadRootLevel();
+            } else if (step == QLatin1String("every")) {
+                tree->ReadEveryTime = true;
+            } else if (step == QLatin1String("expand")) {
+                expandAll(*tree);
+            } else if (step == QLatin1String("collapse")) {
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    tree->topLevelItem(i)->setExpanded(false);
+            } else if (step == QLatin1String("change")) {
+                TestDatabase::exec(m_cs, {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3",
+                                          "UPDATE [Категории товаров] SET PID = 2 WHERE ID = 4",
+                                          "DELETE FROM [Категории товаров] WHERE ID = 5",
+                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (6, 1, 'Амортизаторы')",
+                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (7, 7, 'Аккумуляторы')"});
+            } else if (step == QLatin1String("edit")) {
+                tree->setReadOnly(false);
+                tree->editItem(tree->FindNodeByID(3));
+                QVERIFY(tree->viewport()->findChild<QLineEdit *>());
+            } else if (step == QLatin1String("drop")) {
+                tree->MoveNode(2, tree->FindNodeByID(3));
+            } else if (step == QLatin1String("delete")) {
+                tree->DeleteByID(4);
+                tree->DeleteByID(1);
+            } else if (step == QLatin1String("insert")) {
+                tree->SaveNode(1, 0, QStringLiteral("Шатуны"));
+                tree->SaveNode(0, 0, QStringLiteral("Кузов"));
+            } else if (step == QLatin1String("rename")) {
+                tree->SaveNode(1, 3, QStringLiteral("Поршни и пальцы"));
+                // A proxy keeps no names: the view repaints the node because it is told.
+                const QModelIndex renamed = tree->indexFromItem(tree->FindNodeByID(3));
+                QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&renamed](const QList<QVariant> &change) {
+                    const auto first = change.at(0).value<QModelIndex>(), last = change.at(1).value<QModelIndex>();
+                    return first.parent() == renamed.parent() && first.row() <= renamed.row() && renamed.row() <= last.row();
+                }));
+            } else if (step == QLatin1String("close")) {
+                tree->setActive(false);
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(rows(copy, {}, QString()), nodes(*tree));
+            QCOMPARE(rows(*tree->model(), {}, QString()), nodes(*tree));
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
 #include "controls/report_list.h"
+#include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/session_state.h"
 #include "data/db_connection.h"
@@ -130,7 +131,7 @@ public:
     // A double click on the category in the tree: the goods list of the main window.
     TFormGoodsList *openCategory(int categoryId)
     {
-        QTreeWidgetItem *node = w->tree->TreeView->FindNodeByID(categoryId);
+        TreeNode *node = w->tree->TreeView->FindNodeByID(categoryId);
         if (!node)
             return nullptr;
         w->tree->TreeView->setCurrentItem(node);
