@@ -94,10 +94,11 @@ qint64 modifiedMs(const QString &path)
 }
 
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
-// every folder searched, and Qt's version (its SVG drawing).
+// every folder searched, and the version of the Qt that runs (its SVG drawing, its styles and text):
+// Qt is updated without the program being built again.
 QByteArray themeStamp()
 {
-    QByteArray stamp = QByteArrayLiteral(QT_VERSION_STR) + QByteArray(Mark, sizeof Mark);
+    QByteArray stamp = QByteArray(qVersion()) + QByteArray(Mark, sizeof Mark);
     const QStringList themes = {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
     for (const QString &path : QIcon::themeSearchPaths())
         for (const QString &theme : themes)

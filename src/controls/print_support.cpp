@@ -23,11 +23,12 @@ const PrintSupportCalls &calls()
         throw TarvinError(
             QStringLiteral("Не удалось загрузить модуль печати %1: %2").arg(module.fileName(), module.errorString()));
     auto *table = reinterpret_cast<Table *>(module.resolve(TARVIN_PRINT_SUPPORT_CALLS));
-    if (!table)
+    const PrintSupportCalls *given = table ? table() : nullptr;
+    if (!given || given->size != sizeof(PrintSupportCalls))
         throw TarvinError(QStringLiteral("Модуль печати %1 не подходит к этой версии программы: "
                                          "переустановите пакет tarvin.")
                               .arg(module.fileName()));
-    g_calls = table();
+    g_calls = given;
     return *g_calls;
 }
 

@@ -6,9 +6,12 @@
 class QWidget;
 
 // The calls into Qt Print Support that the program makes, as the print module (tarvin-print)
-// gives them: the table its one exported function returns.
+// gives them: the table its one exported function returns. A module of another version of the
+// program (one the package put in place while this program ran) has another table: its size, in
+// the first field, tells.
 struct PrintSupportCalls
 {
+    quint32 size; // sizeof(PrintSupportCalls) where the module was built
     QPrinter *(*newPrinter)(QPrinter::PrinterMode mode);
     void (*abort)(QPrinter &printer);
     bool (*isValid)(const QPrinter &printer);

@@ -8,6 +8,7 @@
 namespace {
 
 const PrintSupportCalls calls = {
+    sizeof(PrintSupportCalls),
     [](QPrinter::PrinterMode mode) { return new QPrinter(mode); },
     [](QPrinter &printer) { printer.abort(); },
     [](const QPrinter &printer) { return printer.isValid(); },

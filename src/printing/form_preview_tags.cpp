@@ -170,7 +170,11 @@ TFormPreView *TFormPreView::instance()
 void TFormPreView::FitToPrinter()
 {
     TDataModule1 *dm = TDataModule1::instance();
-    const std::optional<PrinterPage> page = dm ? askPrinterPage(dm->printer()) : std::nullopt;
+    fitToPage(dm ? askPrinterPage(dm->printer()) : std::nullopt);
+}
+
+void TFormPreView::fitToPage(const std::optional<PrinterPage> &page)
+{
     m_fitted = true;
     m_printerAnswered = page.has_value();
     if (page) {
@@ -189,7 +193,13 @@ void TFormPreView::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         centreOverOwner(this);
-    ensureFitted();
+    try {
+        ensureFitted();
+    } catch (const TarvinError &e) {
+        // Nothing may throw out of a show: without the print module it is a page without a printer.
+        fitToPage(std::nullopt);
+        UserPrompt::error(e.message());
+    }
     QWidget::showEvent(event);
     const int stored = ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::PreviewPercent, true);
     m_storedPercent = stored;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/lazy_insides.h"
+#include "printer_page.h"
 #include "tag_data.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QSize>
 #include <QSpinBox>
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -130,6 +132,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Scales, PageHeight and the printing actions for this page; none: no printer answered.
+    void fitToPage(const std::optional<PrinterPage> &page);
     // The template, the tool bar and the page: when first shown or used, not at start-up.
     void buildInsides();
     void computeLayout();

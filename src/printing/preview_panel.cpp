@@ -3,6 +3,7 @@
 #include "controls/data_module.h"
 #include "controls/print_support.h"
 #include "core/tarvin_error.h"
+#include "core/user_prompt.h"
 #include "printer_page.h"
 #include "printing_fonts.h"
 
@@ -54,9 +55,9 @@ void TPreViewPanel::FitToPage(const std::optional<PrinterPage> &page)
     m_pdfPointSize = 0; // its page follows the orientation
     if (!page) {
         // No printer to ask: the orientation the shared printer is set to, portrait unless a list
-        // asked for landscape.
+        // asked for landscape (which opened it).
         TDataModule1 *dm = TDataModule1::instance();
-        if (dm && dm->printer()->pageLayout().orientation() == QPageLayout::Landscape)
+        if (dm && dm->printerOpened() && dm->printer()->pageLayout().orientation() == QPageLayout::Landscape)
             setFixedSize(PortraitHeight, PortraitWidth);
         else
             setFixedSize(PortraitWidth, PortraitHeight);
@@ -102,11 +103,16 @@ double TPreViewPanel::printedPointSize() const
     if (m_pdfPointSize <= 0) {
         TDataModule1 *dm = TDataModule1::instance();
         const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-        // No file is written: the writer is only asked for its page.
-        const std::unique_ptr<QPrinter> pdf =
-            makePdfPrinter(QStringLiteral("page.pdf"), dm ? dm->printer() : nullptr, orientation);
-        const PrinterPage page = pageOf(pdf.get());
-        m_pdfPointSize = page.width > 0 ? page.resolution / 72.0 / (double(page.width) / width()) : 1.0;
+        // No file is written: the writer is only asked for its page. Without the print module the
+        // preview still shows, at a point to the point.
+        try {
+            const std::unique_ptr<QPrinter> pdf =
+                makePdfPrinter(QStringLiteral("page.pdf"), dm ? dm->printer() : nullptr, orientation);
+            const PrinterPage page = pageOf(pdf.get());
+            m_pdfPointSize = page.width > 0 ? page.resolution / 72.0 / (double(page.width) / width()) : 1.0;
+        } catch (const TarvinError &) {
+            m_pdfPointSize = 1.0;
+        }
     }
     return m_pdfPointSize;
 }
@@ -321,7 +327,13 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
 
 void TPreViewPanel::showEvent(QShowEvent *event)
 {
-    ensureFitted();
+    try {
+        ensureFitted();
+    } catch (const TarvinError &e) {
+        // Nothing may throw out of a show: without the print module it is a page without a printer.
+        FitToPage(std::nullopt);
+        UserPrompt::error(e.message());
+    }
     QWidget::showEvent(event);
 }
 
