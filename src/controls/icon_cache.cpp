@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include <cstring>
 #ifdef Q_OS_UNIX
@@ -77,22 +78,6 @@ QPixmap decoded(const QByteArray &bytes, const QSize &size)
 
 QByteArray keyHash(const QByteArray &key) { return QCryptographicHash::hash(key, QCryptographicHash::Sha1); }
 
-// When the file was last changed, in milliseconds since the epoch; -1 when there is none. On Linux
-// from stat itself: QFileInfo gives the time in the local zone, and reading the zone's rules for
-// each file was most of the first picture's time.
-qint64 modifiedMs(const QString &path)
-{
-#ifdef Q_OS_LINUX
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-#else
-    const QFileInfo info(path);
-    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
-#endif
-}
-
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
 // every folder searched, and the version of the Qt that runs (its SVG drawing, its styles and text):
 // Qt is updated without the program being built again.
@@ -104,8 +89,7 @@ QByteArray themeStamp()
         for (const QString &theme : themes)
             for (const char *file : {"index.theme", "icon-theme.cache"}) {
                 const QString filePath = path + u'/' + theme + u'/' + QLatin1String(file);
-                const qint64 modified = modifiedMs(filePath);
-                stamp += '|' + filePath.toUtf8() + ':' + (modified >= 0 ? QByteArray::number(modified) : "-");
+                stamp += '|' + filePath.toUtf8() + ':' + IconCache::fileStamp(filePath);
             }
     return QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16);
 }
@@ -265,4 +249,28 @@ void IconCache::storeKeyed(const QString &name, const QByteArray &key, const QIm
     QSaveFile file(QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32")));
     if (file.open(QIODevice::WriteOnly) && file.write(encoded(image, header)) >= 0)
         file.commit();
+}
+
+QByteArray IconCache::fileStamp(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QByteArrayLiteral("-");
+    return QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec)) +
+           ':' + QByteArray::number(qint64(info.st_size));
+#else
+    const QFileInfo info(path);
+    return info.exists()
+               ? QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + QByteArray::number(info.size())
+               : QByteArrayLiteral("-");
+#endif
+}
+
+QByteArray IconCache::styleStamp(const QStyle *style, const QPalette &palette, QPalette::ColorGroup group)
+{
+    QByteArray stamp = style ? QByteArray(style->metaObject()->className()) + ':' + style->name().toUtf8() : "-";
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        stamp += '|' + QByteArray::number(quint64(palette.color(group, QPalette::ColorRole(role)).rgba64()), 16);
+    return stamp;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
+
+class QStyle;
 
 // The theme's pictures as drawn, kept between runs in the user's cache folder: start-up draws the
 // tool bars from small files of their pixels instead of reading the theme's index and parsing its
@@ -21,4 +24,10 @@ void store(const QString &name, const QSize &size, const QPixmap &pixmap);
 // of another key replaces. None when the kept one was drawn from another key.
 QImage loadKeyed(const QString &name, const QByteArray &key);
 void storeKeyed(const QString &name, const QByteArray &key, const QImage &image);
+
+// Parts of a kept picture's key. When the file or folder was last changed and its size, "-" when
+// there is none (from stat on Unix: QFileInfo converts each time to the local zone).
+QByteArray fileStamp(const QString &path);
+// The style (its class and name) and the colours of one group of the palette it draws with.
+QByteArray styleStamp(const QStyle *style, const QPalette &palette, QPalette::ColorGroup group);
 } // namespace IconCache

@@ -152,9 +152,7 @@ private:
         style = QApplication::style();
         styleClass = style->metaObject();
         paletteKey = palette.cacheKey();
-        QByteArray made = QByteArray(style->metaObject()->className()) + '|' + style->name().toUtf8();
-        for (int role = 0; role < QPalette::NColorRoles; ++role)
-            made += '|' + QByteArray::number(quint64(palette.color(QPalette::Disabled, QPalette::ColorRole(role)).rgba64()), 16);
+        const QByteArray made = IconCache::styleStamp(style, palette, QPalette::Disabled);
         stamp = QString::fromLatin1(QCryptographicHash::hash(made, QCryptographicHash::Sha1).toHex().left(12));
         return stamp;
     }

@@ -20,8 +20,9 @@ const PrintSupportCalls &calls()
     module.setFileName(PrintSupport::moduleFile());
     using Table = const PrintSupportCalls *();
     if (!module.load())
-        throw TarvinError(
-            QStringLiteral("Не удалось загрузить модуль печати %1: %2").arg(module.fileName(), module.errorString()));
+        throw TarvinError(QStringLiteral("Не удалось загрузить модуль печати %1: %2. Печать и сохранение в PDF "
+                                         "недоступны; переустановите пакет tarvin.")
+                              .arg(module.fileName(), module.errorString()));
     auto *table = reinterpret_cast<Table *>(module.resolve(TARVIN_PRINT_SUPPORT_CALLS));
     const PrintSupportCalls *given = table ? table() : nullptr;
     if (!given || given->size != sizeof(PrintSupportCalls))

@@ -6,40 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QVBoxLayout>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
 const char PictureName[] = "logo-panel";
 
 QString logoText() { return QStringLiteral("Тарвин — учёт запчастей и продажи"); }
-
-// When a file or folder was last changed and its size; "-" when there is none. A font installed,
-// removed or configured changes one of the folders fontconfig reads or its cache folder.
-QByteArray fileStamp(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat info;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QByteArrayLiteral("-");
-    return QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec)) +
-           ':' + QByteArray::number(qint64(info.st_size));
-#else
-    const QFileInfo info(path);
-    return info.exists() ? QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
-                               QByteArray::number(info.size())
-                         : QByteArrayLiteral("-");
-#endif
-}
 
 // The font configuration and the folders of installed fonts, as far as a change of them shows in
 // a folder's or file's date.
@@ -59,7 +35,7 @@ QByteArray fontStamp()
         qEnvironmentVariable("FONTCONFIG_PATH")};
     QByteArray stamp;
     for (const QString &path : paths)
-        stamp += path.toUtf8() + '=' + fileStamp(path) + '|';
+        stamp += path.toUtf8() + '=' + IconCache::fileStamp(path) + '|';
     return stamp;
 }
 
@@ -112,14 +88,11 @@ QByteArray LogoPanel::pictureKey() const
     if (!p.isEqual(QPalette::Active, QPalette::Inactive) || !isEnabled())
         return {};
     QByteArray key = QByteArrayLiteral("logo panel 1|") + logoText().toUtf8() + '|' + font().toString().toUtf8() + '|';
-    for (int role = 0; role < QPalette::NColorRoles; ++role)
-        key += QByteArray::number(quint64(p.color(QPalette::Active, QPalette::ColorRole(role)).rgba64()), 16) + ',';
-    const QStyle *s = style();
-    key += '|' + QByteArray(s->metaObject()->className()) + ':' + s->name().toUtf8();
+    key += IconCache::styleStamp(style(), p, QPalette::Active);
     key += '|' + QByteArray::number(devicePixelRatioF()) + ':' + QByteArray::number(logicalDpiX()) + ':' +
            QByteArray::number(logicalDpiY()) + ':' + QByteArray::number(int(layoutDirection()));
     // The gear and the drawing come with the program.
-    key += '|' + fileStamp(QCoreApplication::applicationFilePath());
+    key += '|' + IconCache::fileStamp(QCoreApplication::applicationFilePath());
     key += '|' + fontStamp();
     return key;
 }
