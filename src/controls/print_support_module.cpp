@@ -1,9 +1,11 @@
 // The print module: the program's only code linked to Qt Print Support, loaded when the program
 // first needs a printer (print_support.h). Each call is the QPrinter or QPrintDialog call it names.
+#include "file_dialogs.h"
 #include "print_support_calls.h"
 
 #include <QDialog>
 #include <QPrintDialog>
+#include <memory>
 
 namespace {
 
@@ -20,9 +22,17 @@ const PrintSupportCalls calls = {
     [](QPrinter &printer, const QString &name) { printer.setDocName(name); },
     [](const QPrinter &printer) { return printer.resolution(); },
     [](QPrinter *printer, QWidget *owner, const QString &title) {
-        QPrintDialog dialog(printer, owner);
-        dialog.setWindowTitle(title);
-        return dialog.exec() == QDialog::Accepted;
+        std::unique_ptr<QPrintDialog> dialog;
+        QString home;
+        {
+            // The dialog lists the home folder as it is built; the database may lie there.
+            const HomeFolderHidden hidden;
+            home = hidden.homeFolder();
+            dialog = std::make_unique<QPrintDialog>(printer, owner);
+        }
+        keepPrintDialogFilesClosed(dialog.get(), home);
+        dialog->setWindowTitle(title);
+        return dialog->exec() == QDialog::Accepted;
     },
 };
 

@@ -1,9 +1,13 @@
 #include "widget_prompt.h"
 
+#include "controls/file_dialogs.h"
 #include "controls/print_support.h"
+#include "core/session_state.h"
+#include "core/tarvin_error.h"
+#include "data/connection_string.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -109,20 +113,55 @@ std::optional<QString> WidgetPromptBackend::inputText(const QString &title, cons
     return dialog.textValue();
 }
 
+namespace {
+
+// The session's SQLite file or one of SQLite's files beside it: a list saved there would replace
+// the database under the running program.
+bool isSessionDatabaseFile(const QString &chosen)
+{
+    QString database;
+    try {
+        const ConnectionTarget target = resolveConnectionString(SessionState.ConnectionString);
+        if (target.engine == Engine::Sqlite)
+            database = QFileInfo(target.database).absoluteFilePath();
+    } catch (const TarvinError &) {
+        return false;
+    }
+    if (database.isEmpty())
+        return false;
+    const QString file = QFileInfo(chosen).absoluteFilePath();
+    const QString canonical = QFileInfo(database).canonicalFilePath();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (file == database + QLatin1String(suffix))
+            return true;
+        if (!canonical.isEmpty() && QFileInfo(file).canonicalFilePath() == canonical + QLatin1String(suffix))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString WidgetPromptBackend::saveFileName(const QString &caption, const QString &directory, const QString &filter,
                                           const QString &defaultSuffix)
 {
-    QFileDialog dialog(owner(), caption, directory, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    QString start = directory;
+    while (true) {
+        const QString chosen = chooseFileToSave(owner(), caption, start, filter, defaultSuffix);
+        if (chosen.isEmpty() || !isSessionDatabaseFile(chosen))
+            return chosen;
+        message(QStringLiteral("Ошибка"),
+                QStringLiteral("Файл %1 — база данных, с которой работает программа; запись в него её уничтожит. "
+                               "Выберите другое имя файла.")
+                    .arg(QFileInfo(chosen).fileName()),
+                UserPrompt::Icon::Error);
+        start = QFileInfo(chosen).absolutePath();
+    }
 }
 
 QString WidgetPromptBackend::openFileName(const QString &caption, const QString &directory, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(), caption, directory, filter);
+    return chooseFileToOpen(owner(), caption, directory, filter);
 }
 
 std::optional<QFont> WidgetPromptBackend::chooseFont(const QFont &initial)
