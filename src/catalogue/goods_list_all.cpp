@@ -315,7 +315,10 @@ void TFormGoodsListAll::SaleItExecute()
     const int result = sale->showModal();
     if (result == QDialog::Accepted)
         processPendingEvents();
-    ListView->setFocus();
+    // The next code, scanned or typed, replaces the last one: a scanner types into what has the
+    // focus, and its Enter in the list would sell the article just sold once more.
+    edNamed->setFocus();
+    edNamed->selectAll();
 }
 
 void TFormGoodsListAll::IncomeExecute()

@@ -275,6 +275,43 @@ private slots:
         settle();
         QCOMPARE(opened, 8);
     }
+
+    // A scanner types into whatever has the focus, without a click in between: after each sale the
+    // next code replaces the last one and opens its own article, never the one sold before.
+    void scansInARowOpenEachTheirOwnSale_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("firstAnswer");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " sold")) << e << int(QDialog::Accepted);
+            QTest::newRow(qPrintable(e + " cancelled")) << e << int(QDialog::Rejected);
+        }
+    }
+    void scansInARowOpenEachTheirOwnSale()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, firstAnswer);
+        start(engine);
+        TFormGoodsListAll *search = openSearch();
+        QVERIFY(search);
+        ScriptedPrompt prompt;
+        QList<int> opened;
+        for (int answer : {firstAnswer, int(QDialog::Rejected)})
+            prompt.answerDialog([&opened, answer](QDialog *d) {
+                opened << static_cast<TFormSale *>(d)->goodsId();
+                return answer;
+            });
+        search->edNamed->setFocus();
+        for (const char *code : {"0986452041", "0986"}) {
+            QWidget *typedInto = search->focusWidget();
+            QVERIFY(typedInto);
+            QTest::keyClicks(typedInto, QLatin1String(code));
+            QTest::keyClick(typedInto, Qt::Key_Return);
+            settle();
+        }
+        QCOMPARE(opened, (QList<int>{6, 8}));
+        QCOMPARE(search->edNamed->text(), QStringLiteral("0986"));
+    }
 };
 
 QTEST_MAIN(TestGoodsListAll)
