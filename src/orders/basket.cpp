@@ -15,6 +15,7 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
+#include "data/basket_sale.h"
 #include "data/sell_lines.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
@@ -178,8 +179,7 @@ void TFormBasket::handleNotification(int code, int)
 
 QString TFormBasket::listingStatement()
 {
-    return QStringLiteral("SELECT Товар.Named, Товар.price, Товар.ID  ,Корзина.num  ,(Товар.price * Корзина.num) as "
-                          "total FROM Товар, Корзина  WHERE Товар.ID = Корзина.id_goods ");
+    return BasketLinesStatement();
 }
 
 const ListOrdering &TFormBasket::ordering() const
@@ -292,19 +292,7 @@ void TFormBasket::SaleByListExecute()
         m_listing->refresh();
         return;
     }
-    const SaleOfLines sale =
-        SellLines(m_command, m_rows, lines, LinesSale::WhatIsInStock, QDate::currentDate(),
-                  [](DbCommand &command, DbRecordSet &, const SaleLines &sold) {
-                      // What was sold leaves the basket with the sale, so a second press cannot sell it again.
-                      if (sold.isEmpty())
-                          return;
-                      QList<int> ids;
-                      for (const SaleLine &line : sold)
-                          ids << line.goodsId;
-                      command.setCommandText(QStringLiteral("DELETE FROM [Корзина] WHERE id_goods in (") + idList(ids) +
-                                             QLatin1Char(')'));
-                      command.execute();
-                  });
+    const SaleOfLines sale = SellBasket(m_command, m_rows, lines, QDate::currentDate());
     reportSale(sale);
     m_listing->refresh();
 }

@@ -1,6 +1,7 @@
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
+#include "data/basket_sale.h"
 #include "data/sale_date_rule.h"
 #include "data/sql_text.h"
 #include "orders/basket.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
@@ -268,6 +270,51 @@ private slots:
         trigger(basket, "SaleByList");
         QCOMPARE(messageTexts(prompt), QStringList{"Корзина пуста: продавать нечего."});
         QCOMPARE(OrdersFixture::stock(p), sold);
+    }
+
+    // Two workstations press "Продать" on one basket: each read its lines before the other sold them.
+    // The one that comes second sells nothing and says why; every line is sold once.
+    void aBasketSoldOnTwoSeatsIsSoldOnce_data() { TestDatabase::addEngineRows(); }
+    void aBasketSoldOnTwoSeatsIsSoldOnce()
+    {
+        QFETCH(QString, engine);
+        start(engine, {{Bravo, 2}, {Alpha, 3}});
+        DbCommand command(p.cs);
+        DbRecordSet rows;
+        const SaleLines read = ReadSaleLines(command, rows, BasketLinesStatement());
+        QCOMPARE(read.size(), 2);
+
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QStringLiteral(OTHER_SEAT_BASKET), {p.cs});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("sold 2\n"));
+
+        const SaleOfLines second = SellBasket(command, rows, read, QDate::currentDate());
+        QCOMPARE(int(second.result), int(SaleOfLines::Result::Failed));
+        QVERIFY2(second.error.contains(QStringLiteral("на другом рабочем месте")), qPrintable(second.error));
+        QVERIFY(second.sold.isEmpty());
+        QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 1"), 1);
+        QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 2"), 4);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(QDate::currentDate())), 2);
+        QCOMPARE(basketRows(), (QList<QPair<int, int>>{}));
+    }
+
+    // A line whose quantity another workstation changed after it was read is not sold as read.
+    void aLineChangedMeanwhileFailsTheSale_data() { TestDatabase::addEngineRows(); }
+    void aLineChangedMeanwhileFailsTheSale()
+    {
+        QFETCH(QString, engine);
+        start(engine, {{Bravo, 2}, {Alpha, 3}});
+        DbCommand command(p.cs);
+        DbRecordSet rows;
+        const SaleLines read = ReadSaleLines(command, rows, BasketLinesStatement());
+        TestDatabase::exec(p.cs, {"UPDATE [Корзина] SET num = 1 WHERE id_goods = 2"});
+        const QString before = OrdersFixture::stock(p);
+        const SaleOfLines sale = SellBasket(command, rows, read, QDate::currentDate());
+        QCOMPARE(int(sale.result), int(SaleOfLines::Result::Failed));
+        QCOMPARE(OrdersFixture::stock(p), before);
+        QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Bravo, 2}, {Alpha, 1}}));
     }
 
     // Whichever statement of the sale fails: the error is shown, nothing is sold or taken out of the
