@@ -9,6 +9,7 @@
 #include "test_databases.h"
 #include "test_env.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,8 @@ private slots:
     void backsUpAndRestoresASqliteDatabase();
     void refusesToRestore_data();
     void refusesToRestore();
+    void checkLeavesAVerifiedCopyAsItWas_data();
+    void checkLeavesAVerifiedCopyAsItWas();
     void dumpsAPostgresDatabaseWithPgDump();
     void saysWhenPgDumpIsMissing();
     void checksAndRepairsTheStockCounters_data();
@@ -353,6 +356,20 @@ int salesIn(const QString &file)
     return rows.field(0).asInteger();
 }
 
+QByteArray sha256Of(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// The file and whatever begins with its name in its folder.
+QStringList filesBeside(const QString &file)
+{
+    return QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
@@ -444,6 +461,38 @@ void TestDatabaseTool::refusesToRestore()
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), before);
     QVERIFY(QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
+}
+
+void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("FILE") << "file";
+    QTest::newRow("--sqlite FILE") << "option";
+    QTest::newRow("connection string") << "string";
+}
+
+// A check reads a copy without changing a byte of it, so the copy still passes its checksum.
+void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas()
+{
+    QFETCH(QString, form);
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString copy = newFile();
+    QCOMPARE(tool({QStringLiteral("--backup"), file, copy}).exitCode, 0);
+    const QByteArray made = sha256Of(copy);
+    const QStringList beside = filesBeside(copy);
+
+    const QStringList database = form == QLatin1String("option") ? QStringList{QStringLiteral("--sqlite"), copy}
+                                 : form == QLatin1String("file") ? QStringList{copy}
+                                                                 : QStringList{sqliteConnectionString(copy)};
+    Result r = tool(QStringList{QStringLiteral("--check")} + database);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QCOMPARE(sha256Of(copy), made);
+    QCOMPARE(filesBeside(copy), beside);
+    QVERIFY(checkSqliteCopy(copy).ok());
+
+    r = tool({QStringLiteral("--restore"), copy, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 }
 
 void TestDatabaseTool::dumpsAPostgresDatabaseWithPgDump()
