@@ -5,6 +5,7 @@
 #include "data/goods_search.h"
 #include "data/schema.h"
 #include "data/sqlite_backup.h"
+#include "data/sqlite_file.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
 #include "test_env.h"
@@ -44,6 +45,9 @@ private slots:
     void backsUpAndRestoresASqliteDatabase();
     void refusesToRestore_data();
     void refusesToRestore();
+    void refusesToRestoreWhatIsNoCompleteDatabase_data();
+    void refusesToRestoreWhatIsNoCompleteDatabase();
+    void restoresACopyOfAnEarlierVersion();
     void checkLeavesAVerifiedCopyAsItWas_data();
     void checkLeavesAVerifiedCopyAsItWas();
     void dumpsAPostgresDatabaseWithPgDump();
@@ -364,6 +368,14 @@ QByteArray sha256Of(const QString &file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
+// A checksum beside the file as --backup writes one: what sits beside a copy vouches for its bytes only.
+void writeChecksum(const QString &file)
+{
+    QFile sums(checksumFileOf(file));
+    if (sums.open(QIODevice::WriteOnly))
+        sums.write(sha256Of(file) + "  " + QFileInfo(file).fileName().toUtf8() + "\n");
+}
+
 // The file and whatever begins with its name in its folder.
 QStringList filesBeside(const QString &file)
 {
@@ -461,6 +473,84 @@ void TestDatabaseTool::refusesToRestore()
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), before);
     QVERIFY(QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
+}
+
+void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<bool>("checksumBeside");
+    QTest::addColumn<QString>("reason");
+    for (const bool checksum : {false, true}) {
+        const char *beside = checksum ? "its checksum beside" : "no checksum";
+        QTest::addRow("a file of no bytes, %s", beside) << "zero" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("an empty SQLite database, %s", beside) << "empty" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("another program's database, %s", beside) << "foreign" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("this program's database without a table, %s", beside)
+            << "no table" << checksum << "нет таблицы «корзина»";
+        QTest::addRow("this program's database without a column, %s", beside)
+            << "no column" << checksum << "в таблице «владелец» нет столбца «phone»";
+    }
+}
+
+// A sound SQLite file is not yet a database to put in place of the store's: the copy must hold every
+// table and column the program's schema makes. A refusal leaves the database and its folder as they were.
+void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase()
+{
+    QFETCH(QString, copy);
+    QFETCH(bool, checksumBeside);
+    QFETCH(QString, reason);
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString source = newFile();
+    if (copy == QLatin1String("zero")) {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (copy == QLatin1String("empty")) {
+        SqliteFile(source, SqliteFile::Mode::Create).exec(QStringLiteral("PRAGMA user_version = 1"));
+    } else if (copy == QLatin1String("foreign")) {
+        SqliteFile db(source, SqliteFile::Mode::Create);
+        db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO notes (body) VALUES ('купить масло')"));
+    } else {
+        QCOMPARE(tool({QStringLiteral("--sqlite"), source, QStringLiteral("--demo")}).exitCode, 0);
+        SqliteFile(source, SqliteFile::Mode::ReadWrite)
+            .exec(copy == QLatin1String("no table") ? QStringLiteral("DROP TABLE \"корзина\"")
+                                                    : QStringLiteral("ALTER TABLE \"владелец\" DROP COLUMN \"phone\""));
+    }
+    QCOMPARE(filesBeside(source), QStringList{QFileInfo(source).fileName()});
+    if (checksumBeside)
+        writeChecksum(source);
+    const QByteArray before = sha256Of(file);
+    const QByteArray copied = sha256Of(source);
+
+    const Result r = tool({QStringLiteral("--restore"), source, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не прошла проверку")) && r.err.contains(reason) &&
+                 r.err.contains(QStringLiteral("не изменена")),
+             qPrintable(r.err));
+    QCOMPARE(sha256Of(file), before);
+    QCOMPARE(filesBeside(file), QStringList{QFileInfo(file).fileName()});
+    QCOMPARE(sha256Of(source), copied);
+}
+
+// A copy made before the search over all goods is one of this program's: it is put back, and the tool
+// says how to add the search.
+void TestDatabaseTool::restoresACopyOfAnEarlierVersion()
+{
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString copy = newFile();
+    {
+        SqliteFile db(copy, SqliteFile::Mode::Create);
+        const QString script = schemaScript(Engine::Sqlite);
+        db.runScript(script.left(script.indexOf(QStringLiteral("\n-- search:\n"))));
+        db.exec(QStringLiteral("INSERT INTO \"товар\" (\"named\", \"n1\") VALUES ('Свеча', 'BKR 6E-11')"));
+    }
+    Result r = tool({QStringLiteral("--restore"), copy, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("--sqlite ") + file + QStringLiteral(" --upgrade")), qPrintable(r.out));
+    r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--upgrade")});
+    QVERIFY2(r.out.contains(QStringLiteral("Добавлен поиск")), qPrintable(r.out + r.err));
 }
 
 void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas_data()
