@@ -45,6 +45,10 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
     if (target.engine != Engine::PostgreSql)
         throw DbError(QStringLiteral("Строка подключения ведёт не к базе PostgreSQL."));
 
+    const QString file = QFileInfo(destination).absoluteFilePath();
+    if (QFileInfo::exists(file))
+        throw DbError(QStringLiteral("Файл %1 уже существует: укажите для копии новый файл.").arg(file));
+
     QTemporaryFile passfile; // readable by its owner only
     if (!passfile.open())
         throw DbError(QStringLiteral("Не удалось создать временный файл для пароля."));
@@ -65,7 +69,7 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
 
     // Absolute, so no file name is ever read as an option.
-    const QString partial = QFileInfo(destination).absoluteFilePath() + QStringLiteral(".partial");
+    const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
     QProcess dump;
     dump.setProcessEnvironment(env);
@@ -100,9 +104,9 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
             throw DbError(QStringLiteral("Копия базы %1 не читается программой pg_restore.").arg(target.description), text);
         }
     }
-    QFile::remove(destination);
-    if (!QFile::rename(partial, destination)) {
+    // rename() puts nothing over a file that appeared meanwhile.
+    if (!QFile::rename(partial, file)) {
         QFile::remove(partial);
-        throw DbError(QStringLiteral("Не удалось записать копию базы в файл %1.").arg(destination));
+        throw DbError(QStringLiteral("Не удалось записать копию базы в файл %1.").arg(file));
     }
 }

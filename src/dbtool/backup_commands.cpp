@@ -92,6 +92,11 @@ int backupPostgres(const QString &connection, const QString &dest, const QString
         return Usage;
     }
     const QString file = QFileInfo(dest).absoluteFilePath();
+    // As for SQLite: a file named is never overwritten, and that is known before pg_dump starts.
+    if (QFileInfo::exists(file)) {
+        err() << "Файл " << file << " уже существует: укажите для копии новый файл.\n";
+        return Failed;
+    }
     {
         Progress::Task task(QStringLiteral("Выгрузка базы программой pg_dump…"), 0);
         dumpPostgresDatabase(connection, file, Progress::callbackFor(task));

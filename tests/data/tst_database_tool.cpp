@@ -50,6 +50,8 @@ private slots:
     void restoresACopyOfAnEarlierVersion();
     void checkLeavesAVerifiedCopyAsItWas_data();
     void checkLeavesAVerifiedCopyAsItWas();
+    void refusesToBackUpOverAnExistingFile_data() { addEngineColumnRows(); }
+    void refusesToBackUpOverAnExistingFile();
     void dumpsAPostgresDatabaseWithPgDump();
     void saysWhenPgDumpIsMissing();
     void checksAndRepairsTheStockCounters_data();
@@ -583,6 +585,50 @@ void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas()
 
     r = tool({QStringLiteral("--restore"), copy, file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+// An existing file named for a copy is refused before anything runs (a pg_dump on the PATH that
+// leaves a mark shows it never started), and stays as it was.
+void TestDatabaseTool::refusesToBackUpOverAnExistingFile()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    const QString existing = newFile();
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("копия прошлой недели");
+    }
+    const QByteArray before = sha256Of(existing);
+    const QString programs = testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128));
+    QVERIFY(QDir().mkpath(programs));
+    const QString mark = programs + QStringLiteral("/pg_dump-ran");
+    {
+        QFile fake(programs + QStringLiteral("/pg_dump"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\nexit 1\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(fake.permissions() | QFile::ExeOwner));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), programs + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+
+    QStringList arguments;
+    if (Engine(engine) == Engine::Sqlite) {
+        const QString file = newFile();
+        QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+        arguments = {QStringLiteral("--backup"), file, existing};
+    } else {
+        arguments = {QStringLiteral("--postgres"), qEnvironmentVariable("TARVIN_TEST_PG"), QStringLiteral("--backup"),
+                     existing};
+    }
+    const Result r = tool(arguments, env);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Файл ") + existing + QStringLiteral(" уже существует: укажите для копии новый файл")),
+             qPrintable(r.err));
+    QCOMPARE(sha256Of(existing), before);
+    QCOMPARE(filesBeside(existing), QStringList{QFileInfo(existing).fileName()});
+    QVERIFY(!QFile::exists(mark));
 }
 
 void TestDatabaseTool::dumpsAPostgresDatabaseWithPgDump()
