@@ -49,16 +49,21 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
     if (QFileInfo::exists(file))
         throw DbError(QStringLiteral("Файл %1 уже существует: укажите для копии новый файл.").arg(file));
 
-    QTemporaryFile passfile; // readable by its owner only
-    if (!passfile.open())
-        throw DbError(QStringLiteral("Не удалось создать временный файл для пароля."));
-    passfile.write((QStringLiteral("*:*:*:*:") + passfileField(target.password) + QLatin1Char('\n')).toUtf8());
-    passfile.flush();
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGOPTIONS"})
+    for (const char *name : {"PGSERVICE", "PGOPTIONS"})
         env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("PGPASSFILE"), passfile.fileName());
+    // A password of the string goes in a passfile of its own, which PGPASSWORD would win over. Without
+    // one, pg_dump looks where libpq looks by itself (PGPASSWORD, PGPASSFILE, ~/.pgpass), as every
+    // connection of the program does: then no password needs to be on anybody's command line.
+    QTemporaryFile passfile; // readable by its owner only
+    if (!target.password.isEmpty()) {
+        if (!passfile.open())
+            throw DbError(QStringLiteral("Не удалось создать временный файл для пароля."));
+        passfile.write((QStringLiteral("*:*:*:*:") + passfileField(target.password) + QLatin1Char('\n')).toUtf8());
+        passfile.flush();
+        env.remove(QStringLiteral("PGPASSWORD"));
+        env.insert(QStringLiteral("PGPASSFILE"), passfile.fileName());
+    }
     env.insert(QStringLiteral("PGDATABASE"), target.database);
     if (!target.host.isEmpty())
         env.insert(QStringLiteral("PGHOST"), target.host);

@@ -53,6 +53,8 @@ private slots:
     void refusesToBackUpOverAnExistingFile_data() { addEngineColumnRows(); }
     void refusesToBackUpOverAnExistingFile();
     void dumpsAPostgresDatabaseWithPgDump();
+    void dumpsWithThePasswordLibpqFinds_data();
+    void dumpsWithThePasswordLibpqFinds();
     void saysWhenPgDumpIsMissing();
     void checksAndRepairsTheStockCounters_data();
     void checksAndRepairsTheStockCounters();
@@ -629,6 +631,72 @@ void TestDatabaseTool::refusesToBackUpOverAnExistingFile()
     QCOMPARE(sha256Of(existing), before);
     QCOMPARE(filesBeside(existing), QStringList{QFileInfo(existing).fileName()});
     QVERIFY(!QFile::exists(mark));
+}
+
+void TestDatabaseTool::dumpsWithThePasswordLibpqFinds_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("PGPASSWORD") << "PGPASSWORD" << 0;
+    QTest::newRow("a passfile named by PGPASSFILE") << "PGPASSFILE" << 0;
+    QTest::newRow("~/.pgpass") << "HOME" << 0;
+    QTest::newRow("the string's password over a wrong PGPASSWORD") << "string" << 0;
+    QTest::newRow("no password anywhere") << "none" << 1;
+}
+
+// A connection string without PWD: pg_dump finds the password where libpq looks, as --check does.
+void TestDatabaseTool::dumpsWithThePasswordLibpqFinds()
+{
+    QFETCH(QString, source);
+    QFETCH(int, exitCode);
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    if (QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty())
+        QSKIP("pg_dump is not installed here");
+    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("TARVIN_TEST_PG"));
+    const QString password = server.value(QStringLiteral("PWD"));
+    ConnectionString cs = server;
+    cs.remove(QStringLiteral("PWD"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128));
+    QVERIFY(QDir().mkpath(home));
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.remove(QStringLiteral("PGPASSFILE"));
+    const auto writePassfile = [&](const QString &path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("%1:%2:%3:%4:%5\n")
+                    .arg(server.value(QStringLiteral("Server")), server.value(QStringLiteral("Port")),
+                         server.value(QStringLiteral("Database")), server.value(QStringLiteral("UID")), password)
+                    .toUtf8());
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)); // libpq reads no other
+    };
+    if (source == QLatin1String("PGPASSWORD")) {
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    } else if (source == QLatin1String("PGPASSFILE")) {
+        const QString passfile = home + QStringLiteral("/shop.pgpass");
+        writePassfile(passfile);
+        env.insert(QStringLiteral("PGPASSFILE"), passfile);
+    } else if (source == QLatin1String("HOME")) {
+        writePassfile(home + QStringLiteral("/.pgpass"));
+    } else if (source == QLatin1String("string")) {
+        cs = server;
+        env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("Неверный7"));
+    }
+    const QString dump = newFile();
+    const Result r = tool({QStringLiteral("--postgres"), cs.toString(), QStringLiteral("--backup"), dump}, env);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+    QVERIFY(!(r.out + r.err).contains(password));
+    if (exitCode == 0) {
+        QFile f(dump);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("PGDMP"));
+    } else {
+        QVERIFY2(r.err.contains(QStringLiteral("pg_dump не сделал копию")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dump));
+    }
 }
 
 void TestDatabaseTool::dumpsAPostgresDatabaseWithPgDump()
