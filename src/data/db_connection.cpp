@@ -49,7 +49,7 @@ constexpr int BusyTimeoutMs = 5000;
 } // namespace
 
 // A new Qt connection to the target, opened: its name, or an empty name and the driver's reason.
-static QString openQtConnection(const ConnectionTarget &target, QString *failure)
+static QString openQtConnection(const ConnectionTarget &target, DbConnection::Access access, QString *failure)
 {
     const QString name = newConnectionName();
     {
@@ -64,7 +64,9 @@ static QString openQtConnection(const ConnectionTarget &target, QString *failure
                 throw DbError(QStringLiteral("Это не файл базы данных: %1").arg(target.database));
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(target.database);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs) +
+                                 (access == DbConnection::Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY")
+                                                                           : QString()));
             break;
         }
         case Engine::PostgreSql:
@@ -97,7 +99,7 @@ static QString openQtConnection(const ConnectionTarget &target, QString *failure
     return {};
 }
 
-std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString)
+std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString, Access access)
 {
     SeatNotices::install();
     const ConnectionTarget target = resolveConnectionString(connectionString);
@@ -105,9 +107,10 @@ std::shared_ptr<DbConnection> DbConnection::open(const QString &connectionString
     connection->m_engine = target.engine;
     connection->m_connectionString = connectionString;
     connection->m_description = target.description;
+    connection->m_access = access;
 
     QString failure;
-    const QString name = openQtConnection(target, &failure);
+    const QString name = openQtConnection(target, access, &failure);
     if (name.isEmpty())
         throw DbError(QStringLiteral("Не удалось подключиться к базе данных %1.").arg(target.description), failure);
 
@@ -129,10 +132,12 @@ void DbConnection::prepareSession()
         if (!m_sqlite)
             throw DbError(QStringLiteral("Драйвер SQLite не дал доступа к соединению."));
         // Reading the schema proves it is a database at all; then the journal for shared use
-        // and writes that survive a power cut.
+        // and writes that survive a power cut. Switching to WAL writes the file: not for a reader.
         execNative(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execNative(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (m_access == Access::ReadWrite) {
+            execNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+            execNative(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
         sqlite3_busy_timeout(m_sqlite, BusyTimeoutMs);
         // Every name reaches SQLite in double quotes: a misspelt one must be an error, not a text.
         sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -141,6 +146,8 @@ void DbConnection::prepareSession()
         break;
     case Engine::PostgreSql:
         execNative(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        if (m_access == Access::ReadOnly)
+            execNative(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         // A new session listens anew: the server forgot what the lost one listened to.
         SeatNotices::listen(*this);
         break;
@@ -225,7 +232,7 @@ void DbConnection::reconnect()
     discard(m_qtName);
     m_qtName.clear();
     QString failure;
-    const QString name = openQtConnection(resolveConnectionString(m_connectionString), &failure);
+    const QString name = openQtConnection(resolveConnectionString(m_connectionString), m_access, &failure);
     if (name.isEmpty()) {
         holdReconnectionUntilNextAction();
         throw DbError::stillUnreachable(m_description, failure);

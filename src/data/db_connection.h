@@ -26,10 +26,14 @@ struct sqlite3;
 class DbConnection : public std::enable_shared_from_this<DbConnection>
 {
 public:
+    // ReadOnly: what only reads (a check of a copy) opens a SQLite file read-only, without the WAL mode
+    // of shared use, so no byte of it changes; a server session refuses every write.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens the connection the string leads to ("DSN=N", "Provider=P;Persist Security Info=False;DSN=N",
     // "Driver=SQLite3;Database=/path/shop.db", "Driver=PostgreSQL Unicode;Server=...;Database=...;UID=...;PWD=...").
     // Throws DbError with the reason; nothing stays open after a failure.
-    static std::shared_ptr<DbConnection> open(const QString &connectionString);
+    static std::shared_ptr<DbConnection> open(const QString &connectionString, Access access = Access::ReadWrite);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
@@ -85,6 +89,7 @@ private:
     void sendAnnouncements(const QList<std::pair<int, int>> &notices);
 
     Engine m_engine = Engine::Odbc;
+    Access m_access = Access::ReadWrite;
     QString m_connectionString;
     QString m_description;
     QString m_qtName; // the name of the QSqlDatabase connection

@@ -45,16 +45,25 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
     if (target.engine != Engine::PostgreSql)
         throw DbError(QStringLiteral("Строка подключения ведёт не к базе PostgreSQL."));
 
-    QTemporaryFile passfile; // readable by its owner only
-    if (!passfile.open())
-        throw DbError(QStringLiteral("Не удалось создать временный файл для пароля."));
-    passfile.write((QStringLiteral("*:*:*:*:") + passfileField(target.password) + QLatin1Char('\n')).toUtf8());
-    passfile.flush();
+    const QString file = QFileInfo(destination).absoluteFilePath();
+    if (QFileInfo::exists(file))
+        throw DbError(QStringLiteral("Файл %1 уже существует: укажите для копии новый файл.").arg(file));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGOPTIONS"})
+    for (const char *name : {"PGSERVICE", "PGOPTIONS"})
         env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("PGPASSFILE"), passfile.fileName());
+    // A password of the string goes in a passfile of its own, which PGPASSWORD would win over. Without
+    // one, pg_dump looks where libpq looks by itself (PGPASSWORD, PGPASSFILE, ~/.pgpass), as every
+    // connection of the program does: then no password needs to be on anybody's command line.
+    QTemporaryFile passfile; // readable by its owner only
+    if (!target.password.isEmpty()) {
+        if (!passfile.open())
+            throw DbError(QStringLiteral("Не удалось создать временный файл для пароля."));
+        passfile.write((QStringLiteral("*:*:*:*:") + passfileField(target.password) + QLatin1Char('\n')).toUtf8());
+        passfile.flush();
+        env.remove(QStringLiteral("PGPASSWORD"));
+        env.insert(QStringLiteral("PGPASSFILE"), passfile.fileName());
+    }
     env.insert(QStringLiteral("PGDATABASE"), target.database);
     if (!target.host.isEmpty())
         env.insert(QStringLiteral("PGHOST"), target.host);
@@ -65,7 +74,7 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
 
     // Absolute, so no file name is ever read as an option.
-    const QString partial = QFileInfo(destination).absoluteFilePath() + QStringLiteral(".partial");
+    const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
     QProcess dump;
     dump.setProcessEnvironment(env);
@@ -100,9 +109,9 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
             throw DbError(QStringLiteral("Копия базы %1 не читается программой pg_restore.").arg(target.description), text);
         }
     }
-    QFile::remove(destination);
-    if (!QFile::rename(partial, destination)) {
+    // rename() puts nothing over a file that appeared meanwhile.
+    if (!QFile::rename(partial, file)) {
         QFile::remove(partial);
-        throw DbError(QStringLiteral("Не удалось записать копию базы в файл %1.").arg(destination));
+        throw DbError(QStringLiteral("Не удалось записать копию базы в файл %1.").arg(file));
     }
 }

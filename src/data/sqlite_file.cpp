@@ -54,6 +54,16 @@ void SqliteFile::exec(const QString &sql)
     column(sql);
 }
 
+void SqliteFile::runScript(const QString &script)
+{
+    char *message = nullptr;
+    m_lastCode = sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString text = message ? QString::fromUtf8(message) : QString();
+    sqlite3_free(message);
+    if (m_lastCode != SQLITE_OK)
+        throw DbError(QStringLiteral("Ошибка файла базы данных %1.").arg(m_path), text);
+}
+
 QList<QPair<QString, qint64>> tableRowCounts(SqliteFile &db)
 {
     QList<QPair<QString, qint64>> counts;

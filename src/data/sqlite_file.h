@@ -24,6 +24,8 @@ public:
 
     // Runs a statement to its end. Throws DbError; lastCode() then tells a lock held elsewhere.
     void exec(const QString &sql);
+    // Every statement of a script, in SQLite's own reading of it (triggers and comments too). Throws DbError.
+    void runScript(const QString &script);
     // The first column of every row, as text. Throws DbError.
     QStringList column(const QString &sql);
     // The SQLite result code of the last failure (SQLITE_BUSY when another connection holds a lock).

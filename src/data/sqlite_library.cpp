@@ -210,6 +210,11 @@ int sqlite3_finalize(sqlite3_stmt *a0)
     return forward<sqlite3_finalize>("sqlite3_finalize", a0);
 }
 
+void sqlite3_free(void *a0)
+{
+    forward<sqlite3_free>("sqlite3_free", a0);
+}
+
 int sqlite3_get_autocommit(sqlite3 *a0)
 {
     return forward<sqlite3_get_autocommit>("sqlite3_get_autocommit", a0);

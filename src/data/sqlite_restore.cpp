@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "sqlite_file.h"
+#include "sqlite_schema_check.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,6 +49,18 @@ std::unique_ptr<SqliteFile> takeForRestore(const QString &file)
     return held;
 }
 
+// Sound as a file is not enough: what replaces the store's database must be one of this program,
+// whatever checksum lies beside it (a copy of another program's file has one too).
+QString schemaProblemOf(const QString &copy)
+{
+    try {
+        SqliteFile db(copy, SqliteFile::Mode::ReadOnly);
+        return checkProgramSchema(db).problem;
+    } catch (const DbError &e) {
+        return e.driverText().isEmpty() ? e.message() : e.driverText();
+    }
+}
+
 } // namespace
 
 QString restoreSqliteDatabase(const QString &copy, const QString &file, const ProgressCallback &progress)
@@ -55,11 +68,13 @@ QString restoreSqliteDatabase(const QString &copy, const QString &file, const Pr
     const QString target = QFileInfo(file).absoluteFilePath();
     if (QFileInfo(copy).absoluteFilePath() == target)
         throw DbError(QStringLiteral("Копия и восстанавливаемая база — один и тот же файл: %1.").arg(target));
-    const SqliteCopyCheck check = checkSqliteCopy(copy);
-    if (!check.ok())
+    QString problem = checkSqliteCopy(copy).problem;
+    if (problem.isEmpty())
+        problem = schemaProblemOf(copy);
+    if (!problem.isEmpty())
         throw DbError(QStringLiteral("Копия %1 не прошла проверку: %2. Восстановление отменено, база %3 не изменена; "
                                      "выберите другую копию.")
-                          .arg(copy, check.problem, target));
+                          .arg(copy, problem, target));
 
     // The copy goes beside the file first and is checked there, so a full disk fails here.
     const QString staged = target + QStringLiteral(".restoring");

@@ -14,13 +14,15 @@ const QString IncomesOf =
 const QString SalesOf = QStringLiteral("Nz((SELECT SUM(quantity) FROM [Уход] WHERE [Уход].id_goods = [Товар].ID), 0)");
 
 // A NULL counter disagrees as well: the lists would show nothing for it and a sale would find no stock.
-// Where in and out agree with the sums, remainder = in - out is remainder = the sums' difference.
+// Where in and out agree with the sums, remainder = in - out is remainder = the sums' difference. That
+// difference is the one compared: the sums are 64-bit on both engines, while in - out of two counters
+// (32-bit on PostgreSQL) fails the whole check when written far enough apart by hand.
 QString disagreementCondition(const QString &incomes, const QString &sales, const QString &table)
 {
     const QString in = table + QStringLiteral(".[in]");
     const QString out = table + QStringLiteral(".[out]");
     const QString remainder = table + QStringLiteral(".[remainder]");
-    return QStringLiteral("(%1 IS NULL OR %2 IS NULL OR %3 IS NULL OR %3 <> %1 - %2 OR %1 <> %4 OR %2 <> %5)")
+    return QStringLiteral("(%1 IS NULL OR %2 IS NULL OR %3 IS NULL OR %3 <> %4 - %5 OR %1 <> %4 OR %2 <> %5)")
         .arg(in, out, remainder, incomes, sales);
 }
 

@@ -4,9 +4,12 @@
 #include "core/progress.h"
 #include "core/settings_store.h"
 #include "data/daily_backup.h"
+#include "data/db_error.h"
 #include "data/postgres_dump.h"
 #include "data/sqlite_backup.h"
+#include "data/sqlite_file.h"
 #include "data/sqlite_restore.h"
+#include "data/sqlite_schema_check.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -26,6 +29,17 @@ qint64 totalRows(const QString &file)
     for (const auto &table : checkSqliteCopy(file).rowCounts)
         rows += table.second;
     return rows;
+}
+
+// Asked once the copy is back in place: a failure to read it here must not turn that into an error.
+bool lacksSearch(const QString &file)
+{
+    try {
+        SqliteFile db(file, SqliteFile::Mode::ReadOnly);
+        return checkProgramSchema(db).lacksSearch;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 int backupSqlite(const QString &file, const QStringList &rest)
@@ -78,6 +92,11 @@ int backupPostgres(const QString &connection, const QString &dest, const QString
         return Usage;
     }
     const QString file = QFileInfo(dest).absoluteFilePath();
+    // As for SQLite: a file named is never overwritten, and that is known before pg_dump starts.
+    if (QFileInfo::exists(file)) {
+        err() << "Файл " << file << " уже существует: укажите для копии новый файл.\n";
+        return Failed;
+    }
     {
         Progress::Task task(QStringLiteral("Выгрузка базы программой pg_dump…"), 0);
         dumpPostgresDatabase(connection, file, Progress::callbackFor(task));
@@ -101,6 +120,10 @@ int restore(const QString &copy, const QStringList &rest)
     out() << "База " << file << " восстановлена из копии " << QFileInfo(copy).absoluteFilePath() << ".\n";
     if (!kept.isEmpty())
         out() << "Прежний файл базы сохранён как " << kept << "\n";
+    if (lacksSearch(file))
+        out() << "Копия сделана прежней версией программы: в базе нет поиска по номерам деталей. Добавьте его: "
+                 "tarvin-db --sqlite "
+              << file << " --upgrade\n";
     return Success;
 }
 

@@ -25,7 +25,9 @@ bool askedYes(QTextStream &out, qsizetype count)
 int runStockCheck(const QString &connectionString, const QString &shown, bool repair, bool confirmed, QTextStream &out,
                   QTextStream &err)
 {
-    auto connection = DbConnection::open(connectionString);
+    // A check changes nothing, not even the journal mode: a verified copy stays byte for byte as made.
+    auto connection =
+        DbConnection::open(connectionString, repair ? DbConnection::Access::ReadWrite : DbConnection::Access::ReadOnly);
     DbCommand command(connection);
     const QList<StockDisagreement> found = FindStockDisagreements(command);
     if (found.isEmpty()) {

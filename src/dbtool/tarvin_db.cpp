@@ -217,15 +217,18 @@ int main(int argc, char *argv[])
         QStringLiteral("Создаёт новую базу данных Тарвина по сценарию определения таблиц.\n"
                        "Примеры:\n"
                        "  tarvin-db --sqlite ~/shop.db --demo --register-dsn Tarvin\n"
-                       "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk;PWD=...\"\n"
+                       "  tarvin-db --postgres \"Server=127.0.0.1;Port=5432;Database=shop;UID=clerk\"\n"
                        "  tarvin-db --check ~/shop.db\n"
-                       "  tarvin-db --repair --yes \"Driver=PostgreSQL Unicode;Server=...;Database=shop;UID=...;PWD=...\""));
+                       "  tarvin-db --repair --yes \"Driver=PostgreSQL Unicode;Server=...;Database=shop;UID=...\"\n"
+                       "Пароль PostgreSQL — в ~/.pgpass (права 0600) или в PGPASSWORD: в командной строке\n"
+                       "его видит каждый пользователь компьютера (ps)."));
     args.addHelpOption();
     args.addOption(
         {QStringLiteral("sqlite"), QStringLiteral("Создать базу SQLite в файле ФАЙЛ."), QStringLiteral("ФАЙЛ")});
     args.addOption({QStringLiteral("postgres"),
                     QStringLiteral("Создать базу на сервере PostgreSQL по строке подключения (Server, Port, Database, "
-                                   "UID, PWD); базы с таким именем на сервере может ещё не быть."),
+                                   "UID; пароль — из ~/.pgpass или PGPASSWORD, либо PWD); базы с таким именем на "
+                                   "сервере может ещё не быть."),
                     QStringLiteral("СТРОКА")});
     args.addOption({QStringLiteral("force"),
                     QStringLiteral("Заменить существующий файл или таблицы программы в существующей базе.")});

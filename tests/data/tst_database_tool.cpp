@@ -5,10 +5,12 @@
 #include "data/goods_search.h"
 #include "data/schema.h"
 #include "data/sqlite_backup.h"
+#include "data/sqlite_file.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
 #include "test_env.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,16 @@ private slots:
     void backsUpAndRestoresASqliteDatabase();
     void refusesToRestore_data();
     void refusesToRestore();
+    void refusesToRestoreWhatIsNoCompleteDatabase_data();
+    void refusesToRestoreWhatIsNoCompleteDatabase();
+    void restoresACopyOfAnEarlierVersion();
+    void checkLeavesAVerifiedCopyAsItWas_data();
+    void checkLeavesAVerifiedCopyAsItWas();
+    void refusesToBackUpOverAnExistingFile_data() { addEngineColumnRows(); }
+    void refusesToBackUpOverAnExistingFile();
     void dumpsAPostgresDatabaseWithPgDump();
+    void dumpsWithThePasswordLibpqFinds_data();
+    void dumpsWithThePasswordLibpqFinds();
     void saysWhenPgDumpIsMissing();
     void checksAndRepairsTheStockCounters_data();
     void checksAndRepairsTheStockCounters();
@@ -353,6 +364,28 @@ int salesIn(const QString &file)
     return rows.field(0).asInteger();
 }
 
+QByteArray sha256Of(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// A checksum beside the file as --backup writes one: what sits beside a copy vouches for its bytes only.
+void writeChecksum(const QString &file)
+{
+    QFile sums(checksumFileOf(file));
+    if (sums.open(QIODevice::WriteOnly))
+        sums.write(sha256Of(file) + "  " + QFileInfo(file).fileName().toUtf8() + "\n");
+}
+
+// The file and whatever begins with its name in its folder.
+QStringList filesBeside(const QString &file)
+{
+    return QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
@@ -444,6 +477,226 @@ void TestDatabaseTool::refusesToRestore()
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), before);
     QVERIFY(QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
+}
+
+void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<bool>("checksumBeside");
+    QTest::addColumn<QString>("reason");
+    for (const bool checksum : {false, true}) {
+        const char *beside = checksum ? "its checksum beside" : "no checksum";
+        QTest::addRow("a file of no bytes, %s", beside) << "zero" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("an empty SQLite database, %s", beside) << "empty" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("another program's database, %s", beside) << "foreign" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("this program's database without a table, %s", beside)
+            << "no table" << checksum << "нет таблицы «корзина»";
+        QTest::addRow("this program's database without a column, %s", beside)
+            << "no column" << checksum << "в таблице «владелец» нет столбца «phone»";
+    }
+}
+
+// A sound SQLite file is not yet a database to put in place of the store's: the copy must hold every
+// table and column the program's schema makes. A refusal leaves the database and its folder as they were.
+void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase()
+{
+    QFETCH(QString, copy);
+    QFETCH(bool, checksumBeside);
+    QFETCH(QString, reason);
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString source = newFile();
+    if (copy == QLatin1String("zero")) {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (copy == QLatin1String("empty")) {
+        SqliteFile(source, SqliteFile::Mode::Create).exec(QStringLiteral("PRAGMA user_version = 1"));
+    } else if (copy == QLatin1String("foreign")) {
+        SqliteFile db(source, SqliteFile::Mode::Create);
+        db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO notes (body) VALUES ('купить масло')"));
+    } else {
+        QCOMPARE(tool({QStringLiteral("--sqlite"), source, QStringLiteral("--demo")}).exitCode, 0);
+        SqliteFile(source, SqliteFile::Mode::ReadWrite)
+            .exec(copy == QLatin1String("no table") ? QStringLiteral("DROP TABLE \"корзина\"")
+                                                    : QStringLiteral("ALTER TABLE \"владелец\" DROP COLUMN \"phone\""));
+    }
+    QCOMPARE(filesBeside(source), QStringList{QFileInfo(source).fileName()});
+    if (checksumBeside)
+        writeChecksum(source);
+    const QByteArray before = sha256Of(file);
+    const QByteArray copied = sha256Of(source);
+
+    const Result r = tool({QStringLiteral("--restore"), source, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не прошла проверку")) && r.err.contains(reason) &&
+                 r.err.contains(QStringLiteral("не изменена")),
+             qPrintable(r.err));
+    QCOMPARE(sha256Of(file), before);
+    QCOMPARE(filesBeside(file), QStringList{QFileInfo(file).fileName()});
+    QCOMPARE(sha256Of(source), copied);
+}
+
+// A copy made before the search over all goods is one of this program's: it is put back, and the tool
+// says how to add the search.
+void TestDatabaseTool::restoresACopyOfAnEarlierVersion()
+{
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString copy = newFile();
+    {
+        SqliteFile db(copy, SqliteFile::Mode::Create);
+        const QString script = schemaScript(Engine::Sqlite);
+        db.runScript(script.left(script.indexOf(QStringLiteral("\n-- search:\n"))));
+        db.exec(QStringLiteral("INSERT INTO \"товар\" (\"named\", \"n1\") VALUES ('Свеча', 'BKR 6E-11')"));
+    }
+    Result r = tool({QStringLiteral("--restore"), copy, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("--sqlite ") + file + QStringLiteral(" --upgrade")), qPrintable(r.out));
+    r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--upgrade")});
+    QVERIFY2(r.out.contains(QStringLiteral("Добавлен поиск")), qPrintable(r.out + r.err));
+}
+
+void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("FILE") << "file";
+    QTest::newRow("--sqlite FILE") << "option";
+    QTest::newRow("connection string") << "string";
+}
+
+// A check reads a copy without changing a byte of it, so the copy still passes its checksum.
+void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas()
+{
+    QFETCH(QString, form);
+    const QString file = newFile();
+    QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+    const QString copy = newFile();
+    QCOMPARE(tool({QStringLiteral("--backup"), file, copy}).exitCode, 0);
+    const QByteArray made = sha256Of(copy);
+    const QStringList beside = filesBeside(copy);
+
+    const QStringList database = form == QLatin1String("option") ? QStringList{QStringLiteral("--sqlite"), copy}
+                                 : form == QLatin1String("file") ? QStringList{copy}
+                                                                 : QStringList{sqliteConnectionString(copy)};
+    Result r = tool(QStringList{QStringLiteral("--check")} + database);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QCOMPARE(sha256Of(copy), made);
+    QCOMPARE(filesBeside(copy), beside);
+    QVERIFY(checkSqliteCopy(copy).ok());
+
+    r = tool({QStringLiteral("--restore"), copy, file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+// An existing file named for a copy is refused before anything runs (a pg_dump on the PATH that
+// leaves a mark shows it never started), and stays as it was.
+void TestDatabaseTool::refusesToBackUpOverAnExistingFile()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    const QString existing = newFile();
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("копия прошлой недели");
+    }
+    const QByteArray before = sha256Of(existing);
+    const QString programs = testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128));
+    QVERIFY(QDir().mkpath(programs));
+    const QString mark = programs + QStringLiteral("/pg_dump-ran");
+    {
+        QFile fake(programs + QStringLiteral("/pg_dump"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\nexit 1\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(fake.permissions() | QFile::ExeOwner));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), programs + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+
+    QStringList arguments;
+    if (Engine(engine) == Engine::Sqlite) {
+        const QString file = newFile();
+        QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
+        arguments = {QStringLiteral("--backup"), file, existing};
+    } else {
+        arguments = {QStringLiteral("--postgres"), qEnvironmentVariable("TARVIN_TEST_PG"), QStringLiteral("--backup"),
+                     existing};
+    }
+    const Result r = tool(arguments, env);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Файл ") + existing + QStringLiteral(" уже существует: укажите для копии новый файл")),
+             qPrintable(r.err));
+    QCOMPARE(sha256Of(existing), before);
+    QCOMPARE(filesBeside(existing), QStringList{QFileInfo(existing).fileName()});
+    QVERIFY(!QFile::exists(mark));
+}
+
+void TestDatabaseTool::dumpsWithThePasswordLibpqFinds_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("PGPASSWORD") << "PGPASSWORD" << 0;
+    QTest::newRow("a passfile named by PGPASSFILE") << "PGPASSFILE" << 0;
+    QTest::newRow("~/.pgpass") << "HOME" << 0;
+    QTest::newRow("the string's password over a wrong PGPASSWORD") << "string" << 0;
+    QTest::newRow("no password anywhere") << "none" << 1;
+}
+
+// A connection string without PWD: pg_dump finds the password where libpq looks, as --check does.
+void TestDatabaseTool::dumpsWithThePasswordLibpqFinds()
+{
+    QFETCH(QString, source);
+    QFETCH(int, exitCode);
+    if (!engineAvailable(Engine::PostgreSql))
+        QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+    if (QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty())
+        QSKIP("pg_dump is not installed here");
+    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("TARVIN_TEST_PG"));
+    const QString password = server.value(QStringLiteral("PWD"));
+    ConnectionString cs = server;
+    cs.remove(QStringLiteral("PWD"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128));
+    QVERIFY(QDir().mkpath(home));
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.remove(QStringLiteral("PGPASSFILE"));
+    const auto writePassfile = [&](const QString &path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("%1:%2:%3:%4:%5\n")
+                    .arg(server.value(QStringLiteral("Server")), server.value(QStringLiteral("Port")),
+                         server.value(QStringLiteral("Database")), server.value(QStringLiteral("UID")), password)
+                    .toUtf8());
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)); // libpq reads no other
+    };
+    if (source == QLatin1String("PGPASSWORD")) {
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    } else if (source == QLatin1String("PGPASSFILE")) {
+        const QString passfile = home + QStringLiteral("/shop.pgpass");
+        writePassfile(passfile);
+        env.insert(QStringLiteral("PGPASSFILE"), passfile);
+    } else if (source == QLatin1String("HOME")) {
+        writePassfile(home + QStringLiteral("/.pgpass"));
+    } else if (source == QLatin1String("string")) {
+        cs = server;
+        env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("Неверный7"));
+    }
+    const QString dump = newFile();
+    const Result r = tool({QStringLiteral("--postgres"), cs.toString(), QStringLiteral("--backup"), dump}, env);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+    QVERIFY(!(r.out + r.err).contains(password));
+    if (exitCode == 0) {
+        QFile f(dump);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("PGDMP"));
+    } else {
+        QVERIFY2(r.err.contains(QStringLiteral("pg_dump не сделал копию")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dump));
+    }
 }
 
 void TestDatabaseTool::dumpsAPostgresDatabaseWithPgDump()

@@ -125,6 +125,16 @@ void TestStockCheck::findsWhatWasChangedByHand_data()
         QTest::addRow("%s: stock without deliveries", n.constData())
             << int(e) << "UPDATE Товар SET [in] = 2, remainder = 2 WHERE ID = 3"
             << QStringList{"«Свеча» (ID 3): приход 2 → 0, остаток 2 → 0"};
+        // Counters a clerk's user may write: in - out does not fit 32 bits, above and below.
+        QTest::addRow("%s: out at the lowest whole number", n.constData())
+            << int(e) << "UPDATE Товар SET [out] = -2147483648 WHERE ID = 1"
+            << QStringList{"«Фильтр» (ID 1): расход -2147483648 → 3"};
+        QTest::addRow("%s: in at the lowest whole number", n.constData())
+            << int(e) << "UPDATE Товар SET [in] = -2147483648 WHERE ID = 2"
+            << QStringList{"«Ремень» (ID 2): приход -2147483648 → 5"};
+        QTest::addRow("%s: in and out at both ends, remainder at the highest", n.constData())
+            << int(e) << "UPDATE Товар SET [in] = 2147483647, [out] = -2147483648, remainder = 2147483647 WHERE ID = 3"
+            << QStringList{"«Свеча» (ID 3): приход 2147483647 → 0, расход -2147483648 → 0, остаток 2147483647 → 0"};
         QTest::addRow("%s: two articles", n.constData())
             << int(e) << "UPDATE Товар SET [out] = [out] + 1 WHERE ID <> 2"
             << QStringList{"«Фильтр» (ID 1): расход 4 → 3", "«Свеча» (ID 3): расход 1 → 0"};
