@@ -4,6 +4,7 @@
 #include "connection_string.h"
 #include "db_connection.h"
 #include "db_error.h"
+#include "sqlite_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,12 +116,24 @@ QString createSqliteDatabase(const QString &path, bool overwrite)
         throw DbError(QStringLiteral("%1 — это не файл; базу данных туда записать нельзя.").arg(path));
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("Папка %1 не существует.").arg(info.absolutePath()));
+    // Deleting a database in use, its WAL with it, would lose what its program writes on.
+    std::unique_ptr<SqliteFile> held;
+    if (info.exists()) {
+        bool inUse = false;
+        held = takeSqliteFileAlone(path, inUse);
+        if (inUse)
+            throw DbError(QStringLiteral("База данных %1 открыта другой программой (Тарвин на одном из рабочих мест "
+                                         "или tarvin-db). Завершите сеансы с этой базой и повторите; база не "
+                                         "изменена.")
+                              .arg(path));
+    }
     for (const QString &suffix :
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         QFile old(path + suffix);
         if (old.exists() && !old.remove())
             throw DbError(QStringLiteral("Не удалось удалить файл %1: %2").arg(old.fileName(), old.errorString()));
     }
+    held.reset();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw DbError(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));

@@ -78,3 +78,18 @@ QList<QPair<QString, qint64>> tableRowCounts(SqliteFile &db)
     }
     return counts;
 }
+
+std::unique_ptr<SqliteFile> takeSqliteFileAlone(const QString &file, bool &inUse)
+{
+    inUse = false;
+    auto held = std::make_unique<SqliteFile>(file, SqliteFile::Mode::ReadWrite, 0);
+    try {
+        held->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        held->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const DbError &) {
+        const int code = held->lastCode() & 0xff;
+        inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        held.reset();
+    }
+    return held;
+}

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct sqlite3;
 
@@ -40,3 +41,10 @@ private:
 // The rows of every ordinary table (virtual tables have none of their own: their rows live in
 // the shadow tables, which are counted), in the order of the table names.
 QList<QPair<QString, qint64>> tableRowCounts(SqliteFile &db);
+
+// Takes the file for this process alone, before it is replaced or deleted: leaving WAL mode needs
+// every other connection gone (an idle one too, which a plain exclusive transaction in WAL mode
+// would not notice), and the exclusive lock then keeps new ones out until the file is gone. inUse
+// tells that another connection has it open (nothing is held then). A file too damaged to be
+// opened as a database is in nobody's use: nullptr, inUse false.
+std::unique_ptr<SqliteFile> takeSqliteFileAlone(const QString &file, bool &inUse);

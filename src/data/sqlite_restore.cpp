@@ -30,25 +30,6 @@ QString keptName(const QString &file)
                       .arg(file));
 }
 
-// Takes the file for this process alone: leaving WAL mode needs every other connection gone
-// (an idle one too, which a plain exclusive transaction in WAL mode would not notice), and the
-// exclusive lock then keeps new ones out until the file is replaced. A file too damaged to be
-// opened as a database is not in anybody's use: nothing is held then.
-std::unique_ptr<SqliteFile> takeForRestore(const QString &file)
-{
-    auto held = std::make_unique<SqliteFile>(file, SqliteFile::Mode::ReadWrite, 0);
-    try {
-        held->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        held->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    } catch (const DbError &) {
-        const int code = held->lastCode() & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            refuseInUse(file);
-        held.reset();
-    }
-    return held;
-}
-
 // Sound as a file is not enough: what replaces the store's database must be one of this program,
 // whatever checksum lies beside it (a copy of another program's file has one too).
 QString schemaProblemOf(const QString &copy)
@@ -86,7 +67,10 @@ QString restoreSqliteDatabase(const QString &copy, const QString &file, const Pr
     std::unique_ptr<SqliteFile> held;
     if (QFileInfo::exists(target)) {
         try {
-            held = takeForRestore(target);
+            bool inUse = false;
+            held = takeSqliteFileAlone(target, inUse);
+            if (inUse)
+                refuseInUse(target);
         } catch (...) {
             QFile::remove(staged);
             throw;

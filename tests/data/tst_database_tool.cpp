@@ -154,8 +154,21 @@ void TestDatabaseTool::refusesToOverwriteUnlessForced()
 
     r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--force")});
     QCOMPARE(r.exitCode, 0);
-    auto connection = DbConnection::open(sqliteConnectionString(file));
-    QCOMPARE(existingTables(*connection).size(), 15);
+    {
+        auto connection = DbConnection::open(sqliteConnectionString(file));
+        QCOMPARE(existingTables(*connection).size(), 15);
+
+        // A database a program has open is not deleted under it, WAL and all.
+        DbCommand command(sqliteConnectionString(file));
+        command.setCommandText(QStringLiteral("INSERT INTO [Страны] (Named) VALUES ('Япония')"));
+        command.execute();
+        r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--force")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("открыта другой программой")), qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+    }
+    SqliteFile after(file, SqliteFile::Mode::ReadOnly);
+    QCOMPARE(after.column(QStringLiteral("SELECT named FROM \"страны\"")), QStringList{QStringLiteral("Япония")});
 }
 
 void TestDatabaseTool::saysWhyItFailed_data()
