@@ -157,11 +157,10 @@ void CategoryTreeEditing::CreateNewNodeExecute() { runNodeDialog(false); }
 
 void CategoryTreeEditing::UpdateNodeExecute() { runNodeDialog(true); }
 
-void CategoryTreeEditing::nodeMessage(int code, int parentId, int nodeId)
+void CategoryTreeEditing::nodeMessage(int code, int parentId, int nodeId, const QString &name)
 {
     if (code != Notify::TreeNodeAdded && code != Notify::TreeNodeUpdated)
         return;
-    const QString name = NodeNameBuffer;
     if (name.trimmed().isEmpty())
         return;
     TreeView->SaveNode(parentId, nodeId, name);

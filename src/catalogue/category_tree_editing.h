@@ -67,7 +67,7 @@ public:
     void TreeTuningExecute();
     void ListOfGoodsExecute();
     // The node messages posted by the node dialog.
-    void nodeMessage(int code, int parentId, int nodeId);
+    void nodeMessage(int code, int parentId, int nodeId, const QString &name);
 
     bool DragOverTree(QDragMoveEvent *event) const;
     void DragDropOnTree(QDropEvent *event);

@@ -46,6 +46,5 @@ TFTreeNodeEdit::TFTreeNodeEdit(QWidget *parent) : QDialog(parent)
 
 void TFTreeNodeEdit::sbYesClick()
 {
-    NodeNameBuffer = edChild->text();
-    NotificationBus::postNodeMessage(message, parentId, nodeId);
+    NotificationBus::postNodeMessage(message, parentId, nodeId, edChild->text());
 }

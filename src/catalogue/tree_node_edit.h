@@ -32,6 +32,3 @@ public:
 private:
     QString m_baseCaption;
 };
-
-// The name typed in the node dialog, handed to the main window with the node messages.
-inline QString NodeNameBuffer;

@@ -45,10 +45,10 @@ void send(int code, int argument)
     }
 }
 
-void postNodeMessage(int code, int parentId, int nodeId)
+void postNodeMessage(int code, int parentId, int nodeId, const QString &name)
 {
     if (QObject *main = MainWindowHandle.data())
-        QCoreApplication::postEvent(main, new NodeMessageEvent(code, parentId, nodeId));
+        QCoreApplication::postEvent(main, new NodeMessageEvent(code, parentId, nodeId, name));
 }
 
 } // namespace NotificationBus

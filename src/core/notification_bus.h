@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QString>
 
 // The notification bus: windows hand (code, argument) to the main window, which
 // delivers it to itself and then to every child window of the frame.
@@ -10,9 +11,9 @@ namespace NotificationBus {
 void post(int code, int argument);
 // Synchronous: the whole broadcast, every receiver included, has run on return.
 void send(int code, int argument);
-// The node messages (NotifyTreeNodeAdded, NotifyTreeNodeUpdated): posted to the main
-// window only, never broadcast.
-void postNodeMessage(int code, int parentId, int nodeId);
+// The node messages (NotifyTreeNodeAdded, NotifyTreeNodeUpdated) with the name typed for the
+// node: posted to the main window only, never broadcast.
+void postNodeMessage(int code, int parentId, int nodeId, const QString &name);
 
 // Queued like post(), but for this workstation's windows only: what came from another workstation,
 // and news that other workstations never heard the cause of (a sale rolled back here).
@@ -45,13 +46,17 @@ public:
     const int argument;
 };
 
-// A node message: wParam is the parent category's ID, lParam the node's ID.
+// A node message: wParam is the parent category's ID, lParam the node's ID, name the node's name.
 class NodeMessageEvent : public QEvent
 {
 public:
     static const QEvent::Type EventType;
-    NodeMessageEvent(int code, int wParam, int lParam) : QEvent(EventType), code(code), wParam(wParam), lParam(lParam) {}
+    NodeMessageEvent(int code, int wParam, int lParam, const QString &name)
+        : QEvent(EventType), code(code), wParam(wParam), lParam(lParam), name(name)
+    {
+    }
     const int code;
     const int wParam;
     const int lParam;
+    const QString name;
 };

@@ -400,7 +400,7 @@ bool TFMainPro::event(QEvent *event)
     }
     if (event->type() == NodeMessageEvent::EventType) {
         auto *n = static_cast<NodeMessageEvent *>(event);
-        runGuarded([&] { handleNodeMessage(n->code, n->wParam, n->lParam); });
+        runGuarded([&] { handleNodeMessage(n->code, n->wParam, n->lParam, n->name); });
         return true;
     }
     return QMainWindow::event(event);
@@ -459,10 +459,10 @@ void TFMainPro::handleNotification(int code, int argument)
     }
 }
 
-void TFMainPro::handleNodeMessage(int code, int parentId, int nodeId)
+void TFMainPro::handleNodeMessage(int code, int parentId, int nodeId, const QString &name)
 {
     if (onNodeMessage)
-        onNodeMessage(code, parentId, nodeId);
+        onNodeMessage(code, parentId, nodeId, name);
 }
 
 void TFMainPro::AMaximizingExecute()

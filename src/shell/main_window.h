@@ -88,7 +88,7 @@ public:
     void enableCommandsFor(Mode mode);
 
     // Who saves the node of a node message (the category tree editing).
-    std::function<void(int code, int parentId, int nodeId)> onNodeMessage;
+    std::function<void(int code, int parentId, int nodeId, const QString &name)> onNodeMessage;
     // Who else handles the notifications delivered to the main window (the session's last sale date).
     std::function<void(int code, int argument)> onNotification;
 
@@ -98,7 +98,7 @@ protected:
     // The main window's own handlers of delivered notifications.
     virtual void handleNotification(int code, int argument);
     // The node messages posted by the node dialog.
-    virtual void handleNodeMessage(int code, int parentId, int nodeId);
+    virtual void handleNodeMessage(int code, int parentId, int nodeId, const QString &name);
 
 private:
     void createActions();

@@ -124,7 +124,9 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
 
     CategoryTreeEditing *tree = w->tree;
     SessionLogin *session = w->session;
-    main->onNodeMessage = [tree](int code, int parentId, int nodeId) { tree->nodeMessage(code, parentId, nodeId); };
+    main->onNodeMessage = [tree](int code, int parentId, int nodeId, const QString &name) {
+        tree->nodeMessage(code, parentId, nodeId, name);
+    };
     main->onNotification = [session](int code, int argument) { session->handleNotification(code, argument); };
     main->takeCommand(main->IncomeList, [main] { TFormIncomeList::openIn(*main); });
     QObject::connect(main->ALogin, &QAction::triggered, session,

@@ -136,13 +136,14 @@ private slots:
     void nodeMessagesGoToTheMainWindowOnly()
     {
         addChild(QStringLiteral("A"));
-        NotificationBus::postNodeMessage(Notify::TreeNodeAdded, 4, 0);
-        NotificationBus::postNodeMessage(Notify::TreeNodeUpdated, 0, 9);
+        // Each carries its own name: two posted before either is served keep theirs.
+        NotificationBus::postNodeMessage(Notify::TreeNodeAdded, 4, 0, QStringLiteral("Свечи"));
+        NotificationBus::postNodeMessage(Notify::TreeNodeUpdated, 0, 9, QStringLiteral("Фильтры"));
         QCoreApplication::processEvents();
         QVERIFY(deliveryLog().isEmpty());
         QCOMPARE(main->nodeMessages.size(), 2);
-        QCOMPARE(main->nodeMessages[0], std::make_tuple(1224, 4, 0));
-        QCOMPARE(main->nodeMessages[1], std::make_tuple(1234, 0, 9));
+        QCOMPARE(main->nodeMessages[0], std::make_tuple(1224, 4, 0, QStringLiteral("Свечи")));
+        QCOMPARE(main->nodeMessages[1], std::make_tuple(1234, 0, 9, QStringLiteral("Фильтры")));
     }
 
     // The relay (the other workstations) hears what post and send deliver, never a local post.

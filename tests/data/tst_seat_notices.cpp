@@ -231,7 +231,7 @@ private slots:
         case Work::WorkstationNoticesOnly:
             NotificationBus::post(Notify::WindowClosed, 1);
             NotificationBus::post(Notify::BasketWindowClosed, 1);
-            NotificationBus::postNodeMessage(Notify::TreeNodeAdded, 1, 2);
+            NotificationBus::postNodeMessage(Notify::TreeNodeAdded, 1, 2, QStringLiteral("Свечи"));
             break;
         }
         QCOMPARE(other.heardUntilMarker(), heard);

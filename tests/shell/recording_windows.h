@@ -19,7 +19,7 @@ inline QStringList &deliveryLog()
 class RecordingMainWindow : public TFMainPro
 {
 public:
-    QList<std::tuple<int, int, int>> nodeMessages;
+    QList<std::tuple<int, int, int, QString>> nodeMessages;
 
 protected:
     void handleNotification(int code, int argument) override
@@ -27,7 +27,10 @@ protected:
         deliveryLog() << QStringLiteral("main:%1").arg(code);
         TFMainPro::handleNotification(code, argument);
     }
-    void handleNodeMessage(int code, int parentId, int nodeId) override { nodeMessages.append({code, parentId, nodeId}); }
+    void handleNodeMessage(int code, int parentId, int nodeId, const QString &name) override
+    {
+        nodeMessages.append({code, parentId, nodeId, name});
+    }
 };
 
 class RecordingChild : public ChildWindow
