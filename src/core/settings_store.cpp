@@ -3,10 +3,10 @@
 #include "settings_values.h"
 #include "tarvin_error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QLockFile>
 #include <QSaveFile>

@@ -67,8 +67,7 @@ QString displayUnits(__int128 units)
 
     QString number = wholeText(locale, magnitude / scale);
     if (decimals > 0)
-        number += locale.decimalPoint() +
-                  QStringLiteral("%1").arg(qint64(magnitude % scale), decimals, 10, QChar('0'));
+        number += locale.decimalPoint() + QStringLiteral("%1").arg(qint64(magnitude % scale), decimals, 10, QChar('0'));
 
     // The locale places the symbol and the sign; its pattern is read off a whole 1 or -1.
     QString pattern = locale.toCurrencyString(qlonglong(negative ? -1 : 1));

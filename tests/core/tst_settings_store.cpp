@@ -212,7 +212,8 @@ private slots:
                 else if (kinds[i] == QLatin1String("widths"))
                     kept = ReadSettingString(&store, Settings::ColumnWidthsKey, name, false) == QString::number(n * 7);
                 else
-                    kept = ReadSettingString(&store, Settings::Key, name, false) == name + QStringLiteral(" — значение");
+                    kept =
+                        ReadSettingString(&store, Settings::Key, name, false) == name + QStringLiteral(" — значение");
                 if (!kept && lost++ == 0)
                     firstLost = name;
             }

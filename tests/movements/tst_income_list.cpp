@@ -179,14 +179,16 @@ private slots:
         QTest::addColumn<QString>("line");  // the line total shown, its digits grouped by blanks
         QTest::addColumn<QString>("sum");   // with a line of 1 at 0,50 beside it
         for (const QString &e : TestDatabase::engines()) {
-            QTest::newRow(qPrintable(e + " two billion at a billion"))
-                << e << 2147483000 << "1000000000" << "2 147 483 000 000 000 000,00" << "2 147 483 000 000 000 000,50";
+            QTest::newRow(qPrintable(e + " two billion at a billion")) << e << 2147483000 << "1000000000"
+                                                                       << "2 147 483 000 000 000 000,00"
+                                                                       << "2 147 483 000 000 000 000,50";
             QTest::newRow(qPrintable(e + " the largest quantity at the largest price"))
-                << e << 2147483647 << "99999999999.99" << "214 748 364 699 978 525 163,53"
+                << e << 2147483647 << "99999999999.99"
+                << "214 748 364 699 978 525 163,53"
                 << "214 748 364 699 978 525 164,03";
-            QTest::newRow(qPrintable(e + " a return of two billion at a billion"))
-                << e << -2147483000 << "1000000000" << "-2 147 483 000 000 000 000,00"
-                << "-2 147 482 999 999 999 999,50";
+            QTest::newRow(qPrintable(e + " a return of two billion at a billion")) << e << -2147483000 << "1000000000"
+                                                                                   << "-2 147 483 000 000 000 000,00"
+                                                                                   << "-2 147 482 999 999 999 999,50";
         }
     }
     void hugeLineTotalsAreShownWhole()
@@ -199,10 +201,12 @@ private slots:
         const QDate day(2024, 4, 1);
         p.start(engine, true);
         TestDatabase::exec(
-            p.cs, {QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (1, %1, %2, '2024-04-01')")
-                       .arg(quantity)
-                       .arg(price),
-                   QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (2, 1, 0.50, '2024-04-01')")});
+            p.cs,
+            {QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (1, %1, %2, '2024-04-01')")
+                 .arg(quantity)
+                 .arg(price),
+             QStringLiteral(
+                 "INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (2, 1, 0.50, '2024-04-01')")});
         trigger(p.w->main.get(), "IncomeList");
         settle();
         auto *list = qobject_cast<TFormIncomeList *>(p.w->main->mdiArea()->activeSubWindow()->widget());

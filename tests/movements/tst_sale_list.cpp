@@ -113,7 +113,8 @@ private slots:
         QFETCH(QString, engine);
         program.start(engine, false);
         TestDatabase::exec(program.cs, {"INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2147483000, "
-                                        "1000000000, " + SqlDate(QDate::currentDate()) + ")"});
+                                        "1000000000, " +
+                                        SqlDate(QDate::currentDate()) + ")"});
         TFormSaleList *list = openList();
         QVERIFY(list);
         const QString nb = QString(QChar(0x00A0));

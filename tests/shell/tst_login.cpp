@@ -339,11 +339,26 @@ private slots:
         QTest::addColumn<QString>("dbPassword"); // typed into its own field
         QTest::addColumn<QString>("connected");  // the tail of the string the session opened
         QTest::addColumn<QString>("shown");      // the tail of the string the next login shows
-        QTest::newRow("PWD= in the string") << ";PWD=тайна" << "" << ";PWD=тайна" << "";
-        QTest::newRow("Password= in the string") << ";Password=тайна" << "" << ";PWD=тайна" << "";
-        QTest::newRow("braced, with a semicolon") << ";PWD={тай;на}" << "" << ";PWD={тай;на}" << "";
-        QTest::newRow("in a field of its own") << "" << "тайна" << ";PWD=тайна" << "";
-        QTest::newRow("none") << ";" << "" << ";" << ";";
+        QTest::newRow("PWD= in the string") << ";PWD=тайна"
+                                            << ""
+                                            << ";PWD=тайна"
+                                            << "";
+        QTest::newRow("Password= in the string") << ";Password=тайна"
+                                                 << ""
+                                                 << ";PWD=тайна"
+                                                 << "";
+        QTest::newRow("braced, with a semicolon") << ";PWD={тай;на}"
+                                                  << ""
+                                                  << ";PWD={тай;на}"
+                                                  << "";
+        QTest::newRow("in a field of its own") << ""
+                                               << "тайна"
+                                               << ";PWD=тайна"
+                                               << "";
+        QTest::newRow("none") << ";"
+                              << ""
+                              << ";"
+                              << ";";
     }
     void theNextLoginFindsNoPassword()
     {
@@ -402,8 +417,10 @@ private slots:
                                                       << "Driver=SQLite3;Database=/x.db"
                                                       << "тайна"
                                                       << "Driver=SQLite3;Database=/x.db;PWD=тайна";
-        QTest::newRow("braced, with a semicolon")
-            << "Driver=SQLite3;PWD={тай;на}" << "Driver=SQLite3" << "тай;на" << "Driver=SQLite3;PWD={тай;на}";
+        QTest::newRow("braced, with a semicolon") << "Driver=SQLite3;PWD={тай;на}"
+                                                  << "Driver=SQLite3"
+                                                  << "тай;на"
+                                                  << "Driver=SQLite3;PWD={тай;на}";
         QTest::newRow("none") << "Driver=SQLite3;Database=/x.db"
                               << "Driver=SQLite3;Database=/x.db"
                               << ""
@@ -425,7 +442,8 @@ private slots:
         for (const QChar c : typed) {
             QTest::sendKeyEvent(QTest::Click, d->edConnectionString, Qt::Key_unknown, QString(c), Qt::NoModifier);
             // None of the password's letters is ever on the screen.
-            QVERIFY2(!d->edConnectionString->displayText().contains(u'т'), qPrintable(d->edConnectionString->displayText()));
+            QVERIFY2(!d->edConnectionString->displayText().contains(u'т'),
+                     qPrintable(d->edConnectionString->displayText()));
         }
         QCOMPARE(d->edConnectionString->text(), typed);
         QCOMPARE(d->edConnectionString->echoMode(), password.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
