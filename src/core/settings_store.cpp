@@ -3,11 +3,14 @@
 #include "settings_values.h"
 #include "tarvin_error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QVariant>
 
 #ifdef Q_OS_WIN
@@ -149,17 +152,56 @@ LoadResult load(const QString &filePath, QList<Section> &sections, QString *reas
     return LoadResult::Ok;
 }
 
+bool makeFolder(const QString &filePath, QString &reason)
+{
+    QDir dir = QFileInfo(filePath).absoluteDir();
+    if (dir.exists())
+        return true;
+    if (!dir.mkpath(QStringLiteral("."))) {
+        reason = QStringLiteral("не удалось создать папку %1").arg(dir.absolutePath());
+        return false;
+    }
+    QFile::setPermissions(dir.absolutePath(), kFilePermissions | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+    return true;
+}
+
+// Every change of the file is made under this lock, on what the file holds once it is taken:
+// programs of several users write the one file, and each keeps what the others wrote meanwhile.
+// Reads take no lock, since the file is only ever replaced whole.
+class ChangeLock
+{
+public:
+    explicit ChangeLock(const QString &filePath) : m_lock(filePath + QStringLiteral(".lock")) {}
+
+    bool take(const QString &filePath, QString &reason)
+    {
+        if (!makeFolder(filePath, reason))
+            return false;
+        // Short naps, not QLockFile's own that double up to seconds: a change holds it for a moment.
+        QDeadlineTimer deadline(WaitMs);
+        for (int nap = 1; !m_lock.tryLock(0); nap = qMin(nap * 2, 20)) {
+            if (m_lock.error() != QLockFile::LockFailedError) {
+                reason = QStringLiteral("не удалось создать файл блокировки %1").arg(m_lock.fileName());
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                reason = QStringLiteral("файл настроек дольше %1 с занят другой программой (файл блокировки %2)")
+                             .arg(WaitMs / 1000)
+                             .arg(m_lock.fileName());
+                return false;
+            }
+            QThread::msleep(nap);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int WaitMs = 10000;
+    QLockFile m_lock;
+};
+
 bool save(const QString &filePath, const QList<Section> &sections, QString &reason)
 {
-    const QFileInfo info(filePath);
-    QDir dir = info.absoluteDir();
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral("."))) {
-            reason = QStringLiteral("не удалось создать папку %1").arg(dir.absolutePath());
-            return false;
-        }
-        QFile::setPermissions(dir.absolutePath(), kFilePermissions | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
-    }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
@@ -199,9 +241,18 @@ void ensureKey(SettingsStore *store, QList<Section> &sections, const QString &ke
 {
     if (!create || findSection(sections, key))
         return;
-    sections.append(Section{fullPath(key), {}});
     QString ignored;
-    save(store->filePath(), sections, ignored);
+    ChangeLock lock(store->filePath());
+    QList<Section> current;
+    if (lock.take(store->filePath(), ignored) && load(store->filePath(), current) != LoadResult::Unreadable) {
+        sections = current;
+        if (findSection(sections, key))
+            return;
+        sections.append(Section{fullPath(key), {}});
+        save(store->filePath(), sections, ignored);
+        return;
+    }
+    sections.append(Section{fullPath(key), {}});
 }
 
 const Value *lookup(SettingsStore *store, const QString &key, const QString &name, bool create,
@@ -221,6 +272,11 @@ void write(SettingsStore *store, const QString &key, const QString &name, bool c
 {
     QList<Section> sections;
     QString reason;
+    ChangeLock lock(store->filePath());
+    if (!lock.take(store->filePath(), reason))
+        throw TarvinError(QStringLiteral("Не удалось записать настройку \"%1\" в файл %2: %3.\n"
+                                         "Запись разрешена только пользователям магазина (см. README).")
+                              .arg(name, store->filePath(), reason));
     if (load(store->filePath(), sections, &reason) == LoadResult::Unreadable)
         throw TarvinError(QStringLiteral("Не удалось записать настройку \"%1\": файл настроек %2 не читается: %3.\n"
                                          "Проверьте права на этот файл.")

@@ -5,7 +5,9 @@
 // The settings of the machine, shared by every user of the store. On Windows this is the
 // registry key under HKEY_USERS; elsewhere a file in the format of a registry export that holds
 // the same key path, value names and types (text and 32-bit numbers). TARVIN_SETTINGS moves it.
-// No value is cached: every access reads (and a write rewrites) the file.
+// No value is cached: every access reads (and a write rewrites) the file. A write reads the file
+// again under a lock beside it (FILE.lock) and replaces it whole, so that programs writing at once
+// keep each other's values.
 class SettingsStore
 {
 public:

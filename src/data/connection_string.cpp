@@ -8,6 +8,9 @@
 
 namespace {
 
+// The keys under which a string may carry its password.
+const char *const PasswordKeys[] = {"PWD", "Password"};
+
 QString installerString(const QString &section, const QString &entry, const char *file)
 {
     char buffer[4096] = {};
@@ -153,6 +156,45 @@ QString ConnectionString::toString() const
         parts << p.first + QLatin1Char('=') + v;
     }
     return parts.join(QLatin1Char(';'));
+}
+
+bool holdsPassword(const QString &connectionString)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    for (const char *key : PasswordKeys)
+        if (!cs.value(QLatin1String(key)).isEmpty())
+            return true;
+    return false;
+}
+
+QString takePassword(QString &text)
+{
+    ConnectionString cs = ConnectionString::parse(text);
+    QString password;
+    bool held = false;
+    for (const char *key : PasswordKeys) {
+        if (!cs.contains(QLatin1String(key)))
+            continue;
+        held = true;
+        if (password.isEmpty())
+            password = cs.value(QLatin1String(key));
+        cs.remove(QLatin1String(key));
+    }
+    if (held)
+        text = cs.toString();
+    return password;
+}
+
+QString withPassword(const QString &text, const QString &password)
+{
+    if (password.isEmpty())
+        return text;
+    ConnectionString pwd;
+    pwd.set(QStringLiteral("PWD"), password);
+    QString rest = text.trimmed();
+    while (rest.endsWith(u';'))
+        rest.chop(1);
+    return rest.isEmpty() ? pwd.toString() : rest + u';' + pwd.toString();
 }
 
 QString dataSourceDriver(const QString &dsn)

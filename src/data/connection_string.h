@@ -25,6 +25,15 @@ private:
     QList<QPair<QString, QString>> m_pairs;
 };
 
+// The password a connection string carries (PWD= or Password=), for the login that keeps it out
+// of the string it shows.
+bool holdsPassword(const QString &connectionString);
+// Removes the password keys from text and returns their value (empty when there was none). Text
+// without such a key is left as it is.
+QString takePassword(QString &text);
+// Text with PWD= password added; text itself when the password is empty.
+QString withPassword(const QString &text, const QString &password);
+
 // Where a connection string leads once its data source (if any) is resolved.
 struct ConnectionTarget
 {

@@ -39,6 +39,44 @@ int currencyDecimals(const QLocale &locale)
     return digits;
 }
 
+// The whole part as the locale groups it. Past what QLocale takes, the lower eighteen digits go
+// through it behind a leading 1 that is then cut off: their groups of three come out the same.
+QString wholeText(const QLocale &locale, unsigned __int128 whole)
+{
+    if (whole <= quint64(std::numeric_limits<qlonglong>::max()))
+        return locale.toString(qlonglong(whole));
+    constexpr qint64 lowerLimit = 1'000'000'000'000'000'000;
+    const QString lower = locale.toString(qlonglong(lowerLimit + qint64(whole % lowerLimit)));
+    return locale.toString(qulonglong(whole / lowerLimit)) + lower.mid(locale.toString(1).size());
+}
+
+// An amount of units in the currency format of appLocale(), for Money and the wider MoneyTotal.
+QString displayUnits(__int128 units)
+{
+    const QLocale locale = appLocale();
+    const int decimals = currencyDecimals(locale);
+    unsigned __int128 divisor = 1;
+    for (int i = decimals; i < MaxDecimals; ++i)
+        divisor *= 10;
+    unsigned __int128 magnitude = units < 0 ? -static_cast<unsigned __int128>(units) : units;
+    magnitude = (magnitude + divisor / 2) / divisor; // in the currency's smallest digit
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const bool negative = units < 0 && magnitude != 0;
+
+    QString number = wholeText(locale, magnitude / scale);
+    if (decimals > 0)
+        number += locale.decimalPoint() + QStringLiteral("%1").arg(qint64(magnitude % scale), decimals, 10, QChar('0'));
+
+    // The locale places the symbol and the sign; its pattern is read off a whole 1 or -1.
+    QString pattern = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
+    const int one = pattern.indexOf(QChar('1'));
+    if (one < 0)
+        return number;
+    return pattern.replace(one, 1, number);
+}
+
 } // namespace
 
 Money Money::fromDecimalText(QStringView text, bool *ok)
@@ -155,26 +193,10 @@ QString Money::toSqlText() const
 
 QString Money::display() const
 {
-    const QLocale locale = appLocale();
-    const int decimals = currencyDecimals(locale);
-    qint64 divisor = 1;
-    for (int i = decimals; i < MaxDecimals; ++i)
-        divisor *= 10;
-    qint64 magnitude = m_units < 0 ? -m_units : m_units;
-    magnitude = (magnitude + divisor / 2) / divisor; // in the currency's smallest digit
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const bool negative = m_units < 0 && magnitude != 0;
+    return displayUnits(m_units);
+}
 
-    QString number = locale.toString(magnitude / scale);
-    if (decimals > 0)
-        number += locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QChar('0'));
-
-    // The locale places the symbol and the sign; its pattern is read off a whole 1 or -1.
-    QString pattern = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
-    const int one = pattern.indexOf(QChar('1'));
-    if (one < 0)
-        return number;
-    return pattern.replace(one, 1, number);
+QString MoneyTotal::display() const
+{
+    return displayUnits(m_units);
 }

@@ -41,7 +41,6 @@ public:
     constexpr Money operator+(Money other) const { return Money(m_units + other.m_units); }
     constexpr Money operator-(Money other) const { return Money(m_units - other.m_units); }
     constexpr Money operator-() const { return Money(-m_units); }
-    constexpr Money operator*(qint64 factor) const { return Money(m_units * factor); }
     Money &operator+=(Money other)
     {
         m_units += other.m_units;
@@ -59,9 +58,41 @@ private:
     qint64 m_units = 0;
 };
 
-constexpr Money operator*(qint64 factor, Money money)
+// A line total, price × quantity, and a sum of such: in the units of Money but wider, since two
+// billion pieces at a billion pass Money's range. Any Money times any quantity fits exactly.
+class MoneyTotal
 {
-    return money * factor;
+public:
+    constexpr MoneyTotal() = default;
+    constexpr MoneyTotal(Money amount) : m_units(amount.units()) {}
+
+    // As Money::display(), however large.
+    QString display() const;
+
+    constexpr MoneyTotal operator+(MoneyTotal other) const { return MoneyTotal(m_units + other.m_units); }
+    MoneyTotal &operator+=(MoneyTotal other)
+    {
+        m_units += other.m_units;
+        return *this;
+    }
+    constexpr auto operator<=>(const MoneyTotal &) const = default;
+
+    friend constexpr MoneyTotal operator*(Money price, qint64 quantity);
+
+private:
+    using Units = __int128;
+    constexpr explicit MoneyTotal(Units units) : m_units(units) {}
+    Units m_units = 0;
+};
+
+constexpr MoneyTotal operator*(Money price, qint64 quantity)
+{
+    return MoneyTotal(MoneyTotal::Units(price.units()) * quantity);
+}
+
+constexpr MoneyTotal operator*(qint64 quantity, Money price)
+{
+    return price * quantity;
 }
 
 Q_DECLARE_METATYPE(Money)

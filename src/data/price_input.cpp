@@ -116,6 +116,27 @@ PriceReading refused(const QString &problem)
     return PriceReading{false, Money(), problem};
 }
 
+// Digits after the point that count: zeros at the end change no amount.
+int significantDecimals(const QString &decimal)
+{
+    const qsizetype point = decimal.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    qsizetype end = decimal.size();
+    while (end > point + 1 && decimal.at(end - 1) == u'0')
+        --end;
+    return int(end - point - 1);
+}
+
+QString afterThePoint(const QString &point)
+{
+    if (point == QLatin1String(","))
+        return QStringLiteral("После запятой");
+    if (point == QLatin1String("."))
+        return QStringLiteral("После точки");
+    return QStringLiteral("После знака «%1»").arg(point);
+}
+
 } // namespace
 
 PriceReading readPrice(const QString &text, const QString &field)
@@ -139,6 +160,11 @@ PriceReading readPrice(const QString &text, const QString &field)
             locale.decimalPoint() + QStringLiteral("00."));
     if (negative)
         return refused(QStringLiteral("%1 не может быть меньше нуля: \"%2\".").arg(field, text));
+    // Kopecks at most: a finer amount is shown rounded, and the next change of its row would store that.
+    if (significantDecimals(decimal) > PriceDecimals)
+        return refused(QStringLiteral("%1 задана неверно: \"%2\". %3 — не больше двух цифр (копейки), например 12")
+                           .arg(field, text, afterThePoint(locale.decimalPoint())) +
+                       locale.decimalPoint() + QStringLiteral("35."));
     bool fits = false;
     const Money amount = Money::fromDecimalText(decimal, &fits);
     if (!fits || amount >= PriceLimit) {

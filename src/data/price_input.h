@@ -9,7 +9,11 @@
 // shows: the locale's plain number ("1234,5", "1 234,50"), the locale's currency format
 // ("1 234,50 ₽", "12,50 лв.", "$1,234.50") and the ruble signs a Russian user writes ("150р.",
 // "1 234,50 руб."). Refused: a point where the locale writes a comma ("12.50" is not 1250), any
-// other text that is no amount, a negative amount and an amount of PriceLimit or more.
+// other text that is no amount, a negative amount, an amount finer than PriceDecimals ("12,345";
+// zeros after them, "12,500", change nothing and are taken) and an amount of PriceLimit or more.
+
+// Kopecks: the program shows money with two decimals, so a price holds no more.
+inline constexpr int PriceDecimals = 2;
 
 // Prices stay below this. SQLite keeps money as REAL, and below it every amount of four decimals
 // comes back to the last decimal; the fixed point of Money and of numeric(19,4) reach further.

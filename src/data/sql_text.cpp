@@ -151,6 +151,11 @@ QString formatMoney(const Money &amount)
     return amount.display();
 }
 
+QString formatMoney(const MoneyTotal &amount)
+{
+    return amount.display();
+}
+
 QString rowNumber(int n)
 {
     return QStringLiteral("%1").arg(n, 3, 10, QChar('0'));

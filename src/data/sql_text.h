@@ -39,6 +39,7 @@ char *CopyPadded(char *dest, int n, const QByteArray &text);
 
 // The money format of the lists and dialogs: the locale's currency format, "1 234,50 ₽".
 QString formatMoney(const Money &amount);
+QString formatMoney(const MoneyTotal &amount);
 // Running row numbers with at least three digits: "001", "999", "1000".
 QString rowNumber(int n);
 

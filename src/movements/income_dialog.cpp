@@ -183,7 +183,9 @@ void TFormIncome::LoadIncome(int id)
     m_loadedQuantity = m_rows.field(QStringLiteral("quantity")).asInteger();
     edQuantity->setText(QString::number(m_loadedQuantity));
     // In the money format the price reader takes back: the data layer's "12.50" would read as 1250.
-    edPr->setText(formatMoney(m_rows.field(QStringLiteral("price")).asMoney()));
+    m_loadedPrice = m_rows.field(QStringLiteral("price")).asMoney();
+    m_shownPrice = formatMoney(m_loadedPrice);
+    edPr->setText(m_shownPrice);
     dtIncomeDate->setDate(m_rows.field(QStringLiteral("date")).asDate());
     m_loadedSupplierId = m_rows.field(QStringLiteral("id_maker")).asInteger();
     edOrd->setText(m_rows.field(QStringLiteral("ord")).asString());
@@ -249,7 +251,8 @@ TFormIncome::Values TFormIncome::readValues() const
 {
     Values v;
     v.quantity = CleanInteger(edQuantity->text().trimmed()).toInt();
-    v.price = checkedPrice(edPr->text(), PriceField).toSqlText();
+    const bool untouched = !m_shownPrice.isEmpty() && edPr->text() == m_shownPrice;
+    v.price = (untouched ? m_loadedPrice : checkedPrice(edPr->text(), PriceField)).toSqlText();
     v.date = SqlDate(dtIncomeDate->date());
     const QString ordText = edOrd->text().trimmed();
     const std::optional<int> ord = wholeNumber(ordText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db_command.h"
+#include "data/money.h"
 
 #include <QDialog>
 
@@ -76,6 +77,10 @@ private:
     int m_loadedQuantity = 0;
     int m_loadedGoodsId = 0;
     int m_loadedSupplierId = 0;
+    // The recorded price and its text as shown: a field left so keeps the price exactly, even one
+    // finer than the kopecks it shows.
+    Money m_loadedPrice;
+    QString m_shownPrice;
     DbCommand m_command;
     DbRecordSet m_rows;
 };

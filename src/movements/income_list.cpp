@@ -275,7 +275,7 @@ bool TFormIncomeList::list(const QString &orderBy)
     const QList<int> selected = ListView->selectedIds();
 
     WidgetWaitCursor wait(ListView);
-    Money sum;
+    MoneyTotal sum;
     QString cells[ColumnCount];
     ListView->beginFill(true);
     try {
@@ -283,11 +283,14 @@ bool TFormIncomeList::list(const QString &orderBy)
         m_command.open(m_rows);
         int n = 0;
         for (; !m_rows.eof(); m_rows.next()) {
-            const Money total = m_rows.field(5).asMoney();
+            // In the program, not the engine's product: SQLite's floating one loses digits and
+            // neither fits an amount of money at two billion pieces.
+            const Money price = m_rows.field(2).asMoney();
+            const MoneyTotal total = price * m_rows.field(1).asInteger();
             cells[ColPosition] = rowNumber(++n);
             cells[ColGoods] = m_rows.field(4).asString();
             cells[ColQuantity] = m_rows.field(1).asString();
-            cells[ColPrice] = formatMoney(m_rows.field(2).asMoney());
+            cells[ColPrice] = formatMoney(price);
             cells[ColTotal] = formatMoney(total);
             cells[ColSupplier] = m_rows.field(6).asString();
             cells[ColDate] = shortDate(m_rows.field(3).asDate());

@@ -55,7 +55,7 @@ public:
     QString baseCaption() const { return QStringLiteral("Приход товара"); }
     const ListOrdering &ordering() const;
     // The sum of the rows listed last.
-    Money total() const { return m_total; }
+    MoneyTotal total() const { return m_total; }
 
     // The user's own listing: the same order column as last time reverses the direction.
     void ListIncomeExecute();
@@ -93,7 +93,7 @@ private:
     std::unique_ptr<SortedListing> m_listing;
     QDate m_listedStart; // the period of the rows on show
     QDate m_listedEnd;
-    Money m_total;
+    MoneyTotal m_total;
     DbCommand m_command;
     DbRecordSet m_rows;
     bool m_closing = false;

@@ -165,7 +165,7 @@ void TFormSaleList::list(const QString &orderBy)
 {
     m_rows.close();
     WidgetWaitCursor wait(ListView);
-    Money total;
+    MoneyTotal total;
     ListView->beginFill(true);
     try {
         m_command.setCommandText(listingStatement(DateStart->date(), DateEnd->date(), orderBy));
@@ -175,7 +175,7 @@ void TFormSaleList::list(const QString &orderBy)
             const int quantity = m_rows.field(1).asInteger();
             const Money price = m_rows.field(2).asMoney();
             // The line total in whole units of money, not the engine's floating product.
-            const Money lineTotal = price * quantity;
+            const MoneyTotal lineTotal = price * quantity;
             cells[ColPosition] = rowNumber(n);
             cells[ColGoods] = m_rows.field(5).asString();
             cells[ColProducer] = m_rows.field(6).asString();

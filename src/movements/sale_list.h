@@ -41,7 +41,7 @@ public:
     QAction *SaveToFile = nullptr;
 
     const ListOrdering &ordering() const { return m_ordering; }
-    Money total() const { return m_total; }
+    MoneyTotal total() const { return m_total; }
 
     // The user's own listing: a repeated column reverses the direction.
     void ListSaleExecute();
@@ -69,6 +69,6 @@ private:
     ListOrdering m_ordering;
     DbCommand m_command;
     DbRecordSet m_rows;
-    Money m_total;
+    MoneyTotal m_total;
     bool m_closing = false;
 };

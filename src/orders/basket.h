@@ -42,7 +42,7 @@ public:
     QAction *SaleByList = nullptr;
     QAction *SaveToFile = nullptr;
 
-    Money total() const { return m_total; }
+    MoneyTotal total() const { return m_total; }
     const ListOrdering &ordering() const;
 
     void ListBasketExecute();
@@ -74,7 +74,7 @@ private:
     void reportSale(const SaleOfLines &sale);
 
     std::unique_ptr<SortedListing> m_listing;
-    Money m_total;
+    MoneyTotal m_total;
     DbCommand m_command;
     DbRecordSet m_rows;
     bool m_closing = false;

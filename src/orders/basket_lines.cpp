@@ -23,9 +23,9 @@ void setUpList(TReportList *list)
     list->setFont(bold);
 }
 
-Money fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QString &statement)
+MoneyTotal fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QString &statement)
 {
-    Money total;
+    MoneyTotal total;
     // The rows reach the screen only when all were read: a failure half way keeps the old ones.
     list->beginFill(true);
     try {
@@ -33,11 +33,14 @@ Money fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QStri
         command.open(rows);
         QString cells[5];
         for (int n = 1; !rows.eof(); rows.next(), ++n) {
-            const Money sum = rows.field(QStringLiteral("total")).asMoney();
+            // The statement's total orders the rows; the sum shown is the program's exact product.
+            const Money price = rows.field(QStringLiteral("price")).asMoney();
+            const int quantity = rows.field(QStringLiteral("num")).asInteger();
+            const MoneyTotal sum = price * quantity;
             cells[ColNumber] = rowNumber(n);
             cells[ColNamed] = rows.field(QStringLiteral("Named")).asString();
-            cells[ColQuantity] = QString::number(rows.field(QStringLiteral("num")).asInteger());
-            cells[ColPrice] = formatMoney(rows.field(QStringLiteral("price")).asMoney());
+            cells[ColQuantity] = QString::number(quantity);
+            cells[ColPrice] = formatMoney(price);
             cells[ColSum] = formatMoney(sum);
             list->appendRowCells(cells, 5, rows.field(QStringLiteral("ID")).asInteger());
             total += sum;

@@ -19,6 +19,6 @@ void setUpList(TReportList *list);
 
 // Lists the rows of statement (Named, price, ID, num, total) into list, the goods ID as each row's
 // ID, and returns their total. A failing statement leaves the list as it was and is thrown.
-Money fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QString &statement);
+MoneyTotal fill(TReportList *list, DbCommand &command, DbRecordSet &rows, const QString &statement);
 
 } // namespace BasketLines

@@ -365,7 +365,7 @@ void TCheckListForm::showReceipt(int receiptId)
 void TCheckListForm::clearLines()
 {
     ListView->clear();
-    m_total = Money();
+    m_total = MoneyTotal();
     LTotal->setText(formatMoney(m_total));
 }
 

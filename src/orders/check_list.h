@@ -58,7 +58,7 @@ public:
     // The receipt whose lines are on show; 0 before any.
     int receiptId() const { return m_receiptId; }
     bool paidShown() const { return m_paidShown; }
-    Money total() const { return m_total; }
+    MoneyTotal total() const { return m_total; }
     const ListOrdering &ordering() const;
 
     void aListExecute();
@@ -114,7 +114,7 @@ private:
     bool m_closing = false;
     bool m_selling = false;
     std::unique_ptr<SortedListing> m_listing;
-    Money m_total;
+    MoneyTotal m_total;
     DbCommand m_command;
     DbRecordSet m_rows;
 };

@@ -356,7 +356,7 @@ bool TFormOrderList::listLines(const QString &orderBy)
     // The rows reach the screen only when all were read: a statement that fails half way leaves
     // the old rows, and the lines they stand for, as they were.
     QList<OrderLine> lines;
-    Money total;
+    MoneyTotal total;
     ListView->beginFill(true);
     try {
         m_command.setCommandText(sql);
@@ -367,7 +367,7 @@ bool TFormOrderList::listLines(const QString &orderBy)
             const int goodsId = m_rows.field(2).asInteger();
             const Money price = m_rows.field(3).asMoney();
             const int quantity = m_rows.field(4).asInteger();
-            const Money sum = price * quantity;
+            const MoneyTotal sum = price * quantity;
             cells[ColPosition] = rowNumber(n);
             cells[ColNamed] = m_rows.field(0).asString();
             cells[ColProducer] = m_rows.field(5).asString();

@@ -59,7 +59,7 @@ public:
 
     // The sheet whose lines are on show (NoOrderSheet before the first listing and for none).
     int shownSheet() const { return m_shownSheet; }
-    Money total() const { return m_total; }
+    MoneyTotal total() const { return m_total; }
 
     // The user's own listing: "Получить список" and a header click turn the direction.
     void GetListExecute();
@@ -113,6 +113,6 @@ private:
     int m_shownSheet = -1;
     QString m_shownSheetName;
     QList<OrderLine> m_lines; // one per row, in the order shown
-    Money m_total;
+    MoneyTotal m_total;
     int m_createdSheet = 0; // the sheet this window created last, selected when the names come back
 };

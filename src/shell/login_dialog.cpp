@@ -2,6 +2,7 @@
 
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
+#include "data/connection_string.h"
 #include "data/odbc_environment.h"
 
 #include <QCheckBox>
@@ -135,8 +136,20 @@ void TFLogin::buildInsides()
     cbConnectionString->setObjectName(QStringLiteral("cbConnectionString"));
     edConnectionString = edit("edConnectionString", this);
     edConnectionString->setPlaceholderText(QStringLiteral("Driver=SQLite3;Database=/путь/к/shop.db"));
+    edConnectionString->setToolTip(QStringLiteral("Пароль базы данных (PWD=) перейдёт в поле «Пароль базы данных»"));
     layout->addWidget(cbConnectionString);
     layout->addWidget(edConnectionString);
+    m_dbPasswordRow = new QWidget(this);
+    auto *passwordRow = new QHBoxLayout(m_dbPasswordRow);
+    passwordRow->setContentsMargins(0, 0, 0, 0);
+    edDbPassword = edit("edDbPassword", m_dbPasswordRow);
+    edDbPassword->setEchoMode(QLineEdit::Password);
+    edDbPassword->setToolTip(QStringLiteral("Добавляется к строке подключения как PWD="));
+    auto *passwordLabel = new QLabel(QStringLiteral("Пароль базы данных"), m_dbPasswordRow);
+    passwordLabel->setBuddy(edDbPassword);
+    passwordRow->addWidget(passwordLabel);
+    passwordRow->addWidget(edDbPassword, 1);
+    layout->addWidget(m_dbPasswordRow);
 
     m_buttons = new QWidget(this);
     auto *buttons = new QHBoxLayout(m_buttons);
@@ -155,6 +168,8 @@ void TFLogin::buildInsides()
     connect(cbNew, &QCheckBox::toggled, this, [this] { cbNewClick(); });
     connect(cbDSN, &QComboBox::currentIndexChanged, this, [this] { cbDSNChange(); });
     connect(sbGetDB, &QToolButton::clicked, this, [this] { sbGetDBClick(); });
+    connect(edConnectionString, &QLineEdit::textChanged, this, [this] { maskTheString(); });
+    connect(edConnectionString, &QLineEdit::editingFinished, this, [this] { takePasswordOutOfTheString(); });
     connect(btOk, &QPushButton::clicked, this, [this] {
         bool accepted = false;
         runGuarded([&] { accepted = btOkClick(); });
@@ -169,6 +184,7 @@ void TFLogin::buildInsides()
 void TFLogin::FormCreate()
 {
     edConnectionString->clear();
+    edDbPassword->clear();
     cbNewClick();
 }
 
@@ -200,12 +216,18 @@ void TFLogin::placeButtons(bool expanded)
     m_collapsedRow->removeWidget(m_buttons);
     m_expandedRow->removeWidget(m_buttons);
     (expanded ? m_expandedRow : m_collapsedRow)->addWidget(m_buttons);
-    for (QWidget *w : std::initializer_list<QWidget *>{gbNew, cbConnectionString, edConnectionString})
+    for (QWidget *w : std::initializer_list<QWidget *>{gbNew, cbConnectionString, edConnectionString, m_dbPasswordRow})
         w->setVisible(expanded);
 }
 
 void TFLogin::FormShow()
 {
+    // The last session's passwords stay with it, not on this seat for the next user: the string
+    // is shown again without its password.
+    takePasswordOutOfTheString();
+    for (QLineEdit *e : {edDbPassword.get(), edPassword.get(), edPassword_new.get()})
+        e->clear();
+    ResultConnectionString.clear();
     cbNewClick();
     cbDSN->clear();
     if (Environment) {
@@ -219,6 +241,24 @@ void TFLogin::FormShow()
     const int provider = cbProvider->findText(PresetProvider, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (provider >= 0)
         cbProvider->setCurrentIndex(provider);
+}
+
+void TFLogin::maskTheString()
+{
+    edConnectionString->setEchoMode(holdsPassword(edConnectionString->text()) ? QLineEdit::Password
+                                                                              : QLineEdit::Normal);
+}
+
+void TFLogin::takePasswordOutOfTheString()
+{
+    const QString text = edConnectionString->text();
+    QString rest = text;
+    const QString password = takePassword(rest);
+    if (rest == text)
+        return;
+    if (!password.isEmpty())
+        edDbPassword->setText(password);
+    edConnectionString->setText(rest);
 }
 
 void TFLogin::cbNewClick()
@@ -264,13 +304,14 @@ bool TFLogin::btOkClick()
         return true;
     }
     if (cbConnectionString->isChecked()) {
+        takePasswordOutOfTheString();
         if (edConnectionString->text().trimmed().isEmpty()) {
             UserPrompt::message(QStringLiteral("Предупреждение"), QStringLiteral("Строка подсоединения не задана"),
                                 UserPrompt::Icon::Warning);
             edConnectionString->setFocus();
             return false;
         }
-        ResultConnectionString = edConnectionString->text();
+        ResultConnectionString = withPassword(edConnectionString->text(), edDbPassword->text());
         return true;
     }
     const QString dsn = edDSN->text().trimmed();

@@ -15,7 +15,10 @@ class QToolButton;
 class TODBCEnvironment;
 
 // "Регистрация пользователя": the user, the password and the database of a session. Created at
-// start-up and reused for every login; it keeps its fields between logins but the passwords.
+// start-up and reused for every login; it keeps its fields between logins but the passwords. The
+// database's password has a masked field of its own: one typed into the connection string (PWD=)
+// is masked there and moves into that field when the string is left, and none is kept for the
+// next login.
 class TFLogin : public QDialog
 {
     Q_OBJECT
@@ -45,6 +48,7 @@ public:
     LazyPart<QPushButton> btCancel{m_insides};
     LazyPart<QCheckBox> cbConnectionString{m_insides};
     LazyPart<QLineEdit> edConnectionString{m_insides};
+    LazyPart<QLineEdit> edDbPassword{m_insides};
 
     TODBCEnvironment *Environment = nullptr;
     QString ResultConnectionString;
@@ -70,6 +74,9 @@ private:
     // The layouts of both forms, noted once before the first showing.
     void layOutOnce();
     QString connectionStringFor(const QString &dsn) const;
+    // The string masked while it holds a password; the password moved out of it into its field.
+    void maskTheString();
+    void takePasswordOutOfTheString();
     // Collapsed: the buttons beside the check box and the new data source's part hidden;
     // expanded: that part in view and the buttons at the bottom.
     void placeButtons(bool expanded);
@@ -77,5 +84,6 @@ private:
     QHBoxLayout *m_collapsedRow = nullptr;
     QHBoxLayout *m_expandedRow = nullptr;
     QWidget *m_buttons = nullptr;
+    QWidget *m_dbPasswordRow = nullptr;
     bool m_laidOut = false;
 };

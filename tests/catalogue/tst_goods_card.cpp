@@ -270,6 +270,9 @@ private slots:
         row("beyond the fixed point", QStringLiteral("100000000000000000000"), large);
         row("the limit itself", QStringLiteral("100 000 000 000"), large);
         row("negative", QStringLiteral("-150"), QStringLiteral("Цена продажи не может быть меньше нуля: \"%1\"."));
+        row("finer than kopecks", QStringLiteral("12,345"),
+            QStringLiteral("Цена продажи задана неверно: \"%1\". После запятой — не больше двух цифр (копейки), "
+                           "например 12,35."));
     }
     void badPriceIsRefusedPlainly()
     {

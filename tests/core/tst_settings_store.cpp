@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -164,6 +165,66 @@ private slots:
             QVERIFY(e.message().contains(QStringLiteral("\"DSN\"")));
         }
         QDir(m_path).removeRecursively();
+    }
+
+    // Programs of several users write the one file at once (a login stores its choices while
+    // another seat stores a column width): none loses what another wrote meanwhile.
+    void programsWritingAtOnceKeepEachOthersValues_data()
+    {
+        QTest::addColumn<QStringList>("kinds"); // what each program writes
+        QTest::newRow("two writing text") << QStringList{"text", "text"};
+        QTest::newRow("text and numbers") << QStringList{"text", "number"};
+        QTest::newRow("three, one under another key") << QStringList{"text", "number", "widths"};
+    }
+    void programsWritingAtOnceKeepEachOthersValues()
+    {
+        QFETCH(QStringList, kinds);
+        constexpr int count = 300;
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < kinds.size(); ++i) {
+            auto program = std::make_unique<QProcess>();
+            program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program->start(QStringLiteral(SETTINGS_WRITER),
+                           {m_path, kinds[i], QStringLiteral("p%1-").arg(i), QString::number(count)});
+            QVERIFY(program->waitForStarted());
+            programs.push_back(std::move(program));
+        }
+        // All of them go at once: the line leaves at once, not when the suite next waits for it.
+        for (const auto &program : programs)
+            program->write("go\n");
+        for (const auto &program : programs)
+            QVERIFY(program->waitForBytesWritten());
+        for (const auto &program : programs) {
+            QVERIFY(program->waitForFinished(300000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 0);
+        }
+
+        SettingsStore store(m_path);
+        int lost = 0;
+        QString firstLost;
+        for (int i = 0; i < kinds.size(); ++i) {
+            for (int n = 0; n < count; ++n) {
+                const QString name = QStringLiteral("p%1-%2").arg(i).arg(n);
+                bool kept = false;
+                if (kinds[i] == QLatin1String("number"))
+                    kept = ReadSettingInteger(&store, Settings::Key, name, false) == n + 1;
+                else if (kinds[i] == QLatin1String("widths"))
+                    kept = ReadSettingString(&store, Settings::ColumnWidthsKey, name, false) == QString::number(n * 7);
+                else
+                    kept =
+                        ReadSettingString(&store, Settings::Key, name, false) == name + QStringLiteral(" — значение");
+                if (!kept && lost++ == 0)
+                    firstLost = name;
+            }
+        }
+        QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 of %2 values lost, the first %3")
+                                           .arg(lost)
+                                           .arg(kinds.size() * count)
+                                           .arg(firstLost)));
+        // Neither a lock nor a half-written copy is left beside the file.
+        const QString name = QFileInfo(m_path).fileName();
+        QCOMPARE(QDir(m_dir.path()).entryList({name + u'*'}, QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void noStoreObject()

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QVariant>
+#include <limits>
 
 class TestMoney : public QObject
 {
@@ -103,6 +104,49 @@ private slots:
         QCOMPARE(Money::fromDecimalText(u"1234.50") * 3, Money::fromDecimalText(u"3703.50"));
         QCOMPARE(Money::fromDecimalText(u"5") - Money::fromDecimalText(u"7.25"), Money::fromDecimalText(u"-2.25"));
         QVERIFY(Money::fromDecimalText(u"0.0001") > Money());
+    }
+
+    // A line total is exact and shown whole however far it passes an amount of money.
+    void lineTotalsPastTheRangeOfMoney_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<qint64>("price"); // units
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<int>("lines"); // that many such lines summed
+        QTest::addColumn<QString>("shown");
+        const QLocale ru(QLocale::Russian, QLocale::Russia);
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QString nb = QString(QChar(0x00A0));
+        const auto rubles = [&](QString digits) { return digits.replace(u' ', nb) + nb + u'₽'; };
+        const qint64 most = std::numeric_limits<qint64>::max();
+        QTest::newRow("within money") << ru << qint64(12345000) << qint64(3) << 1 << rubles("3 703,50");
+        QTest::newRow("two billion at a billion")
+            << ru << qint64(10'000'000'000'000) << qint64(2147483000) << 1 << rubles("2 147 483 000 000 000 000,00");
+        QTest::newRow("whole roubles past 64 bits")
+            << ru << qint64(999'999'999'999'900) << qint64(2147483647) << 1 << rubles("214 748 364 699 978 525 163,53");
+        QTest::newRow("a return") << ru << qint64(10'000'000'000'000) << qint64(-2147483000) << 1
+                                  << "-" + rubles("2 147 483 000 000 000 000,00");
+        QTest::newRow("the largest amount times the largest quantity")
+            << ru << most << most << 1 << rubles("8 507 059 173 023 461 584 739 690 778 423 250,12");
+        QTest::newRow("a sum of lines past 64 bits")
+            << ru << qint64(10'000'000'000'000) << qint64(2147483000) << 5 << rubles("10 737 415 000 000 000 000,00");
+        QTest::newRow("american") << us << qint64(10'000'000'000'000) << qint64(2147483000) << 1
+                                  << QStringLiteral("$2,147,483,000,000,000,000.00");
+    }
+    void lineTotalsPastTheRangeOfMoney()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(qint64, price);
+        QFETCH(qint64, quantity);
+        QFETCH(int, lines);
+        QFETCH(QString, shown);
+        MoneyTotal total;
+        for (int i = 0; i < lines; ++i)
+            total += Money::fromUnits(price) * quantity;
+        setAppLocaleOverride(locale);
+        const QString text = total.display();
+        setAppLocaleOverride(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(text, shown);
     }
 
     void readsWhatDriversDeliver_data()

@@ -28,7 +28,7 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("units");    // the amount read; -1 when refused
-        QTest::addColumn<QString>("problem"); // "wrong", "negative", "too large"; empty when read
+        QTest::addColumn<QString>("problem"); // "wrong", "negative", "decimals", "too large"; empty when read
         const QString nb = QString(QChar(0x00A0));
         auto read = [](const char *name, const QLocale &l, const QString &t, qint64 units) {
             QTest::newRow(name) << l << t << units << QString();
@@ -51,7 +51,8 @@ private slots:
         read("capital Р.", ru, "150 Р.", 1500000);
         read("RUB", ru, "150 RUB", 1500000);
         read("comma first", ru, ",5", 5000);
-        read("four decimals", ru, "0,1234", 1234);
+        read("kopecks", ru, "0,01", 100);
+        read("zeros after the kopecks change nothing", ru, "12,500", 125000);
         read("zero", ru, "0", 0);
         read("just below the limit", ru, "99 999 999 999,99", 999999999999900);
         refused("empty", ru, "", "wrong");
@@ -66,6 +67,11 @@ private slots:
         refused("statement text", ru, "5; DROP TABLE x", "wrong");
         refused("negative", ru, "-5", "negative");
         refused("negative as the program shows it", ru, "-150,00" + nb + "₽", "negative");
+        refused("a tenth of a kopeck", ru, "0,001", "decimals");
+        refused("three decimals", ru, "12,345", "decimals");
+        refused("four decimals", ru, "0,1234", "decimals");
+        refused("a digit far behind zeros", ru, "1,0000001", "decimals");
+        refused("three decimals as the program shows money", ru, "1" + nb + "234,505" + nb + "₽", "decimals");
         refused("the limit itself", ru, "100 000 000 000", "too large");
         refused("beyond the fixed point", ru, "100000000000000000000", "too large");
 
@@ -80,6 +86,7 @@ private slots:
         read("American, plain", us, "12.50", 125000);
         refused("American, a comma where the locale writes a point", us, "12,50", "wrong");
         refused("American, negative in brackets", us, "($0.50)", "negative");
+        refused("American, three decimals", us, "$1,234.505", "decimals");
 
         const QLocale da = danish();
         read("Danish, grouped with a point", da, "1.234,50 kr.", 12345000);
@@ -109,6 +116,9 @@ private slots:
             expected = "Цена задана неверно: \"" + text + "\". Введите сумму цифрами, например 150" + point + "00.";
         else if (problem == QLatin1String("negative"))
             expected = "Цена не может быть меньше нуля: \"" + text + "\".";
+        else if (problem == QLatin1String("decimals"))
+            expected = "Цена задана неверно: \"" + text + "\". После " + (point == "," ? "запятой" : "точки") +
+                       " — не больше двух цифр (копейки), например 12" + point + "35.";
         else {
             // One full stop, also after a currency sign that ends with one.
             const QString nb = QString(QChar(0x00A0));

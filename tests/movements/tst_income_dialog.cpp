@@ -304,6 +304,16 @@ private slots:
                                                                     << "12.50"
                                                                     << ""
                                                                     << "";
+            QTest::newRow(qPrintable(e + " three decimals")) << e << 0 << "5"
+                                                             << "12,345"
+                                                             << ""
+                                                             << "Цена (прихода) задана неверно: \"12,345\". После "
+                                                                "запятой — не больше двух цифр (копейки)";
+            QTest::newRow(qPrintable(e + " a tenth of a kopeck in a change"))
+                << e << FirstIncome << "5"
+                << "0,001"
+                << ""
+                << "Цена (прихода) задана неверно: \"0,001\". После запятой — не больше двух цифр (копейки)";
             QTest::newRow(qPrintable(e + " letters for the order number")) << e << FirstIncome << "5"
                                                                            << "12,50"
                                                                            << "б/н"
@@ -460,6 +470,37 @@ private slots:
         QCOMPARE(Money::fromVariant(value("SELECT price FROM [Приход] WHERE ID = 1")), Money::fromUnits(125000));
         QCOMPARE(Money::fromVariant(value("SELECT price FROM [Приход] WHERE ID = 2")), Money::fromUnits(12345000));
         verifyCountersFollowTheIncomes(Bravo);
+    }
+
+    // A price of finer than kopecks, stored before such prices were refused, is shown rounded; a
+    // change of something else keeps it as stored, and a price typed anew is read as typed.
+    void aFinerStoredPriceSurvivesAChangeOfTheOrderNumber_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typed"); // empty: the price field left as shown
+        QTest::addColumn<qint64>("stored");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " left as shown")) << e << QString() << qint64(123450);
+            QTest::newRow(qPrintable(e + " typed anew")) << e << QStringLiteral("12,35") << qint64(123500);
+        }
+    }
+    void aFinerStoredPriceSurvivesAChangeOfTheOrderNumber()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, typed);
+        QFETCH(qint64, stored);
+        open(engine);
+        TestDatabase::exec(m_cs, {"UPDATE [Приход] SET price = 12.345 WHERE ID = 1"});
+        ScriptedPrompt prompt;
+        const auto d = dialogFor(FirstIncome);
+        QCOMPARE(d->edPr->text(), formatMoney(Money::fromUnits(123500)));
+        if (!typed.isEmpty())
+            d->edPr->setText(typed);
+        d->edOrd->setText(QStringLiteral("9"));
+        d->sbUpd->click();
+        QCOMPARE(prompt.texts(), QStringList());
+        QCOMPARE(number("SELECT ord FROM [Приход] WHERE ID = 1"), 9);
+        QCOMPARE(Money::fromVariant(value("SELECT price FROM [Приход] WHERE ID = 1")), Money::fromUnits(stored));
     }
 
     // A change corrects the counters of the income's own article and never moves the income.

@@ -169,6 +169,59 @@ private slots:
         }
     }
 
+    // A line total beyond what an amount of money holds is shown in full, in the row and in the
+    // sum, whatever the engine makes of the product.
+    void hugeLineTotalsAreShownWhole_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("price"); // as the statement writes it
+        QTest::addColumn<QString>("line");  // the line total shown, its digits grouped by blanks
+        QTest::addColumn<QString>("sum");   // with a line of 1 at 0,50 beside it
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e + " two billion at a billion")) << e << 2147483000 << "1000000000"
+                                                                       << "2 147 483 000 000 000 000,00"
+                                                                       << "2 147 483 000 000 000 000,50";
+            QTest::newRow(qPrintable(e + " the largest quantity at the largest price"))
+                << e << 2147483647 << "99999999999.99"
+                << "214 748 364 699 978 525 163,53"
+                << "214 748 364 699 978 525 164,03";
+            QTest::newRow(qPrintable(e + " a return of two billion at a billion")) << e << -2147483000 << "1000000000"
+                                                                                   << "-2 147 483 000 000 000 000,00"
+                                                                                   << "-2 147 482 999 999 999 999,50";
+        }
+    }
+    void hugeLineTotalsAreShownWhole()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, line);
+        QFETCH(QString, sum);
+        const QDate day(2024, 4, 1);
+        p.start(engine, true);
+        TestDatabase::exec(
+            p.cs,
+            {QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (1, %1, %2, '2024-04-01')")
+                 .arg(quantity)
+                 .arg(price),
+             QStringLiteral(
+                 "INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (2, 1, 0.50, '2024-04-01')")});
+        trigger(p.w->main.get(), "IncomeList");
+        settle();
+        auto *list = qobject_cast<TFormIncomeList *>(p.w->main->mdiArea()->activeSubWindow()->widget());
+        QVERIFY(list);
+        list->DateStart->setDate(day);
+        list->DateEnd->setDate(day);
+        list->relist();
+        const auto rubles = [](QString digits) { return digits.replace(u' ', QChar(0x00A0)) + QChar(0x00A0) + u'₽'; };
+        QCOMPARE(list->ListView->rowCount(), 2);
+        const int row = list->ListView->cellText(0, 2) == QString::number(quantity) ? 0 : 1;
+        QCOMPARE(list->ListView->cellText(row, 2), QString::number(quantity));
+        QCOMPARE(list->ListView->cellText(row, 4), rubles(line));
+        QCOMPARE(list->edTotal->text(), rubles(sum));
+    }
+
     // One supplier lists only its deliveries; "[все]" lists those without a supplier too, blank.
     void theSupplierFilter_data()
     {

@@ -595,6 +595,7 @@ private slots:
         for (const QString &e : TestDatabase::engines()) {
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
             *row("price with two decimal separators") << e << "1,2,3" << false;
+            *row("price finer than kopecks") << e << "150,005" << false;
             *row("failure after the outgo row and out are written") << e << QString() << true;
         }
     }

@@ -106,6 +106,23 @@ private slots:
         QCOMPARE(list->printedSubtitle().left(4), QStringLiteral(" от "));
     }
 
+    // A write-off of two billion pieces at a billion: its line and the sum shown whole, not wrapped.
+    void aHugeLineIsTotalledWhole_data() { TestDatabase::addEngineRows(); }
+    void aHugeLineIsTotalledWhole()
+    {
+        QFETCH(QString, engine);
+        program.start(engine, false);
+        TestDatabase::exec(program.cs, {"INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2147483000, "
+                                        "1000000000, " +
+                                        SqlDate(QDate::currentDate()) + ")"});
+        TFormSaleList *list = openList();
+        QVERIFY(list);
+        const QString nb = QString(QChar(0x00A0));
+        const QString whole = QStringLiteral("2 147 483 000 000 000 000,00 ₽").replace(u' ', nb);
+        QCOMPARE(column(list, TFormSaleList::ColTotal), QStringList{whole});
+        QCOMPARE(list->LTotal->text(), whole);
+    }
+
     // A double click on a row changes that sale through the sale dialog; the list follows.
     void changesASale_data() { TestDatabase::addEngineRows(); }
     void changesASale()

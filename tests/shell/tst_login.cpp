@@ -330,6 +330,134 @@ private slots:
         QVERIFY(RemoveDataSource(p.DSN));
     }
 
+    // No password of the last session waits in the dialog for the next user of the seat: the
+    // string comes back without it and every password field is empty. A string without a password
+    // comes back as it was typed.
+    void theNextLoginFindsNoPassword_data()
+    {
+        QTest::addColumn<QString>("tail");       // typed after "Driver=SQLite3;Database=FILE"
+        QTest::addColumn<QString>("dbPassword"); // typed into its own field
+        QTest::addColumn<QString>("connected");  // the tail of the string the session opened
+        QTest::addColumn<QString>("shown");      // the tail of the string the next login shows
+        QTest::newRow("PWD= in the string") << ";PWD=тайна"
+                                            << ""
+                                            << ";PWD=тайна"
+                                            << "";
+        QTest::newRow("Password= in the string") << ";Password=тайна"
+                                                 << ""
+                                                 << ";PWD=тайна"
+                                                 << "";
+        QTest::newRow("braced, with a semicolon") << ";PWD={тай;на}"
+                                                  << ""
+                                                  << ";PWD={тай;на}"
+                                                  << "";
+        QTest::newRow("in a field of its own") << ""
+                                               << "тайна"
+                                               << ";PWD=тайна"
+                                               << "";
+        QTest::newRow("none") << ";"
+                              << ""
+                              << ";"
+                              << ";";
+    }
+    void theNextLoginFindsNoPassword()
+    {
+        QFETCH(QString, tail);
+        QFETCH(QString, dbPassword);
+        QFETCH(QString, connected);
+        QFETCH(QString, shown);
+        const QString base = QStringLiteral("Driver=SQLite3;Database=") + m_file;
+        {
+            ScriptedPrompt prompt;
+            prompt.answerDialog([&](QDialog *d) {
+                auto *login = static_cast<TFLogin *>(d);
+                login->cbNew->setChecked(true);
+                login->cbConnectionString->setChecked(true);
+                login->edConnectionString->setText(base + tail);
+                login->edDbPassword->setText(dbPassword);
+                return login->btOkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            });
+            w->main->ALogin->trigger();
+            QCOMPARE(prompt.errors(), QStringList());
+            QCOMPARE(SessionState.ConnectionString, base + connected);
+        }
+        // "Новый сеанс" again: what the dialog holds as it is shown.
+        QStringList texts;
+        QString string;
+        QString result;
+        ScriptedPrompt prompt;
+        prompt.answerDialog([&](QDialog *d) {
+            auto *login = static_cast<TFLogin *>(d);
+            for (const QLineEdit *e : login->findChildren<QLineEdit *>())
+                texts << e->text();
+            string = login->edConnectionString->text();
+            result = login->ResultConnectionString;
+            return int(QDialog::Rejected);
+        });
+        w->main->ALogin->trigger();
+        QCOMPARE(string, base + shown);
+        QVERIFY(result.isEmpty());
+        for (const QString &text : texts)
+            QVERIFY2(!text.contains(QStringLiteral("тай")) && !text.contains(QStringLiteral("на}")), qPrintable(text));
+    }
+
+    // A password typed into the connection string is never shown: the string is masked from its
+    // first letter on, and when the string is left the password moves into its own masked field.
+    void aPasswordTypedIntoTheStringIsMasked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");     // the string once left
+        QTest::addColumn<QString>("password"); // its own field then
+        QTest::addColumn<QString>("result");   // what "Принять" gives
+        QTest::newRow("at the end") << "Driver=SQLite3;Database=/x.db;PWD=тайна"
+                                    << "Driver=SQLite3;Database=/x.db"
+                                    << "тайна"
+                                    << "Driver=SQLite3;Database=/x.db;PWD=тайна";
+        QTest::newRow("in the middle, small letters") << "Driver=SQLite3;pwd=тайна;Database=/x.db"
+                                                      << "Driver=SQLite3;Database=/x.db"
+                                                      << "тайна"
+                                                      << "Driver=SQLite3;Database=/x.db;PWD=тайна";
+        QTest::newRow("braced, with a semicolon") << "Driver=SQLite3;PWD={тай;на}"
+                                                  << "Driver=SQLite3"
+                                                  << "тай;на"
+                                                  << "Driver=SQLite3;PWD={тай;на}";
+        QTest::newRow("none") << "Driver=SQLite3;Database=/x.db"
+                              << "Driver=SQLite3;Database=/x.db"
+                              << ""
+                              << "Driver=SQLite3;Database=/x.db";
+    }
+    void aPasswordTypedIntoTheStringIsMasked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QString, password);
+        QFETCH(QString, result);
+        TFLogin *d = w->login;
+        d->cbNew->setChecked(true);
+        d->cbConnectionString->setChecked(true);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        d->edConnectionString->setFocus();
+        QVERIFY(d->edConnectionString->hasFocus());
+        for (const QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Click, d->edConnectionString, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            // None of the password's letters is ever on the screen.
+            QVERIFY2(!d->edConnectionString->displayText().contains(u'т'),
+                     qPrintable(d->edConnectionString->displayText()));
+        }
+        QCOMPARE(d->edConnectionString->text(), typed);
+        QCOMPARE(d->edConnectionString->echoMode(), password.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+        d->edDbPassword->setFocus(); // the string is left
+        QCOMPARE(d->edConnectionString->text(), left);
+        QCOMPARE(d->edConnectionString->echoMode(), QLineEdit::Normal);
+        QCOMPARE(d->edDbPassword->text(), password);
+        QCOMPARE(d->edDbPassword->echoMode(), QLineEdit::Password);
+        QVERIFY(d->edDbPassword->isVisible());
+        QVERIFY(d->btOkClick());
+        QCOMPARE(d->ResultConnectionString, result);
+        d->hide();
+    }
+
     void dialogChecks_data()
     {
         QTest::addColumn<bool>("useString");
