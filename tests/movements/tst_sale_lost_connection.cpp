@@ -98,6 +98,7 @@ private slots:
         const int answered = int(CuttingRelay::Cut::AfterTheAnswer);
         const int lost = int(CuttingRelay::Cut::AnswerLost);
         const int before = int(CuttingRelay::Cut::BeforeTheCommit);
+        const int held = int(CuttingRelay::Cut::HeldBack);
         const QString recorded = QStringLiteral("Продажа записана");
         const QString notRecorded = QStringLiteral("Продажа не записана");
         const QString unknown = QStringLiteral("Неизвестно, записана ли продажа");
@@ -108,6 +109,9 @@ private slots:
             << answered << false << recorded << warning << true << false;
         QTest::newRow("committed, the answer lost") << lost << true << recorded << info << true << false;
         QTest::newRow("never reached the server") << before << true << notRecorded << error << false << true;
+        // The server has not seen the old session go: a COMMIT still on its way would be taken.
+        QTest::newRow("never reached the server, whose session lives on")
+            << held << true << unknown << warning << false << false;
         QTest::newRow("committed, the answer lost, no server to ask")
             << lost << false << unknown << warning << true << false;
         QTest::newRow("never reached the server, no server to ask")
@@ -143,6 +147,7 @@ private slots:
 
         // The next sale, once the server is there again, goes through on the same connection.
         m_relay->setRefusing(false);
+        m_relay->releaseHeld();
         QCoreApplication::processEvents();
         ScriptedPrompt next;
         QCOMPARE(sellOne(next, &open), int(QDialog::Accepted));

@@ -14,12 +14,14 @@ CuttingRelay::CuttingRelay(const QString &) {}
 CuttingRelay::~CuttingRelay() = default;
 QString CuttingRelay::through(const QString &connectionString) const { return connectionString; }
 void CuttingRelay::cutAtNextCommit(Cut, bool) {}
+void CuttingRelay::releaseHeld() {}
 #else
 #include <arpa/inet.h>
 #include <cstring>
 #include <list>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,6 +121,14 @@ CuttingRelay::CuttingRelay(const QString &connectionString)
     m_thread = std::thread([this] { run(); });
 }
 
+void CuttingRelay::releaseHeld()
+{
+    m_releaseHeld = true;
+    if (m_wake[1] >= 0 && ::write(m_wake[1], "x", 1) < 0) {
+        // The thread then sees it at its next poll timeout.
+    }
+}
+
 CuttingRelay::~CuttingRelay()
 {
     m_stop = true;
@@ -162,6 +172,7 @@ void CuttingRelay::run()
 {
     std::list<Link> links;
     while (!m_stop) {
+        links.remove_if([](const Link &link) { return link.server < 0; });
         std::vector<pollfd> polled{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         for (const Link &link : links) {
             polled.push_back({link.client, POLLIN, 0});
@@ -169,6 +180,18 @@ void CuttingRelay::run()
         }
         if (::poll(polled.data(), polled.size(), 1000) <= 0)
             continue;
+        if (polled[0].revents & POLLIN) {
+            char drained[16];
+            if (::read(m_wake[0], drained, sizeof drained) < 0) {
+                // Nothing to drain: the flags below are read all the same.
+            }
+        }
+        if (m_releaseHeld.exchange(false)) {
+            // A held link has no program's side; the server's side is all that is left of it.
+            for (Link &link : links)
+                if (link.client < 0)
+                    link.close();
+        }
         // Links accepted below have no entry in this round's poll.
         const std::size_t polledLinks = links.size();
         if (polled[1].revents & POLLIN) {
@@ -178,6 +201,10 @@ void CuttingRelay::run()
                 if (server < 0) {
                     ::close(client);
                 } else {
+                    // Each message goes on at once, as it would without the relay between.
+                    const int on = 1;
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                     links.emplace_back();
                     links.back().client = client;
                     links.back().server = server;
@@ -247,6 +274,14 @@ bool CuttingRelay::relayFromClient(Link &link)
             if (armed == int(Cut::BeforeTheCommit)) {
                 cutDone();
                 return false;
+            }
+            if (armed == int(Cut::HeldBack)) {
+                ::shutdown(link.client, SHUT_RDWR);
+                ::close(link.client);
+                link.client = -1;
+                b.clear();
+                cutDone();
+                return true;
             }
             if (armed == int(Cut::AnswerLost))
                 link.state = Link::State::SwallowingTheAnswer;

@@ -17,6 +17,8 @@ public:
         BeforeTheCommit,    // the COMMIT never reaches the server, which rolls the transaction back
         AnswerLost,         // the server commits, its answer never reaches the program
         AfterTheAnswer,     // the answer arrives, then the connection breaks before the next statement
+        HeldBack,           // the COMMIT never reaches the server, and only the program's side breaks:
+                            // the server's session stays in its transaction until releaseHeld()
     };
 
     // Listens on a free port of the loopback for connections to the server the string leads to.
@@ -36,6 +38,8 @@ public:
     bool hasCut() const { return m_cutDone; }
     // While refusing, a new connection is closed at once, as an unreachable server would fail it.
     void setRefusing(bool refusing) { m_refusing = refusing; }
+    // Ends the server's side of the sessions HeldBack left open: the server then rolls them back.
+    void releaseHeld();
 
 private:
     struct Link;
@@ -56,5 +60,6 @@ private:
     std::atomic<bool> m_cutDone = false;
     std::atomic<bool> m_refusing = false;
     std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_releaseHeld = false;
     std::thread m_thread;
 };
