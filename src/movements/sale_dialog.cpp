@@ -478,8 +478,7 @@ TFormSale::NewSale TFormSale::findOutWhatBecameOf(const QString &token, int quan
         SqlWaitCursor wait;
         outcome = FindSaleByToken(saleConnection(), m_goodsId, token);
     }
-    const QString broke =
-        QStringLiteral("связь с сервером базы данных оборвалась, пока продажа подтверждалась");
+    const QString broke = QStringLiteral("связь с сервером базы данных оборвалась, пока продажа подтверждалась");
     switch (outcome) {
     case SaleOutcome::Recorded:
         // The other workstations were to hear of it after the commit; that went with the connection.

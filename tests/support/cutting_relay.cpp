@@ -12,7 +12,10 @@ struct CuttingRelay::Link
 };
 CuttingRelay::CuttingRelay(const QString &) {}
 CuttingRelay::~CuttingRelay() = default;
-QString CuttingRelay::through(const QString &connectionString) const { return connectionString; }
+QString CuttingRelay::through(const QString &connectionString) const
+{
+    return connectionString;
+}
 void CuttingRelay::cutAtNextCommit(Cut, bool) {}
 void CuttingRelay::releaseHeld() {}
 #else
@@ -110,8 +113,7 @@ CuttingRelay::CuttingRelay(const QString &connectionString)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0 ||
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         ::close(listener);
         return;

@@ -14,11 +14,11 @@ class CuttingRelay
 {
 public:
     enum class Cut {
-        BeforeTheCommit,    // the COMMIT never reaches the server, which rolls the transaction back
-        AnswerLost,         // the server commits, its answer never reaches the program
-        AfterTheAnswer,     // the answer arrives, then the connection breaks before the next statement
-        HeldBack,           // the COMMIT never reaches the server, and only the program's side breaks:
-                            // the server's session stays in its transaction until releaseHeld()
+        BeforeTheCommit, // the COMMIT never reaches the server, which rolls the transaction back
+        AnswerLost,      // the server commits, its answer never reaches the program
+        AfterTheAnswer,  // the answer arrives, then the connection breaks before the next statement
+        HeldBack,        // the COMMIT never reaches the server, and only the program's side breaks:
+                         // the server's session stays in its transaction until releaseHeld()
     };
 
     // Listens on a free port of the loopback for connections to the server the string leads to.
