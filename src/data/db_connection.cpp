@@ -187,11 +187,23 @@ void DbConnection::execNative(const QString &sql)
 
 void DbConnection::throwIfLost(const QSqlError &error, const QString &statement)
 {
+    if (noteLoss(error))
+        throw DbError::connectionLost(m_lostText, statement);
+}
+
+bool DbConnection::noteLoss(const QSqlError &error)
+{
     if (!m_lost && !connectionBroken(QSqlDatabase::database(m_qtName, false), m_engine, error))
-        return;
+        return false;
     if (!m_lost)
         markLost(qtDriverText(error));
-    throw DbError::connectionLost(m_lostText, statement);
+    return true;
+}
+
+void DbConnection::allowReconnection()
+{
+    if (!m_transactionLost)
+        m_mayReconnect = true;
 }
 
 void DbConnection::markLost(const QString &driverText)
@@ -296,8 +308,9 @@ void DbConnection::commit()
         setInTransaction(false);
         if (committed)
             break;
-        // A session that ended before its COMMIT reached the server took the transaction with it.
-        throwIfLost(db.lastError());
+        // The server may have taken the COMMIT before the connection broke: the outcome is unknown here.
+        if (noteLoss(db.lastError()))
+            throw DbError::commitUnanswered(m_lostText);
         // A ROLLBACK for an answer carries no text of the server's own (the driver leaves an empty "()").
         const QSqlError error = db.lastError();
         QString serverText = error.databaseText().trimmed();
@@ -308,7 +321,8 @@ void DbConnection::commit()
     case Engine::Odbc: {
         QSqlDatabase db = database();
         if (!db.commit()) {
-            throwIfLost(db.lastError());
+            if (noteLoss(db.lastError()))
+                throw DbError::commitUnanswered(m_lostText);
             throw DbError(QStringLiteral("Не удалось подтвердить транзакцию."), qtDriverText(db.lastError()));
         }
         break;

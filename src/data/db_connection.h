@@ -47,6 +47,7 @@ public:
     void beginTransaction();
     // Throws DbError when the database did not make the transaction's work its own, also when it
     // rolled the transaction back by itself (PostgreSQL answers COMMIT so after a failed statement).
+    // When the connection breaks while the COMMIT is on its way, the error isCommitUnanswered().
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -69,6 +70,9 @@ public:
 
     // Whether the connection to the server broke and is not open again yet.
     bool isLost() const { return m_lost; }
+    // Lets the next statement open a new session within the action that met the loss, once the
+    // transaction the loss took is ended: for reading what became of a commit that lost its answer.
+    void allowReconnection();
     // Every failing statement asks this before it reports its own error: when the error came from a
     // broken connection, the server session and its transaction are forgotten and
     // DbError::connectionLost is thrown; otherwise it returns.
@@ -83,6 +87,8 @@ private:
     // lost connection is opened again.
     void prepareSession();
     void markLost(const QString &driverText);
+    // Whether the error came from a broken connection (marked lost then).
+    bool noteLoss(const QSqlError &error);
     void reconnect();
     // No new session within the action that met the failure: only once the event loop runs again.
     void holdReconnectionUntilNextAction();

@@ -53,6 +53,13 @@ DbError DbError::connectionLost(const QString &driverText, const QString &statem
     return error;
 }
 
+DbError DbError::commitUnanswered(const QString &driverText)
+{
+    DbError error = connectionLost(driverText, QStringLiteral("COMMIT"));
+    error.m_commitUnanswered = true;
+    return error;
+}
+
 DbError DbError::stillUnreachable(const QString &description, const QString &driverText)
 {
     DbError error(QStringLiteral("Нет связи с сервером базы данных %1: действие не выполнено.\nПроверьте сеть и "

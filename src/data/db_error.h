@@ -26,6 +26,11 @@ public:
     // The server could not be reached again for the next action.
     static DbError stillUnreachable(const QString &description, const QString &driverText);
     bool isConnectionLost() const { return m_connectionLost; }
+    // The connection broke while COMMIT was on its way: the server may have committed before its answer
+    // was lost, so nobody here knows. The message is connectionLost's; a caller that can find out what
+    // became of its work (the sale, by its token) asks isCommitUnanswered().
+    static DbError commitUnanswered(const QString &driverText);
+    bool isCommitUnanswered() const { return m_commitUnanswered; }
 
     QString driverText() const { return m_driverText; }
     QString statement() const { return m_statement; }
@@ -39,6 +44,7 @@ private:
     QString m_driverText;
     QString m_statement;
     bool m_connectionLost = false;
+    bool m_commitUnanswered = false;
 };
 
 // The text with every secret of a connection string replaced by "***": the values of PWD=,

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 QString schemaScript(Engine engine)
 {
@@ -31,25 +32,52 @@ QString schemaScript(Engine engine)
     return QString::fromUtf8(file.readAll());
 }
 
-QString searchSchemaScript(Engine engine)
+QString schemaPartMarker(SchemaPart part)
 {
-    const QString script = schemaScript(engine);
-    const qsizetype marker = script.indexOf(QStringLiteral("\n-- search:\n"));
-    return marker < 0 ? QString() : script.mid(marker + 1);
+    switch (part) {
+    case SchemaPart::Search:
+        return QStringLiteral("\n-- search:\n");
+    case SchemaPart::SaleTokens:
+        return QStringLiteral("\n-- sale tokens:\n");
+    }
+    return {};
 }
 
-bool addSearchSchema(DbConnection &connection)
+QString schemaPartScript(Engine engine, SchemaPart part)
 {
+    const QString script = schemaScript(engine);
+    const qsizetype start = script.indexOf(schemaPartMarker(part));
+    if (start < 0)
+        return {};
+    qsizetype end = script.size();
+    for (const SchemaPart other : {SchemaPart::Search, SchemaPart::SaleTokens})
+        if (const qsizetype at = script.indexOf(schemaPartMarker(other)); at > start && at < end)
+            end = at;
+    return script.mid(start + 1, end - start);
+}
+
+bool hasSchemaPart(DbConnection &connection, SchemaPart part)
+{
+    if (part == SchemaPart::SaleTokens) {
+        // The table's record, not a probing statement: the sale asks before each sale, and a failed
+        // statement would stand in the server's log every time.
+        return connection.database().record(QStringLiteral("уход")).contains(QStringLiteral("token"));
+    }
     // Outside a transaction: on PostgreSQL a failed query would spoil it. (The table's record does
     // not list SQLite's generated columns.)
     QSqlQuery probe(connection.database());
-    if (probe.exec(QStringLiteral("SELECT \"numbers\" FROM \"товар\" WHERE 1 = 0")))
+    return probe.exec(QStringLiteral("SELECT \"numbers\" FROM \"товар\" WHERE 1 = 0"));
+}
+
+bool addSchemaPart(DbConnection &connection, SchemaPart part)
+{
+    if (hasSchemaPart(connection, part))
         return false;
     if (!existingTables(connection).contains(QStringLiteral("товар")))
         throw DbError(QStringLiteral("В базе нет таблиц программы: дополнять нечего. Создайте её заново."));
-    const QString script = searchSchemaScript(connection.engine());
+    const QString script = schemaPartScript(connection.engine(), part);
     if (script.isEmpty())
-        throw DbError(QStringLiteral("Поиск по номерам деталей можно добавить только в базу SQLite или PostgreSQL."));
+        throw DbError(QStringLiteral("Дополнить можно только базу SQLite или PostgreSQL."));
     DbTransaction transaction(connection);
     connection.runScript(script);
     transaction.commit();

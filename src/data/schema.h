@@ -10,12 +10,19 @@ class DbConnection;
 // The definition script of the database for an engine (the fifteen tables and their indexes).
 QString schemaScript(Engine engine);
 
-// The part of that script after its line "-- search:": the normalised part numbers and the
-// substring index of the search over all goods.
-QString searchSchemaScript(Engine engine);
-// Adds that part to a database made before it (in one transaction); false when it is there already.
+// The parts of that script that a database made by an earlier version may lack, in the script's
+// order; each runs from its line "-- search:" or "-- sale tokens:" to the next such line or the end.
+// Search: the normalised part numbers and the substring index of the search over all goods.
+// SaleTokens: the token column of the sales (sale_token.h).
+enum class SchemaPart { Search, SaleTokens };
+QString schemaPartScript(Engine engine, SchemaPart part);
+// The line that begins the part in the script, line break before and after included.
+QString schemaPartMarker(SchemaPart part);
+// Whether the database holds the part.
+bool hasSchemaPart(DbConnection &connection, SchemaPart part);
+// Adds the part to a database made before it (in one transaction); false when it is there already.
 // Throws DbError.
-bool addSearchSchema(DbConnection &connection);
+bool addSchemaPart(DbConnection &connection, SchemaPart part);
 
 // The tables the program expects, as the schema names them.
 QStringList schemaTables();

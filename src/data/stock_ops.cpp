@@ -39,7 +39,7 @@ void refuseSale(DbCommand &command, DbRecordSet &rows, int goodsId, QString *ref
 
 // The sale with the price as the statement writes it.
 bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &sqlPrice, const QDate &date,
-          QString *refusal)
+          QString *refusal, const QString &token)
 {
     if (quantity <= 0) {
         refuseSale(command, rows, goodsId, refusal);
@@ -55,9 +55,13 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
         refuseSale(command, rows, goodsId, refusal);
         return false;
     }
-    command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]) VALUES (") +
-                           g + QLatin1Char(',') + q + QLatin1Char(',') + sqlPrice + QLatin1Char(',') + SqlDate(date) +
-                           QStringLiteral(");"));
+    const bool tokened = !token.isEmpty();
+    command.setCommandText(QStringLiteral("INSERT INTO [Уход]  ([id_goods], [quantity], [price], [date]") +
+                           (tokened ? QStringLiteral(", [token]") : QString()) + QStringLiteral(") VALUES (") + g +
+                           QLatin1Char(',') + q + QLatin1Char(',') + sqlPrice + QLatin1Char(',') + SqlDate(date) +
+                           (tokened ? QStringLiteral(", ?") : QString()) + QStringLiteral(");"));
+    if (tokened)
+        command.addParameter(token);
     command.execute();
     command.setCommandText(QStringLiteral("UPDATE [Товар] SET [remainder] = [in] - [out] WHERE ID=") + g +
                            QLatin1Char(';'));
@@ -79,13 +83,13 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
                const QDate &date)
 {
-    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, nullptr);
+    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, nullptr, {});
 }
 
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
-               QString *refusal)
+               QString *refusal, const QString &token)
 {
-    return sell(command, rows, goodsId, quantity, price.toSqlText(), date, refusal);
+    return sell(command, rows, goodsId, quantity, price.toSqlText(), date, refusal, token);
 }
 
 QString StockCoversSql(qint64 quantity)

@@ -25,9 +25,10 @@ bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity,
                const QDate &date);
 // The same at an amount already read from its field (checkedPrice) or from the database. With
 // refusal given, a refusal's message goes there instead of into a box: the sale of a list reports
-// every line it could not sell at once, after its transaction.
+// every line it could not sell at once, after its transaction. A token (NewSaleToken) is written
+// on the outgo row; without one the row has none.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
-               QString *refusal = nullptr);
+               QString *refusal = nullptr, const QString &token = {});
 
 // The condition a statement that takes quantity from an article's stock appends to its WHERE: the
 // statement changes no row when fewer pieces are on hand. Checked and written in one statement, the

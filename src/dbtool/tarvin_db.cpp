@@ -156,8 +156,12 @@ int run(const QCommandLineParser &args)
             connectionString = postgresConnectionString(args.value(QStringLiteral("postgres")));
         }
         auto connection = DbConnection::open(connectionString);
-        out() << (addSearchSchema(*connection) ? "Добавлен поиск по номерам деталей.\n"
-                                               : "Поиск по номерам деталей в базе уже есть.\n");
+        out() << (addSchemaPart(*connection, SchemaPart::Search) ? "Добавлен поиск по номерам деталей.\n"
+                                                                 : "Поиск по номерам деталей в базе уже есть.\n");
+        out() << (addSchemaPart(*connection, SchemaPart::SaleTokens)
+                      ? "Добавлены метки продаж: по ним программа узнаёт, записана ли продажа, когда связь с "
+                        "сервером оборвалась при её подтверждении.\n"
+                      : "Метки продаж в базе уже есть.\n");
         return Success;
     }
 
@@ -234,7 +238,7 @@ int main(int argc, char *argv[])
                     QStringLiteral("Заменить существующий файл или таблицы программы в существующей базе.")});
     args.addOption({QStringLiteral("upgrade"),
                     QStringLiteral("Дополнить базу, созданную прежней версией, тем, что нужно этой "
-                                   "(поиск по номерам деталей).")});
+                                   "(поиск по номерам деталей, метки продаж).")});
     args.addOption({QStringLiteral("demo"),
                     QStringLiteral("Заполнить новую базу демонстрационным каталогом магазина запчастей.")});
     args.addOption({QStringLiteral("register-dsn"),

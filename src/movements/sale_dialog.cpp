@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
+#include "controls/wait_cursor.h"
 #include "core/app_locale.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
@@ -14,10 +15,12 @@
 #include "core/user_prompt.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
+#include "data/db_error.h"
 #include "data/price_input.h"
 #include "data/receipt_lines.h"
 #include "data/sale_change.h"
 #include "data/sale_date_rule.h"
+#include "data/sale_token.h"
 #include "data/sell_lines.h"
 #include "data/sql_text.h"
 #include "data/stock_ops.h"
@@ -429,24 +432,83 @@ bool TFormSale::dateRulesAllow() const
     return SaleDateAllowed(dtSaleDate->date());
 }
 
-bool TFormSale::sellNew()
+TFormSale::NewSale TFormSale::sellNew()
 {
     const int quantity = CleanInteger(edQuantity->text()).toInt();
+    const QDate day = dtSaleDate->date();
     bool announced = false;
-    try {
-        const Money price = checkedPrice(edPrice->text(), QStringLiteral("Цена"));
-        DbTransaction transaction(saleConnection());
-        announced = SellGoods(command(), rows(), m_goodsId, quantity, price, dtSaleDate->date());
-        transaction.commit();
-    } catch (const std::exception &e) {
+    QString refusal;
+    QString token;
+    const auto failed = [&](const std::exception &e) {
         // Rolled back by the transaction; the clerk must not take it for a sale.
         // The other windows read the sale before the commit failed: they read the stock again.
         if (announced)
             AnnounceUndoneSales(command(), rows(), {m_goodsId});
         UserPrompt::error(errorText(e));
-        return false;
+        return NewSale::Failed;
+    };
+    try {
+        const Money price = checkedPrice(edPrice->text(), QStringLiteral("Цена"));
+        DbConnection &connection = saleConnection();
+        token = NewSaleToken(connection);
+        DbTransaction transaction(connection);
+        announced = SellGoods(command(), rows(), m_goodsId, quantity, price, day, &refusal, token);
+        // A refusal wrote nothing: the transaction rolls back.
+        if (announced)
+            transaction.commit();
+    } catch (const DbError &e) {
+        if (e.isCommitUnanswered())
+            return findOutWhatBecameOf(token, quantity, day);
+        return failed(e);
+    } catch (const std::exception &e) {
+        return failed(e);
     }
-    return true;
+    // Told after the transaction, so no box waits for the clerk while the rows are locked.
+    if (!announced) {
+        UserPrompt::information(refusal);
+        return NewSale::Refused;
+    }
+    return NewSale::Recorded;
+}
+
+TFormSale::NewSale TFormSale::findOutWhatBecameOf(const QString &token, int quantity, const QDate &day)
+{
+    SaleOutcome outcome = SaleOutcome::Unknown;
+    {
+        SqlWaitCursor wait;
+        outcome = FindSaleByToken(saleConnection(), m_goodsId, token);
+    }
+    const QString broke = QStringLiteral("связь с сервером базы данных оборвалась, пока продажа подтверждалась");
+    switch (outcome) {
+    case SaleOutcome::Recorded:
+        // The other workstations were to hear of it after the commit; that went with the connection.
+        NotificationBus::post(Notify::GoodsChanged, m_goodsId);
+        NotificationBus::post(Notify::RecalcLastSaleDate, 0);
+        NotificationBus::post(Notify::LastSaleDate, DayNumber(day));
+        UserPrompt::information(QStringLiteral("Продажа записана: ") + broke +
+                                QStringLiteral(", но программа подключилась снова и нашла продажу в базе данных.\n"
+                                               "Продавать этот товар ещё раз не нужно."));
+        return NewSale::Recorded;
+    case SaleOutcome::NotRecorded:
+        AnnounceUndoneSales(command(), rows(), {m_goodsId});
+        UserPrompt::error(QStringLiteral("Продажа не записана: ") + broke +
+                          QStringLiteral(", и сервер её не принял. Остаток товара не изменился.\n"
+                                         "Продажу можно повторить: нажмите «Продать/Списать» ещё раз."));
+        return NewSale::Failed;
+    case SaleOutcome::Unknown:
+        break;
+    }
+    AnnounceUndoneSales(command(), rows(), {m_goodsId});
+    UserPrompt::message(
+        UserPrompt::titleFor(UserPrompt::Icon::Warning),
+        QStringLiteral("Неизвестно, записана ли продажа: ") + broke +
+            QStringLiteral(", а узнать у сервера, принял ли он её, не удалось.\n"
+                           "Не продавайте этот товар ещё раз, пока не проверите: когда связь восстановится, "
+                           "откройте «Список проданного товара» и найдите в нём продажу «%1» (%2 шт., %3). "
+                           "Если её там нет, продайте товар снова.")
+                .arg(edNamed->text(), QString::number(quantity), appLocale().toString(day, QLocale::ShortFormat)),
+        UserPrompt::Icon::Warning);
+    return NewSale::Unknown;
 }
 
 TFormSale::Change TFormSale::changeSale()
@@ -504,8 +566,16 @@ void TFormSale::btOkClick()
         return;
     }
     if (m_outgoId == 0) {
-        if (!sellNew())
+        switch (sellNew()) {
+        case NewSale::Failed:
             return;
+        case NewSale::Refused:
+        case NewSale::Unknown:
+            accept();
+            return;
+        case NewSale::Recorded:
+            break;
+        }
     } else {
         switch (changeSale()) {
         case Change::Failed:
@@ -519,9 +589,30 @@ void TFormSale::btOkClick()
     }
     processPendingEvents();
     pauseWithEvents(1500);
-    runGuarded([this] { readSoldTotal(); });
+    readAfterTheCommit();
     processPendingEvents();
     accept();
+}
+
+void TFormSale::readAfterTheCommit()
+{
+    // What the clerk is told follows from the commit: a read that fails now never says the sale
+    // was not written.
+    const QString done = m_outgoId == 0 ? QStringLiteral("Продажа записана") : QStringLiteral("Продажа изменена");
+    QString why;
+    try {
+        readSoldTotal();
+        return;
+    } catch (const DbError &e) {
+        why = e.isConnectionLost() ? QStringLiteral(": связь с сервером базы данных потеряна.\nПроверьте сеть и "
+                                                    "сервер: при следующем действии программа подключится снова.")
+                                   : QStringLiteral(".\n") + errorText(e);
+    } catch (const std::exception &e) {
+        why = QStringLiteral(".\n") + errorText(e);
+    }
+    UserPrompt::message(UserPrompt::titleFor(UserPrompt::Icon::Warning),
+                        done + QStringLiteral(", но прочитать после этого «Всего продано» не удалось") + why,
+                        UserPrompt::Icon::Warning);
 }
 
 void TFormSale::btCancelClick()

@@ -7,6 +7,7 @@
 
 class DbCommand;
 class DbConnection;
+class QDate;
 class DbRecordSet;
 class QDateEdit;
 class QGroupBox;
@@ -105,11 +106,18 @@ private:
 
     bool inputIsValid() const;
     bool dateRulesAllow() const;
-    // false when a database error stopped it: rolled back and shown, the dialog stays open.
-    bool sellNew();
+    // Recorded: committed. Refused (no stock) and Unknown (the commit's answer was lost and the
+    // outcome could not be found) have been told and end the dialog. Failed: rolled back and shown,
+    // the dialog stays open.
+    enum class NewSale { Recorded, Refused, Unknown, Failed };
+    NewSale sellNew();
+    // After the sale's COMMIT lost its answer: asks the server by the token and tells the clerk.
+    NewSale findOutWhatBecameOf(const QString &token, int quantity, const QDate &day);
     enum class Change { Written, Refused, Failed };
     Change changeSale();
     int readSoldTotal();
+    // The sold total read again after a committed sale or change; a failure says the sale stands.
+    void readAfterTheCommit();
     void selectOrderSheet();
     void loadReceipts();
     void setPriceTagButtons(bool onTheList);

@@ -127,13 +127,18 @@ void TestConnectionLoss::actionDuringOutageFailsAndTheNextWorks()
 
     QString message;
     bool lost = false;
+    bool commitUnanswered = false;
     try {
         sellOne(*session, Moment(moment), stopMode);
     } catch (const DbError &e) {
         message = e.message();
         lost = e.isConnectionLost();
+        commitUnanswered = e.isCommitUnanswered();
     }
     QVERIFY2(lost, qPrintable(message));
+    // Only a COMMIT sent into the broken connection leaves the program without knowing what the
+    // server did; a loss met before it took the transaction with it.
+    QCOMPARE(commitUnanswered, Moment(moment) == Moment::BeforeItsCommit);
     QVERIFY2(message.startsWith(QStringLiteral("Связь с сервером базы данных потеряна: действие не выполнено, ничего "
                                                "из него не записано.")),
              qPrintable(message));

@@ -2,10 +2,13 @@
 #include "data/connection_string.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
+#include "data/db_error.h"
 #include "data/goods_search.h"
+#include "data/sale_token.h"
 #include "data/schema.h"
 #include "data/sqlite_backup.h"
 #include "data/sqlite_file.h"
+#include "data/stock_ops.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
 #include "test_env.h"
@@ -34,6 +37,8 @@ private slots:
     void saysWhyItFailed_data();
     void saysWhyItFailed();
     void upgradesAnOlderDatabase();
+    void upgradeAddsTheSaleTokens_data() { addEngineColumnRows(); }
+    void upgradeAddsTheSaleTokens();
     void demoCatalogueAgreesWithItself_data();
     void demoCatalogueAgreesWithItself();
     void registersTheDataSource_data();
@@ -134,6 +139,86 @@ void TestDatabaseTool::upgradesAnOlderDatabase()
     for (; !rows.eof(); rows.next())
         found << rows.field(0).asString();
     QCOMPARE(found, (QStringList{QStringLiteral("Свеча"), QStringLiteral("Свеча иридиевая")}));
+}
+
+// A database made before the sale tokens: it sells without them, --upgrade adds the column on either
+// engine, the sales it held keep none, and no two sales may share one.
+void TestDatabaseTool::upgradeAddsTheSaleTokens()
+{
+    QFETCH(int, engine);
+    SKIP_UNAVAILABLE(engine);
+    const QString script = schemaScript(Engine(engine));
+    const QString older = script.left(script.indexOf(schemaPartMarker(SchemaPart::SaleTokens)));
+    std::unique_ptr<FreshDatabase> server;
+    QString cs;
+    QStringList target;
+    if (Engine(engine) == Engine::Sqlite) {
+        const QString file = newFile();
+        QFile created(file);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+        created.close();
+        cs = sqliteConnectionString(file);
+        target = {QStringLiteral("--sqlite"), file};
+        DbConnection::open(cs)->runScript(older);
+    } else {
+        server = std::make_unique<FreshDatabase>(Engine::PostgreSql);
+        cs = server->connectionString();
+        target = {QStringLiteral("--postgres"), cs};
+        auto connection = DbConnection::open(cs);
+        dropSchema(*connection);
+        connection->runScript(older);
+    }
+    const auto sellOne = [&cs](const QString &token) {
+        auto connection = DbConnection::open(cs);
+        DbCommand command(connection);
+        DbRecordSet rows;
+        DbTransaction transaction(*connection);
+        QVERIFY(SellGoods(command, rows, 1, 1, Money::fromWhole(150), QDate(2024, 5, 6), nullptr, token));
+        transaction.commit();
+    };
+    const auto tokens = [&cs] {
+        auto connection = DbConnection::open(cs);
+        DbCommand command(connection);
+        DbRecordSet rows;
+        command.setCommandText(QStringLiteral("SELECT [token] FROM [Уход] ORDER BY ID"));
+        command.open(rows);
+        QStringList found;
+        for (; !rows.eof(); rows.next())
+            found << (rows.field(0).isNull() ? QStringLiteral("NULL") : rows.field(0).asString());
+        return found;
+    };
+    {
+        auto connection = DbConnection::open(cs);
+        DbCommand command(connection);
+        command.setCommandText(QStringLiteral("INSERT INTO Товар (ID, Named, Price, [in], [out], remainder) "
+                                              "VALUES (1, 'Свеча', 150, 5, 0, 5)"));
+        command.execute();
+        QVERIFY(!hasSchemaPart(*connection, SchemaPart::SaleTokens));
+        QCOMPARE(NewSaleToken(*connection), QString());
+    }
+    sellOne(QString());
+
+    Result r = tool(target + QStringList{QStringLiteral("--upgrade")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Добавлены метки продаж")), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Поиск по номерам деталей в базе уже есть")), qPrintable(r.out + r.err));
+    r = tool(target + QStringList{QStringLiteral("--upgrade")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Метки продаж в базе уже есть")), qPrintable(r.out + r.err));
+
+    QString token;
+    {
+        auto connection = DbConnection::open(cs);
+        QVERIFY(hasSchemaPart(*connection, SchemaPart::SaleTokens));
+        token = NewSaleToken(*connection);
+    }
+    QCOMPARE(token.size(), 36);
+    sellOne(token);
+    sellOne(QString());
+    QCOMPARE(tokens(), (QStringList{QStringLiteral("NULL"), token, QStringLiteral("NULL")}));
+    // A second sale with the token of the first is refused whole.
+    QVERIFY_THROWS_EXCEPTION(DbError, sellOne(token));
+    QCOMPARE(tokens().size(), 3);
 }
 
 void TestDatabaseTool::refusesToOverwriteUnlessForced()

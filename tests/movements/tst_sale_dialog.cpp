@@ -60,6 +60,18 @@ protected:
     }
 };
 
+// Notes for every box whether the session's transaction was open while it was shown.
+class BoxWatchingPrompt : public ScriptedPrompt
+{
+public:
+    QList<bool> transactionOpen;
+    void message(const QString &title, const QString &text, UserPrompt::Icon icon) override
+    {
+        transactionOpen << (SessionState.CurrentConnection && SessionState.CurrentConnection->inTransaction());
+        ScriptedPrompt::message(title, text, icon);
+    }
+};
+
 constexpr int Goods = 17;
 const QString GoodsName = QStringLiteral("Фильтр масляный");
 
@@ -222,6 +234,38 @@ private slots:
         QVERIFY(!SessionState.CurrentConnection->inTransaction());
     }
 
+    // Each sale writes a token of its own with it, by which a commit that lost its answer is found
+    // again; a database not upgraded yet has no column for it and sells as before.
+    void everySaleCarriesATokenOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("upgraded");
+        for (const QString &e : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(e)) << e << true;
+            QTest::newRow(qPrintable(e + " made before the tokens")) << e << false;
+        }
+    }
+    void everySaleCarriesATokenOfItsOwn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, upgraded);
+        open(engine);
+        if (!upgraded)
+            SessionState.CurrentConnection->runScript(
+                QStringLiteral("DROP INDEX \"уход_по_метке\";\nALTER TABLE \"уход\" DROP COLUMN \"token\";"));
+        for (const char *quantity : {"1", "2"}) {
+            ScriptedPrompt prompt;
+            QCOMPARE(sell(prompt, quantity), int(QDialog::Accepted));
+            QCOMPARE(prompt.shown.size(), 1);
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 2);
+        QCOMPARE(goodsColumn("remainder"), 2);
+        if (!upgraded)
+            return;
+        QCOMPARE(number("SELECT COUNT(DISTINCT [token]) FROM [Уход]"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход] WHERE [token] IS NULL"), 0);
+    }
+
     void refusedSaleWritesNothing_data()
     {
         QTest::addColumn<QString>("engine");
@@ -244,11 +288,13 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, message);
         open(engine);
-        ScriptedPrompt prompt;
+        BoxWatchingPrompt prompt;
         QCOMPARE(sell(prompt, quantity), int(QDialog::Accepted));
         flush();
         QCOMPARE(prompt.texts().mid(1), QStringList{message});
         QCOMPARE(prompt.shown.at(1).title, QStringLiteral("Информация"));
+        // Told once the transaction is over: no box waits for the clerk while the rows are locked.
+        QCOMPARE(prompt.transactionOpen, QList<bool>{false});
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
         QCOMPARE(goodsColumn("out"), 0);
         QVERIFY(m_main.received.isEmpty());

@@ -137,3 +137,12 @@ ALTER TABLE "товар" ADD COLUMN "numbers" text GENERATED ALWAYS AS (
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
 CREATE INDEX "товар_название_триграммы" ON "товар" USING gin ("named" gin_trgm_ops);
 CREATE INDEX "товар_номера_триграммы" ON "товар" USING gin ("numbers" gin_trgm_ops);
+
+-- The token of a sale: a random UUID of the program's own, written in the sale's transaction, unique
+-- where there is one (older sales, and those of the basket and the receipts, have none). When the
+-- connection breaks while a sale's COMMIT is on its way, the program finds by it, once connected
+-- again, whether the server recorded the sale. The database tool runs this part on its own for a
+-- database made before it.
+-- sale tokens:
+ALTER TABLE "уход" ADD COLUMN "token" uuid;
+CREATE UNIQUE INDEX "уход_по_метке" ON "уход" ("token") WHERE "token" IS NOT NULL;

@@ -189,3 +189,13 @@ CREATE TRIGGER "товар_поиск_изменение" AFTER UPDATE OF "id", 
         VALUES ('delete', old."id", old."named", old."numbers")
     ; INSERT INTO "товар_поиск" (rowid, "named", "numbers") VALUES (new."id", new."named", new."numbers")
     ; END;
+
+-- The token of a sale: a random UUID of the program's own, written in the sale's transaction, unique
+-- where there is one (older sales, and those of the basket and the receipts, have none). When the
+-- connection breaks while a sale's COMMIT is on its way, the program finds by it, once connected
+-- again, whether the server recorded the sale; a file has no such break, but keeps the same rows.
+-- The database tool runs this part on its own for a database made before it.
+-- sale tokens:
+ALTER TABLE "уход" ADD COLUMN "token" TEXT
+    CHECK ("token" IS NULL OR (typeof("token") = 'text' AND length("token") = 36));
+CREATE UNIQUE INDEX "уход_по_метке" ON "уход" ("token") WHERE "token" IS NOT NULL;
