@@ -4,6 +4,7 @@
 #include "schema.h"
 #include "sqlite_file.h"
 
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -43,7 +44,8 @@ struct Reference
 {
     QStringList tables;
     QStringList columns;
-    QSet<QString> search; // the columns of the search part, which --upgrade adds to an older database
+    // The columns of each part that --upgrade adds to an older database.
+    QList<QSet<QString>> upgradeParts;
 };
 
 const Reference &reference()
@@ -54,8 +56,13 @@ const Reference &reference()
             throw DbError(QStringLiteral("Сценарий определения таблиц программы не найден."));
         Reference r;
         r.columns = columnsMadeBy(script, &r.tables);
-        const QStringList before = columnsMadeBy(script.left(script.size() - searchSchemaScript(Engine::Sqlite).size()));
-        r.search = QSet<QString>(r.columns.begin(), r.columns.end()) - QSet<QString>(before.begin(), before.end());
+        const QSet<QString> all(r.columns.begin(), r.columns.end());
+        for (const SchemaPart part : {SchemaPart::Search, SchemaPart::SaleTokens}) {
+            QString without = script;
+            without.remove(schemaPartScript(Engine::Sqlite, part));
+            const QStringList rest = columnsMadeBy(without);
+            r.upgradeParts << all - QSet<QString>(rest.begin(), rest.end());
+        }
         return r;
     }();
     return made;
@@ -80,13 +87,15 @@ ProgramSchemaCheck checkProgramSchema(SqliteFile &db)
     ProgramSchemaCheck check;
     if (missing.isEmpty())
         return check;
-    // A search part missing whole is an older version's database; what else is missing still counts.
-    if (missing.contains(ref.search)) {
-        check.lacksSearch = true;
-        missing -= ref.search;
-        if (missing.isEmpty())
-            return check;
+    // A part missing whole is an older version's database; what else is missing still counts.
+    for (const QSet<QString> &part : ref.upgradeParts) {
+        if (!part.isEmpty() && missing.contains(part)) {
+            check.lacksUpgradeParts = true;
+            missing -= part;
+        }
     }
+    if (missing.isEmpty())
+        return check;
     if (held.isEmpty()) {
         check.problem = QStringLiteral("это не база данных Тарвина: в файле нет ни одной таблицы программы");
         return check;

@@ -10,8 +10,9 @@ class SqliteFile;
 struct ProgramSchemaCheck
 {
     QString problem; // empty when every table and column is there
-    // Everything but the search over all goods: a database of an earlier version, which --upgrade completes.
-    bool lacksSearch = false;
+    // Everything but whole parts that --upgrade adds (the search over all goods, the sale tokens): a
+    // database of an earlier version, which --upgrade completes.
+    bool lacksUpgradeParts = false;
     bool ok() const { return problem.isEmpty(); }
 };
 

@@ -32,11 +32,11 @@ qint64 totalRows(const QString &file)
 }
 
 // Asked once the copy is back in place: a failure to read it here must not turn that into an error.
-bool lacksSearch(const QString &file)
+bool lacksUpgradeParts(const QString &file)
 {
     try {
         SqliteFile db(file, SqliteFile::Mode::ReadOnly);
-        return checkProgramSchema(db).lacksSearch;
+        return checkProgramSchema(db).lacksUpgradeParts;
     } catch (const DbError &) {
         return false;
     }
@@ -120,9 +120,9 @@ int restore(const QString &copy, const QStringList &rest)
     out() << "База " << file << " восстановлена из копии " << QFileInfo(copy).absoluteFilePath() << ".\n";
     if (!kept.isEmpty())
         out() << "Прежний файл базы сохранён как " << kept << "\n";
-    if (lacksSearch(file))
-        out() << "Копия сделана прежней версией программы: в базе нет поиска по номерам деталей. Добавьте его: "
-                 "tarvin-db --sqlite "
+    if (lacksUpgradeParts(file))
+        out() << "Копия сделана прежней версией программы: в базе нет того, что добавили новые версии (поиск по "
+                 "номерам деталей, метки продаж). Добавьте это: tarvin-db --sqlite "
               << file << " --upgrade\n";
     return Success;
 }

@@ -52,6 +52,7 @@ private slots:
     void refusesToRestore();
     void refusesToRestoreWhatIsNoCompleteDatabase_data();
     void refusesToRestoreWhatIsNoCompleteDatabase();
+    void restoresACopyOfAnEarlierVersion_data();
     void restoresACopyOfAnEarlierVersion();
     void checkLeavesAVerifiedCopyAsItWas_data();
     void checkLeavesAVerifiedCopyAsItWas();
@@ -635,24 +636,36 @@ void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase()
     QCOMPARE(sha256Of(source), copied);
 }
 
-// A copy made before the search over all goods is one of this program's: it is put back, and the tool
-// says how to add the search.
+// A copy made before the search over all goods or before the sale tokens is one of this program's: it
+// is put back, and the tool says how to add what it lacks.
+void TestDatabaseTool::restoresACopyOfAnEarlierVersion_data()
+{
+    QTest::addColumn<QString>("madeBefore");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("the search") << "\n-- search:\n"
+                                << "Добавлен поиск";
+    QTest::newRow("the sale tokens") << "\n-- sale tokens:\n"
+                                     << "Добавлены метки продаж";
+}
+
 void TestDatabaseTool::restoresACopyOfAnEarlierVersion()
 {
+    QFETCH(QString, madeBefore);
+    QFETCH(QString, added);
     const QString file = newFile();
     QCOMPARE(tool({QStringLiteral("--sqlite"), file, QStringLiteral("--demo")}).exitCode, 0);
     const QString copy = newFile();
     {
         SqliteFile db(copy, SqliteFile::Mode::Create);
         const QString script = schemaScript(Engine::Sqlite);
-        db.runScript(script.left(script.indexOf(QStringLiteral("\n-- search:\n"))));
+        db.runScript(script.left(script.indexOf(madeBefore)));
         db.exec(QStringLiteral("INSERT INTO \"товар\" (\"named\", \"n1\") VALUES ('Свеча', 'BKR 6E-11')"));
     }
     Result r = tool({QStringLiteral("--restore"), copy, file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("--sqlite ") + file + QStringLiteral(" --upgrade")), qPrintable(r.out));
     r = tool({QStringLiteral("--sqlite"), file, QStringLiteral("--upgrade")});
-    QVERIFY2(r.out.contains(QStringLiteral("Добавлен поиск")), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(added), qPrintable(r.out + r.err));
 }
 
 void TestDatabaseTool::checkLeavesAVerifiedCopyAsItWas_data()
