@@ -15,6 +15,13 @@ namespace NotificationBus {
 namespace {
 // Atomic: sales on connections of other threads post too.
 std::atomic<Relay> g_relay = nullptr;
+std::atomic<Gate> g_gate = nullptr;
+
+bool heldByTheGate(int code, int argument)
+{
+    const Gate gate = g_gate;
+    return gate && gate(code, argument);
+}
 } // namespace
 
 void setRelay(Relay relay)
@@ -22,8 +29,15 @@ void setRelay(Relay relay)
     g_relay = relay;
 }
 
+void setGate(Gate gate)
+{
+    g_gate = gate;
+}
+
 void post(int code, int argument)
 {
+    if (heldByTheGate(code, argument))
+        return;
     if (const Relay relay = g_relay)
         relay(code, argument);
     postLocally(code, argument);
@@ -37,6 +51,8 @@ void postLocally(int code, int argument)
 
 void send(int code, int argument)
 {
+    if (heldByTheGate(code, argument))
+        return;
     if (const Relay relay = g_relay)
         relay(code, argument);
     if (QObject *main = MainWindowHandle.data()) {

@@ -24,6 +24,12 @@ void postLocally(int code, int argument);
 using Relay = void (*)(int code, int argument);
 void setRelay(Relay relay);
 
+// What post() and send() are given while a write's transaction is open is news of work not yet done:
+// the gate (the data layer's) takes it and returns true, and the transaction delivers it after its
+// commit, here and on the other workstations alike, or drops it at a rollback.
+using Gate = bool (*)(int code, int argument);
+void setGate(Gate gate);
+
 } // namespace NotificationBus
 
 // UM_BROADCAST, addressed to the main window.

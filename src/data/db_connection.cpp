@@ -1,5 +1,7 @@
 #include "db_connection.h"
 
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
 #include "connection_loss.h"
 #include "connection_string.h"
 #include "db_error.h"
@@ -289,6 +291,7 @@ void DbConnection::commit()
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Нет начатой транзакции для подтверждения."));
     const QList<std::pair<int, int>> announced = m_announced;
+    const QList<std::pair<int, int>> held = m_held;
     const QString notCommitted =
         QStringLiteral("База данных не подтвердила транзакцию и отменила её: ничего из сделанного в ней не записано.");
     switch (m_engine) {
@@ -330,6 +333,8 @@ void DbConnection::commit()
     }
     setInTransaction(false);
     sendAnnouncements(announced);
+    for (const auto &[code, argument] : held)
+        NotificationBus::postLocally(code, argument);
 }
 
 void DbConnection::rollback()
@@ -360,6 +365,7 @@ void DbConnection::setInTransaction(bool open)
 {
     // A transaction announces its own work only, and only when it is committed.
     m_announced.clear();
+    m_held.clear();
     m_inTransaction = open;
     if (open)
         m_inputHold.emplace();
@@ -377,6 +383,13 @@ void DbConnection::announce(int code, int argument)
         sendAnnouncements({notice});
     else if (!m_announced.contains(notice))
         m_announced.append(notice);
+}
+
+void DbConnection::holdNotice(int code, int argument)
+{
+    m_held.append({code, argument});
+    if (Notify::sharedBetweenSeats(code))
+        announce(code, argument);
 }
 
 void DbConnection::sendAnnouncements(const QList<std::pair<int, int>> &notices)

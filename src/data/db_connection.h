@@ -61,6 +61,9 @@ public:
     // outside a transaction, after its commit inside one, never after a rollback. Nothing on engines
     // other than PostgreSQL. A notification that cannot be sent is lost, never an error of the sale.
     void announce(int code, int argument);
+    // Keeps a notice posted inside the open transaction: after the commit it goes to this
+    // workstation's windows and, when it concerns them, to the others; a rollback drops it.
+    void holdNotice(int code, int argument);
 
     // A statement of the program's dialect as this engine runs it (cached per connection).
     QString translate(const QString &sql);
@@ -111,6 +114,8 @@ private:
     std::atomic<bool> m_mayReconnect = true;
     // What the open transaction announces once it is committed: (code, argument), each once.
     QList<std::pair<int, int>> m_announced;
+    // The notices posted inside the open transaction, in order, for this workstation's windows.
+    QList<std::pair<int, int>> m_held;
 };
 
 // The session's one connection for that string: the one already open for it, or a new one opened

@@ -38,6 +38,20 @@ void relay(int code, int argument)
         connection->announce(code, argument);
 }
 
+// The bus calls this for every post and send: inside a transaction of the session's connection
+// the notice waits for the commit.
+bool hold(int code, int argument)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    const std::shared_ptr<DbConnection> connection = SessionState.CurrentConnection;
+    if (!connection || !connection->inTransaction())
+        return false;
+    connection->holdNotice(code, argument);
+    return true;
+}
+
 } // namespace
 
 QString seatId()
@@ -90,6 +104,7 @@ std::optional<Message> parse(const QString &payload)
 void install()
 {
     NotificationBus::setRelay(&relay);
+    NotificationBus::setGate(&hold);
 }
 
 void listen(DbConnection &connection)

@@ -65,21 +65,17 @@ SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &li
         outcome.result = SaleOfLines::Result::DateRefused;
         return outcome;
     }
-    // The articles whose sale other windows were told of; each is told again after a rollback.
-    QList<int> announced;
     try {
         DbConnection &connection = sessionConnectionOf(command);
         DbTransaction transaction(connection);
         for (const SaleLine &line : lines) {
             QString refusal;
             if (SellGoods(command, rows, line.goodsId, line.quantity, line.price, day, &refusal)) {
-                announced.append(line.goodsId);
                 outcome.sold.append(line);
             } else {
                 rows.close();
                 outcome.refused.append(line);
             }
-            // Other windows' handlers ran inside SellGoods.
             checkStillInTransaction(connection);
         }
         if (mode == LinesSale::AllOrNothing && !outcome.refused.isEmpty()) {
@@ -99,37 +95,9 @@ SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &li
         outcome.result = SaleOfLines::Result::Failed;
         outcome.error = errorText(e);
     }
+    // The windows heard nothing of lines that were rolled back: the news waited for a commit.
     outcome.sold.clear();
-    if (!announced.isEmpty())
-        AnnounceUndoneSales(command, rows, announced);
     return outcome;
-}
-
-void AnnounceUndoneSales(DbCommand &command, DbRecordSet &rows, const QList<int> &goodsIds)
-{
-    QSet<int> told;
-    for (int goodsId : goodsIds) {
-        if (told.contains(goodsId))
-            continue;
-        told.insert(goodsId);
-        // Other workstations never heard of the undone sale: only this one's windows are told again.
-        NotificationBus::postLocally(Notify::GoodsChanged, goodsId);
-    }
-    NotificationBus::postLocally(Notify::RecalcLastSaleDate, 0);
-    // The status line showed the undone sale's day; it shows the last one there is (none: 0).
-    int lastDay = 0;
-    try {
-        command.setCommandText(QStringLiteral("SELECT max(date) FROM [Уход];"));
-        command.open(rows);
-        if (!rows.eof() && !rows.field(0).isNull())
-            lastDay = DayNumber(rows.field(0).asDate());
-    } catch (const std::exception &) {
-        // The connection that failed the sale may fail this too; the day then stays as shown.
-        rows.close();
-        return;
-    }
-    rows.close();
-    NotificationBus::postLocally(Notify::LastSaleDate, lastDay);
 }
 
 QString LineNames(const SaleLines &lines)

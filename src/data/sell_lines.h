@@ -51,15 +51,11 @@ using SaleCompletion = std::function<void(DbCommand &command, DbRecordSet &rows,
 
 // Sells the lines dated day through SellGoods in one transaction on command's connection, which
 // must be the session's: the clerk's date rules first, then every line in order, then complete,
-// then the commit. Pending events run in between (the other windows refresh) but no user input.
-// After a rollback the sale's notifications go out again, so that the windows that showed the
-// sale read the database again. Shows nothing but the date refusal; the caller tells the outcome.
+// then the commit. The transaction asks nothing and runs no events; its news reaches the windows
+// after the commit, none after a rollback. Shows nothing but the date refusal (before the
+// transaction); the caller tells the outcome.
 SaleOfLines SellLines(DbCommand &command, DbRecordSet &rows, const SaleLines &lines, LinesSale mode, const QDate &day,
                       const SaleCompletion &complete = {});
-
-// For sales that were announced and then rolled back: each article, the last sale date and its
-// status line are announced again to this workstation's windows, read afresh from the database.
-void AnnounceUndoneSales(DbCommand &command, DbRecordSet &rows, const QList<int> &goodsIds);
 
 // The lines' names for a message: each in quotes, joined by ", ".
 QString LineNames(const SaleLines &lines);

@@ -3,7 +3,6 @@
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
-#include "core/pause.h"
 #include "core/user_prompt.h"
 #include "db_command.h"
 #include "db_error.h"
@@ -67,14 +66,10 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
                            QLatin1Char(';'));
     command.execute();
 
-    // Other windows' handlers run in here; no statement follows, so they may use the lent command.
-    processPendingEvents();
+    // Inside a transaction the news waits for its commit (none after a rollback).
     NotificationBus::post(Notify::GoodsChanged, goodsId);
-    processPendingEvents();
     NotificationBus::post(Notify::RecalcLastSaleDate, 0);
-    processPendingEvents();
     NotificationBus::post(Notify::LastSaleDate, DayNumber(date));
-    processPendingEvents();
     return true;
 }
 

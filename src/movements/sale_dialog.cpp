@@ -440,10 +440,7 @@ TFormSale::NewSale TFormSale::sellNew()
     QString refusal;
     QString token;
     const auto failed = [&](const std::exception &e) {
-        // Rolled back by the transaction; the clerk must not take it for a sale.
-        // The other windows read the sale before the commit failed: they read the stock again.
-        if (announced)
-            AnnounceUndoneSales(command(), rows(), {m_goodsId});
+        // Rolled back by the transaction; the clerk must not take it for a sale. No window heard of it.
         UserPrompt::error(errorText(e));
         return NewSale::Failed;
     };
@@ -490,7 +487,6 @@ TFormSale::NewSale TFormSale::findOutWhatBecameOf(const QString &token, int quan
                                                "Продавать этот товар ещё раз не нужно."));
         return NewSale::Recorded;
     case SaleOutcome::NotRecorded:
-        AnnounceUndoneSales(command(), rows(), {m_goodsId});
         UserPrompt::error(QStringLiteral("Продажа не записана: ") + broke +
                           QStringLiteral(", и сервер её не принял. Остаток товара не изменился.\n"
                                          "Продажу можно повторить: нажмите «Продать/Списать» ещё раз."));
@@ -498,7 +494,6 @@ TFormSale::NewSale TFormSale::findOutWhatBecameOf(const QString &token, int quan
     case SaleOutcome::Unknown:
         break;
     }
-    AnnounceUndoneSales(command(), rows(), {m_goodsId});
     UserPrompt::message(
         UserPrompt::titleFor(UserPrompt::Icon::Warning),
         QStringLiteral("Неизвестно, записана ли продажа: ") + broke +

@@ -206,6 +206,9 @@ private slots:
         const QString day = shown(today);
         QCOMPARE(everything(), "1 5 4 1|2 4 4 0|3 1 1 0/1 2 " + shown(QDate(2024, 2, 20)) + "|3 1 " +
                                    shown(QDate(2024, 2, 21)) + "|1 2 " + day + "|2 4 " + day + "/3 1/1 ");
+        // The windows hear of the sale after its commit, when events run again.
+        QVERIFY(m_probe->received.isEmpty());
+        QCoreApplication::processEvents();
         const int t = DayNumber(today);
         QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{Notify::GoodsChanged, Filter},
                                                             {Notify::RecalcLastSaleDate, 0},
@@ -215,7 +218,7 @@ private slots:
                                                             {Notify::LastSaleDate, t}}));
     }
 
-    // A receipt: one short line and nothing is sold; what the windows were told is told again.
+    // A receipt: one short line and nothing is sold; the windows hear nothing of it.
     void allOrNothingSellsNothingWhenALineIsShort_data() { addEngineColumnRows(); }
     void allOrNothingSellsNothingWhenALineIsShort()
     {
@@ -234,14 +237,10 @@ private slots:
         QVERIFY(!SessionState.CurrentConnection->inTransaction());
         QCOMPARE(everything(), before);
         QCoreApplication::processEvents();
-        const QList<QPair<int, int>> again{{Notify::GoodsChanged, Filter},
-                                           {Notify::GoodsChanged, Plug},
-                                           {Notify::RecalcLastSaleDate, 0},
-                                           {Notify::LastSaleDate, 20240221}};
-        QCOMPARE(m_probe->received.mid(m_probe->received.size() - again.size()), again);
+        QCOMPARE(m_probe->received, (QList<QPair<int, int>>{}));
     }
 
-    // Whichever statement of the sale fails, nothing of it stays; the windows are told to read again.
+    // Whichever statement of the sale fails, nothing of it stays and the windows hear nothing of it.
     void failureAtAnyStatementLeavesEverythingAsBefore_data()
     {
         QTest::addColumn<int>("engine");
@@ -282,37 +281,36 @@ private slots:
             QVERIFY(!SessionState.CurrentConnection->inTransaction());
             QCOMPARE(everything(), before);
             QCoreApplication::processEvents();
-            if (m_probe->received.contains({Notify::GoodsChanged, Filter}))
-                QCOMPARE(m_probe->received.last(), (QPair<int, int>{Notify::LastSaleDate, 20240221}));
+            QCOMPARE(m_probe->received, (QList<QPair<int, int>>{}));
         }
         // The run that met no failure sold: the failures were the sale's own statements, all of them.
         QVERIFY(failAt > 6); // at least two lines of three statements each
         QVERIFY(everything() != before);
     }
 
-    // Another window's handler ends the transaction under the sale: the sale notices and writes nothing.
-    void transactionEndedUnderTheSale_data() { addEngineColumnRows(); }
-    void transactionEndedUnderTheSale()
+    // The windows' handlers run once the sale is committed: what they read is the database as the
+    // commit left it, never rows of an open transaction.
+    void windowsReadTheCommittedSale_data() { addEngineColumnRows(); }
+    void windowsReadTheCommittedSale()
     {
         QFETCH(int, engine);
         SKIP_UNAVAILABLE(engine);
         open(engine);
-        const QString before = everything();
-        bool done = false;
+        QList<bool> inTransaction;
+        QStringList seen;
         m_probe->handler = [&](int code) {
-            if (code != Notify::GoodsChanged || done)
+            if (code != Notify::GoodsChanged)
                 return;
-            done = true;
-            QSqlQuery native(SessionState.CurrentConnection->database());
-            native.exec(Engine(engine) == Engine::PostgreSql ? QStringLiteral("SELECT nothing FROM \"нет\"")
-                                                             : QStringLiteral("ROLLBACK"));
+            inTransaction << SessionState.CurrentConnection->inTransaction();
+            seen << everything();
         };
         const SaleOfLines sale = SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::WhatIsInStock,
                                            QDate::currentDate(), removeFromBasket);
-        QCOMPARE(sale.result, SaleOfLines::Result::Failed);
-        QVERIFY(!sale.error.isEmpty());
-        QVERIFY(!SessionState.CurrentConnection->inTransaction());
-        QCOMPARE(everything(), before);
+        QCOMPARE(sale.result, SaleOfLines::Result::Sold);
+        QVERIFY(inTransaction.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(inTransaction, (QList<bool>{false, false}));
+        QCOMPARE(seen, (QStringList{everything(), everything()}));
     }
 
     void clerksDateRuleComesFirst_data()

@@ -3,6 +3,7 @@
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
+#include "data/money.h"
 #include "data/stock_ops.h"
 #include "scripted_prompt.h"
 #include "test_databases.h"
@@ -56,7 +57,8 @@ private slots:
     void sellsAllThatIsLeft_data() { enginesData(); }
     void sellsAllThatIsLeft();
     void writesTheThreeStatementsInOrder();
-    void announcesTheSaleInOrder();
+    void announcesTheSaleAfterItsCommit_data();
+    void announcesTheSaleAfterItsCommit();
     void saleWithoutADateWritesNull_data() { enginesData(); }
     void saleWithoutADateWritesNull();
     void failedSaleIsUndoneByTheCallersTransaction_data() { enginesData(); }
@@ -209,20 +211,42 @@ void TestStockOps::writesTheThreeStatementsInOrder()
                          }));
 }
 
-void TestStockOps::announcesTheSaleInOrder()
+void TestStockOps::announcesTheSaleAfterItsCommit_data()
 {
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+// The sale's news waits for the end of its transaction, even when events run inside it: the windows
+// read the stock the commit left, and hear nothing of a sale that was rolled back.
+void TestStockOps::announcesTheSaleAfterItsCommit()
+{
+    QFETCH(bool, committed);
     FreshDatabase db(Engine::Sqlite);
     DbCommand command(db.connectionString());
     DbRecordSet rows;
     const int goods = addArticle(command);
+    SessionState.CurrentConnection = sessionConnection(db.connectionString());
     m_probe->lentCommand = &command;
     m_probe->lentRows = &rows;
-    // A notification posted before the sale is delivered first: pending events run before the posts.
     NotificationBus::post(1324, 7);
-    QVERIFY(SellGoods(command, rows, goods, 1, QStringLiteral("450,00 ₽"), QDate(2024, 2, 29)));
-    // All of it arrived before SellGoods returned.
-    QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{1324, 7}, {1424, goods}, {1464, 0}, {1029, 20240229}}));
-    QCOMPARE(m_probe->remainderSeen, 2); // the list, on the lent command, read what the sale wrote
+    {
+        DbTransaction transaction(*SessionState.CurrentConnection);
+        QVERIFY(SellGoods(command, rows, goods, 1, Money::fromWhole(450), QDate(2024, 2, 29)));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{1324, 7}}));
+        if (committed)
+            transaction.commit();
+    }
+    QCoreApplication::processEvents();
+    if (committed) {
+        QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{1324, 7}, {1424, goods}, {1464, 0}, {1029, 20240229}}));
+        QCOMPARE(m_probe->remainderSeen, 2);
+    } else {
+        QCOMPARE(m_probe->received, (QList<QPair<int, int>>{{1324, 7}}));
+    }
+    SessionState = SessionStateData();
 }
 
 void TestStockOps::saleWithoutADateWritesNull()

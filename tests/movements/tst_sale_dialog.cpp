@@ -680,27 +680,29 @@ private slots:
     }
 
     // Other windows' handlers run inside the sale, on the session's connection.
-    void saleWithAFailureOfAnotherWindowInside_data()
+    // The other windows' handlers run once the sale is committed: whatever they do then, a failing
+    // statement or a stray ROLLBACK, the sale stands and the clerk is told of a sale.
+    void aFailureOfAnotherWindowAfterTheSale_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<bool>("pastTheDataLayer"); // the failure ends the transaction on the server
-        QTest::addColumn<bool>("sold");
+        QTest::addColumn<bool>("pastTheDataLayer"); // the window ends a transaction on the server
         for (const QString &e : TestDatabase::engines()) {
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(e + " " + name)); };
-            *row("another window's statement fails") << e << false << true;
-            *row("the database ended the transaction") << e << true << false;
+            *row("another window's statement fails") << e << false;
+            *row("another window ends a transaction") << e << true;
         }
     }
-    void saleWithAFailureOfAnotherWindowInside()
+    void aFailureOfAnotherWindowAfterTheSale()
     {
         QFETCH(QString, engine);
         QFETCH(bool, pastTheDataLayer);
-        QFETCH(bool, sold);
         open(engine);
         DbCommand otherWindow(m_cs);
+        QList<bool> inTransaction;
         m_main.handler = [&](int code) {
             if (code != Notify::GoodsChanged)
                 return;
+            inTransaction << SessionState.CurrentConnection->inTransaction();
             if (pastTheDataLayer) {
                 QSqlQuery native(SessionState.CurrentConnection->database());
                 native.exec(engine == QLatin1String("postgresql") ? QStringLiteral("SELECT nothing FROM \"нет\"")
@@ -717,20 +719,19 @@ private slots:
         };
         ScriptedPrompt prompt;
         bool stayedOpen = false;
-        QCOMPARE(sell(prompt, QStringLiteral("2"), &stayedOpen),
-                 sold ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(sell(prompt, QStringLiteral("2"), &stayedOpen), int(QDialog::Accepted));
         flush();
+        QCOMPARE(inTransaction, QList<bool>{false});
         QVERIFY(!SessionState.CurrentConnection->inTransaction());
-        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), sold ? 1 : 0);
-        QCOMPARE(goodsColumn("out"), sold ? 2 : 0);
-        QCOMPARE(goodsColumn("remainder"), sold ? 3 : 5);
-        // A sale that did not happen is never shown as one.
-        QCOMPARE(stayedOpen, !sold);
-        QCOMPARE(prompt.errors().size(), sold ? 0 : 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 1);
+        QCOMPARE(goodsColumn("out"), 2);
+        QCOMPARE(goodsColumn("remainder"), 3);
+        QVERIFY(!stayedOpen);
+        QCOMPARE(prompt.errors().size(), 0);
     }
 
-    // The sale lets pending events run while its transaction is open: the other windows' refreshes
-    // and timers run there, a click or a key of the user waits until the sale is over.
+    // The sale runs no events while its transaction is open: a click or a key of the user, and the
+    // other windows' timers, that arrive while it writes all wait until it is committed.
     void userInputWaitsForTheEndOfTheSale_data()
     {
         QTest::addColumn<QString>("engine");
@@ -758,20 +759,25 @@ private slots:
         connect(field, &QLineEdit::textEdited,
                 [&] { inputDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
         QList<bool> timerDuringTransaction;
-        m_main.handler = [&](int code) {
-            if (code != Notify::GoodsChanged)
+        bool queued = false;
+        // The input and the timer arrive while the sale's statements run.
+        DbTrace::setListener([&](const QString &) {
+            if (queued || !SessionState.CurrentConnection->inTransaction())
                 return;
+            queued = true;
             QTimer::singleShot(0, [&] { timerDuringTransaction << SessionState.CurrentConnection->inTransaction(); });
             if (click)
                 QueuedInput::click(button);
             else
                 QueuedInput::keyPress(field, Qt::Key_5, "5");
-        };
+        });
         ScriptedPrompt prompt;
         QCOMPARE(sell(prompt, QStringLiteral("2")), int(QDialog::Accepted));
+        DbTrace::setListener({});
         flush();
+        QVERIFY(queued);
         QCOMPARE(inputDuringTransaction, QList<bool>{false});
-        QCOMPARE(timerDuringTransaction, QList<bool>{true});
+        QCOMPARE(timerDuringTransaction, QList<bool>{false});
         QCOMPARE(m_main.codes(), (QList<int>{Notify::GoodsChanged, Notify::RecalcLastSaleDate, Notify::LastSaleDate}));
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 1);
     }
