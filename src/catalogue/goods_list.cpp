@@ -385,7 +385,7 @@ void TFormGoodsList::SaleItExecute()
     TFormSale *sale = TFormSale::instance();
     if (!sale)
         return;
-    sale->prepareNewSale(ListView->caption(row), ListView->rowId(row), &m_command, &m_rows);
+    sale->prepareNewSale(ListView->caption(row), ListView->rowId(row));
     const int result = sale->showModal();
     if (result == QDialog::Accepted)
         processPendingEvents();

@@ -232,37 +232,35 @@ DbCommand &TFormSale::command()
 
 DbRecordSet &TFormSale::rows()
 {
-    if (!m_rows)
-        throw TarvinError(QStringLiteral("Окно продажи не подготовлено: нет набора записей."));
-    return *m_rows;
+    return m_rows;
 }
 
 DbConnection &TFormSale::saleConnection()
 {
-    DbConnection &lent = command().connection();
-    // The transaction covers the sale only when the lent command runs on the session's connection.
-    if (SessionState.CurrentConnection && SessionState.CurrentConnection.get() != &lent)
+    DbConnection &own = command().connection();
+    // The transaction covers the sale only when the dialog's command runs on the session's connection.
+    if (SessionState.CurrentConnection && SessionState.CurrentConnection.get() != &own)
         throw TarvinError(QStringLiteral("Команда окна работает не на соединении сеанса. Продажа не выполнена."));
-    return lent;
+    return own;
 }
 
-void TFormSale::prepareNewSale(const QString &goodsName, int goodsId, DbCommand *command, DbRecordSet *rows)
+void TFormSale::prepareNewSale(const QString &goodsName, int goodsId)
 {
-    prepare(goodsName, goodsId, 0, command, rows);
+    prepare(goodsName, goodsId, 0);
 }
 
-void TFormSale::prepareChange(const QString &goodsName, int outgoId, DbCommand *command, DbRecordSet *rows)
+void TFormSale::prepareChange(const QString &goodsName, int outgoId)
 {
-    prepare(goodsName, 0, outgoId, command, rows);
+    prepare(goodsName, 0, outgoId);
 }
 
-void TFormSale::prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows)
+void TFormSale::prepare(const QString &goodsName, int goodsId, int outgoId)
 {
     edNamed->setText(goodsName);
     m_goodsId = goodsId;
     m_outgoId = outgoId;
-    m_command = command;
-    m_rows = rows;
+    m_rows.close();
+    m_command = std::make_unique<DbCommand>(SessionState.ConnectionString);
     m_availableMaximum = ReadAvailable(goodsId, outgoId);
     udQuantity->setMaximum(m_availableMaximum);
 }

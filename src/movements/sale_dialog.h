@@ -1,14 +1,14 @@
 #pragma once
 
 #include "controls/lazy_insides.h"
+#include "data/db_command.h"
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
-class DbCommand;
 class DbConnection;
 class QDate;
-class DbRecordSet;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -37,9 +37,9 @@ public:
 
     // A new sale of the article: the name, the article's ID, outgo 0, the lent command and record
     // set, and the quantity arrows' maximum := ReadAvailable(goodsId, 0).
-    void prepareNewSale(const QString &goodsName, int goodsId, DbCommand *command, DbRecordSet *rows);
+    void prepareNewSale(const QString &goodsName, int goodsId);
     // A change of the recorded sale outgoId (the sales list): article 0 until ReadAvailable finds it.
-    void prepareChange(const QString &goodsName, int outgoId, DbCommand *command, DbRecordSet *rows);
+    void prepareChange(const QString &goodsName, int outgoId);
     // in - out of the article (goodsId > 0) or of the article of outgo outgoId; 0 when there is
     // none. The dialog's article ID becomes goodsId, then the ID of the row found.
     int ReadAvailable(int goodsId, int outgoId);
@@ -97,11 +97,12 @@ public:
 private:
     // The fields, the buttons and the order group: when first shown or used, not at start-up.
     void buildInsides();
-    // The caller's preparation: the article or the sale to change, the lent command and rows.
-    void prepare(const QString &goodsName, int goodsId, int outgoId, DbCommand *command, DbRecordSet *rows);
+    // The caller's preparation: the article or the sale to change; the dialog's own command on the
+    // session's connection.
+    void prepare(const QString &goodsName, int goodsId, int outgoId);
     DbCommand &command();
     DbRecordSet &rows();
-    // The session's connection, which the lent command runs on too.
+    // The session's connection, which the dialog's command runs on.
     DbConnection &saleConnection();
 
     bool inputIsValid() const;
@@ -128,7 +129,8 @@ private:
     int m_oldQuantity = 0;
     int m_soldTotal = 0;
     int m_availableMaximum = 0;
-    DbCommand *m_command = nullptr;
-    DbRecordSet *m_rows = nullptr;
+    // The dialog's own statements, never a window's: made anew for the session of each preparation.
+    std::unique_ptr<DbCommand> m_command;
+    DbRecordSet m_rows;
     bool m_selling = false;
 };

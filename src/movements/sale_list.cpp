@@ -205,7 +205,7 @@ void TFormSaleList::UpdSaleExecute()
     TFormSale *sale = TFormSale::instance();
     if (!sale)
         return;
-    sale->prepareChange(ListView->cellText(row, ColGoods), ListView->rowId(row), &m_command, &m_rows);
+    sale->prepareChange(ListView->cellText(row, ColGoods), ListView->rowId(row));
     if (sale->showModal() == QDialog::Accepted)
         processPendingEvents();
 }

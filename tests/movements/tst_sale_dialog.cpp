@@ -154,7 +154,7 @@ class TestSaleDialog : public QObject
                 s->btOk->click();
             },
             stayedOpen);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         return m_sale->showModal();
     }
     void flush()
@@ -213,7 +213,7 @@ private slots:
             s->edQuantity->setText(QStringLiteral("2"));
             s->btOk->click();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         flush();
 
@@ -355,7 +355,7 @@ private slots:
             s->dtSaleDate->setDate(today.addDays(pickerDays));
             s->btOk->click();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         flush();
         QCOMPARE(pickerEnabled, administrator);
@@ -410,7 +410,7 @@ private slots:
                 s->btCancel->setFocus();
                 s->btCancel->click();
             });
-            m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+            m_sale->prepareNewSale(GoodsName, Goods);
             QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         }
         bool active = false;
@@ -433,7 +433,7 @@ private slots:
                 sale->done(-1);
             return sale->result();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), result);
         flush();
         QVERIFY(active);
@@ -480,9 +480,9 @@ private slots:
             s->btOk->click();
         });
         if (change)
-            m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+            m_sale->prepareChange(GoodsName, outgo);
         else
-            m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+            m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         QCOMPARE(prompt.texts().mid(1), QStringList());
         QCOMPARE(shown, formatMoney(Money::fromWhole(150)));
@@ -538,7 +538,7 @@ private slots:
             s->edQuantity->setText(quantity);
             s->btOk->click();
         });
-        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        m_sale->prepareChange(GoodsName, outgo);
         QCOMPARE(m_sale->goodsId(), Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         flush();
@@ -599,7 +599,7 @@ private slots:
             s->edQuantity->setText(typed);
             s->btOk->click();
         });
-        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        m_sale->prepareChange(GoodsName, outgo);
         QCOMPARE(m_sale->showModal(), int(QDialog::Accepted));
         flush();
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), rowsLeft);
@@ -624,7 +624,7 @@ private slots:
                 s->btOk->click();
             },
             &stayedOpen);
-        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        m_sale->prepareChange(GoodsName, outgo);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         QVERIFY(stayedOpen);
         QCOMPARE(prompt.errors().size(), 1);
@@ -664,7 +664,7 @@ private slots:
                 s->btOk->click();
             },
             &stayedOpen);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         flush();
 
@@ -800,7 +800,7 @@ private slots:
                 s->btOk->click();
             },
             &stayedOpen);
-        m_sale->prepareChange(GoodsName, outgo, m_command.get(), m_rows.get());
+        m_sale->prepareChange(GoodsName, outgo);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         QVERIFY(stayedOpen);
         QCOMPARE(prompt.errors().size(), 1);
@@ -821,13 +821,13 @@ private slots:
             price = s->edPrice->text();
             enabled = s->btOk->isEnabled();
         });
-        m_sale->prepareNewSale(QStringLiteral("Нет такого"), 99, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(QStringLiteral("Нет такого"), 99);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         QCOMPARE(price, QStringLiteral("0"));
         QVERIFY(!enabled);
 
         script(prompt, [&](TFormSale *s) { enabled = s->btOk->isEnabled(); });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QVERIFY(enabled);
     }
@@ -846,7 +846,7 @@ private slots:
                 s->btCancel->click();
             },
             &stayedOpen);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         QVERIFY(!stayedOpen);
         QCOMPARE(m_sale->goodsId(), 0);
@@ -886,7 +886,7 @@ private slots:
             count = s->cb_OrderLists->count();
             shownId = s->cb_OrderLists->SelectedID();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QCOMPARE(count, 3);
         QCOMPARE(shownId, selected);
@@ -908,7 +908,7 @@ private slots:
             s->cb_OrderLists->setCurrentIndex(index);
             emit s->cb_OrderLists->activated(index);
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QCOMPARE(ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::LastOrderList, true), 9);
     }
@@ -935,7 +935,7 @@ private slots:
                 order(1, 1);
             },
             &stayedOpen);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         flush();
         QVERIFY(stayedOpen);
@@ -974,7 +974,7 @@ private slots:
             s->sbAddToReceipt->click();
             numbers << number("SELECT num FROM [Чек_товар]") << s->cb_CheckGoods->count();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QCOMPARE(offered, QStringList{"Иванов"});
         QCOMPARE(numbers, (QList<int>{0, 5, 6, 6, 0}));
@@ -1016,7 +1016,7 @@ private slots:
                 s->sbAddToBasket->click();
             },
             &stayedOpen);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         QCOMPARE(m_sale->showModal(), int(QDialog::Rejected));
         flush();
         QVERIFY(!stayedOpen);
@@ -1054,7 +1054,7 @@ private slots:
             s->sbPrice2List->click();
             buttons(s);
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         flush();
         QCOMPARE(putEnabled, (QList<bool>{true, false, true, false}));
@@ -1069,7 +1069,7 @@ private slots:
         putEnabled.clear();
         removeEnabled.clear();
         script(prompt, buttons);
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QCOMPARE(putEnabled, QList<bool>{false});
         QCOMPARE(removeEnabled, QList<bool>{true});
@@ -1085,7 +1085,7 @@ private slots:
             SessionState.CurrentConnection->runScript(QStringLiteral("DROP TABLE \"список печати ценников\";"));
             s->sbPrice2List->click();
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY(!prompt.texts().contains(QStringLiteral("Уже в списке!")));
@@ -1156,7 +1156,7 @@ private slots:
             if (!dir.isEmpty())
                 s->grab().save(dir + QStringLiteral("/sale_dialog.png"));
         });
-        m_sale->prepareNewSale(GoodsName, Goods, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(GoodsName, Goods);
         m_sale->showModal();
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.isEmpty() ? QString() : hidden.first()->objectName()));
     }

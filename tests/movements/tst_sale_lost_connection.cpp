@@ -43,7 +43,7 @@ class TestSaleLostConnection : public QObject
                 sale->reject();
             return sale->result();
         });
-        m_sale->prepareNewSale(QStringLiteral("Свеча зажигания"), 17, m_command.get(), m_rows.get());
+        m_sale->prepareNewSale(QStringLiteral("Свеча зажигания"), 17);
         return m_sale->showModal();
     }
 
