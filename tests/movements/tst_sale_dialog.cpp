@@ -6,10 +6,12 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
+#include "data/connection_string.h"
 #include "data/db_command.h"
 #include "data/db_connection.h"
 #include "data/db_error.h"
 #include "data/sql_text.h"
+#include "data/sqlite_file.h"
 #include "movements/sale_dialog.h"
 #include "movements/up_down_arrows.h"
 #include "queued_input.h"
@@ -65,9 +67,21 @@ class BoxWatchingPrompt : public ScriptedPrompt
 {
 public:
     QList<bool> transactionOpen;
+    // SQLite: whether another program could write to the file at once while the box was on screen.
+    QList<bool> othersCouldWrite;
     void message(const QString &title, const QString &text, UserPrompt::Icon icon) override
     {
         transactionOpen << (SessionState.CurrentConnection && SessionState.CurrentConnection->inTransaction());
+        const ConnectionTarget target = resolveConnectionString(SessionState.ConnectionString);
+        if (target.engine == Engine::Sqlite) {
+            try {
+                SqliteFile other(target.database, SqliteFile::Mode::ReadWrite, 0);
+                other.exec(QStringLiteral("INSERT INTO \"страны\" (named) VALUES ('Другое рабочее место')"));
+                othersCouldWrite << true;
+            } catch (const DbError &) {
+                othersCouldWrite << false;
+            }
+        }
         ScriptedPrompt::message(title, text, icon);
     }
 };
@@ -295,9 +309,38 @@ private slots:
         QCOMPARE(prompt.shown.at(1).title, QStringLiteral("Информация"));
         // Told once the transaction is over: no box waits for the clerk while the rows are locked.
         QCOMPARE(prompt.transactionOpen, QList<bool>{false});
+        if (engine == QLatin1String("sqlite"))
+            QCOMPARE(prompt.othersCouldWrite, QList<bool>{true});
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
         QCOMPARE(goodsColumn("out"), 0);
         QVERIFY(m_main.received.isEmpty());
+    }
+
+    // The server refuses the sale only at its COMMIT (a deferred check): the error is shown, nothing
+    // is written, and no window heard of the sale, so none shows it and nothing needs undoing.
+    void aCommitTheServerRefusesLeavesTheWindowsAsTheDatabaseIs()
+    {
+        if (!TestDatabase::engines().contains(QStringLiteral("postgresql")))
+            QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
+        open(QStringLiteral("postgresql"));
+        SessionState.CurrentConnection->runScript(QStringLiteral(
+            "CREATE FUNCTION refuse_at_commit() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'отказано при "
+            "подтверждении'; END $$ LANGUAGE plpgsql;\n"
+            "CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT ON \"уход\" DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION refuse_at_commit();"));
+        BoxWatchingPrompt prompt;
+        bool stayedOpen = false;
+        QCOMPARE(sell(prompt, QStringLiteral("2"), &stayedOpen), int(QDialog::Rejected));
+        flush();
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY2(prompt.errors().first().contains(QStringLiteral("не подтвердила транзакцию")),
+                 qPrintable(prompt.errors().first()));
+        QCOMPARE(prompt.transactionOpen, QList<bool>{false});
+        QVERIFY(!SessionState.CurrentConnection->inTransaction());
+        QCOMPARE(number("SELECT COUNT(*) FROM [Уход]"), 0);
+        QCOMPARE(goodsColumn("out"), 0);
+        QCOMPARE(m_main.received, (QList<QPair<int, int>>{}));
     }
 
     void wholeStockCanBeSold_data() { TestDatabase::addEngineRows(); }
