@@ -3,7 +3,6 @@
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
-#include "core/user_prompt.h"
 #include "db_command.h"
 #include "db_error.h"
 #include "sql_text.h"
@@ -22,18 +21,16 @@ int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId)
 
 namespace {
 
-// Tells the refusal in a box, or in refusal when it is given.
+// The refusal's text goes to the caller, who shows it once the transaction is over.
 void refuseSale(DbCommand &command, DbRecordSet &rows, int goodsId, QString *refusal)
 {
+    if (!refusal)
+        return;
     command.setCommandText(QStringLiteral("SELECT named FROM [Товар] WHERE [id]=") + QString::number(goodsId));
     command.open(rows);
     const QString name = rows.eof() ? QString() : rows.field(0).asString();
     rows.close();
-    const QString text = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
-    if (refusal)
-        *refusal = text;
-    else
-        UserPrompt::information(text);
+    *refusal = QStringLiteral("Заданного количества товара [") + name + QStringLiteral("] нет в наличаи");
 }
 
 // The sale with the price as the statement writes it.
@@ -76,9 +73,9 @@ bool sell(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, cons
 } // namespace
 
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
-               const QDate &date)
+               const QDate &date, QString *refusal)
 {
-    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, nullptr, {});
+    return sell(command, rows, goodsId, quantity, CleanPrice(priceText), date, refusal, {});
 }
 
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,

@@ -16,17 +16,16 @@ class Money;
 int AvailableQuantity(DbCommand &command, DbRecordSet &rows, int goodsId);
 
 // Sells quantity of the article at the price shown in a money field on the given day. Refuses
-// (the "Информация" box, false, nothing written) a quantity of 0 or less or more than is in stock,
-// also when another workstation sells the same pieces at the same moment. Otherwise raises out
-// (only where the stock covers it), writes the outgo row, recomputes remainder, and posts NotifyGoodsChanged,
-// NotifyRecalcLastSaleDate and NotifyLastSaleDate (the sale day as yyyymmdd), letting pending
-// events run before, between and after the posts. Throws DbError when a statement fails.
+// (false, nothing written, the message «…нет в наличаи» in refusal when given) a quantity of 0 or
+// less or more than is in stock, also when another workstation sells the same pieces at the same
+// moment; the caller shows it once its transaction is over. Otherwise raises out (only where the
+// stock covers it), writes the outgo row, recomputes remainder, and posts NotifyGoodsChanged,
+// NotifyRecalcLastSaleDate and NotifyLastSaleDate (the sale day as yyyymmdd), which inside a
+// transaction reach the windows after its commit. Runs no events. Throws DbError when a statement fails.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const QString &priceText,
-               const QDate &date);
-// The same at an amount already read from its field (checkedPrice) or from the database. With
-// refusal given, a refusal's message goes there instead of into a box: the sale of a list reports
-// every line it could not sell at once, after its transaction. A token (NewSaleToken) is written
-// on the outgo row; without one the row has none.
+               const QDate &date, QString *refusal = nullptr);
+// The same at an amount already read from its field (checkedPrice) or from the database. A token
+// (NewSaleToken) is written on the outgo row; without one the row has none.
 bool SellGoods(DbCommand &command, DbRecordSet &rows, int goodsId, int quantity, const Money &price, const QDate &date,
                QString *refusal = nullptr, const QString &token = {});
 

@@ -75,10 +75,24 @@ QString firstLines(const QStringList &lines)
     return QString::number(lines.size()) + QStringLiteral(" of them, first: ") + lines.mid(0, 3).join(u'\n');
 }
 
-RaceStep sell(const QList<Round> &rounds)
+// The refusals that the losers' windows show once their transactions are over.
+struct Refusals
 {
-    return [&rounds](Workstation &w, int round) {
-        return SellGoods(w.command, w.rows, rounds[round].goodsId, 1, Money::fromWhole(100), QDate(2024, 3, 1));
+    QMutex mutex;
+    QStringList texts;
+};
+
+RaceStep sell(const QList<Round> &rounds, Refusals &refusals)
+{
+    return [&rounds, &refusals](Workstation &w, int round) {
+        QString refusal;
+        const bool sold =
+            SellGoods(w.command, w.rows, rounds[round].goodsId, 1, Money::fromWhole(100), QDate(2024, 3, 1), &refusal);
+        if (!sold) {
+            QMutexLocker lock(&refusals.mutex);
+            refusals.texts << refusal;
+        }
+        return sold;
     };
 }
 
@@ -135,13 +149,14 @@ void TestConcurrentSales::race()
     DbCommand command(db.sharedConnection());
     const QList<Round> rounds = prepare(command, Race(race));
     LockedPrompt prompt;
+    Refusals refusals;
 
     RaceStep first;
     RaceStep second;
     switch (Race(race)) {
     case Race::TwoSellTheLastPiece:
-        first = sell(rounds);
-        second = sell(rounds);
+        first = sell(rounds, refusals);
+        second = sell(rounds, refusals);
         break;
     case Race::TwoChangeOneSale:
         first = changeSaleTo(rounds, 2);
@@ -149,7 +164,7 @@ void TestConcurrentSales::race()
         break;
     case Race::ChangeAndSaleTakeTheLastPiece:
         first = changeSaleTo(rounds, 2);
-        second = sell(rounds);
+        second = sell(rounds, refusals);
         break;
     case Race::OneClearsTheSaleTheOtherRaisesIt:
         first = changeSaleTo(rounds, 0);
@@ -173,8 +188,9 @@ void TestConcurrentSales::race()
     const QStringList inconsistent = inconsistentArticles(command);
     QVERIFY2(inconsistent.isEmpty(), qPrintable(firstLines(inconsistent)));
     if (Race(race) == Race::TwoSellTheLastPiece) {
-        // Each loser was told, with the message of any refused sale.
-        QCOMPARE(prompt.texts(), QStringList(refused, QStringLiteral("Заданного количества товара [") + ArticleName +
+        // Each loser has the message of any refused sale to tell; no box was shown inside a sale.
+        QVERIFY(prompt.texts().isEmpty());
+        QCOMPARE(refusals.texts, QStringList(refused, QStringLiteral("Заданного количества товара [") + ArticleName +
                                                           QStringLiteral("] нет в наличаи")));
     }
 }

@@ -158,11 +158,12 @@ void TestStockOps::refusesWhatIsNotInStock()
     DbRecordSet rows;
     const int goods = addArticle(command, QStringLiteral("Фильтр 'W' 100%"));
     ScriptedPrompt prompt;
+    QString refusal;
     QVERIFY(!SellGoods(command, rows, existing ? goods : goods + 100, quantity, QStringLiteral("450,00 ₽"),
-                       QDate(2024, 3, 1)));
-    QCOMPARE(prompt.shown.size(), 1);
-    QCOMPARE(prompt.shown.first().title, QStringLiteral("Информация"));
-    QCOMPARE(prompt.shown.first().text, message);
+                       QDate(2024, 3, 1), &refusal));
+    // The caller tells it, once its transaction is over.
+    QCOMPARE(refusal, message);
+    QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(outgoRows(command), 0);
     QCOMPARE(counters(command, goods), QList<int>({5, 2, 3}));
     QCoreApplication::processEvents();
