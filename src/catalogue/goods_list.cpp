@@ -11,6 +11,7 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
+#include "data/db_connection.h"
 #include "goods_card.h"
 #include "printing/db_tag_source.h"
 #include "printing/form_income_print.h"
@@ -347,15 +348,20 @@ void TFormGoodsList::DelGoodsExecute()
 void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
 {
     const QString g = QString::number(goodsId);
-    m_command.setCommandText(QStringLiteral("DELETE FROM Товар WHERE ID = ") + g +
-                             QStringLiteral(" and ID not in (SELECT id_goods FROM [Приход] WHERE id_goods = ") + g +
-                             QStringLiteral(")  and ID not in (SELECT id_goods FROM [Уход] WHERE id_goods = ") + g +
-                             QStringLiteral(") ;"));
-    const int deleted = m_command.execute();
-    processPendingEvents();
-    m_command.setCommandText(
-        QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));
-    m_command.execute();
+    int deleted = 0;
+    {
+        // The article and its category row go together: no category row is left without its article.
+        DbTransaction transaction(m_command.connection());
+        m_command.setCommandText(QStringLiteral("DELETE FROM Товар WHERE ID = ") + g +
+                                 QStringLiteral(" and ID not in (SELECT id_goods FROM [Приход] WHERE id_goods = ") +
+                                 g + QStringLiteral(")  and ID not in (SELECT id_goods FROM [Уход] WHERE id_goods = ") +
+                                 g + QStringLiteral(") ;"));
+        deleted = m_command.execute();
+        m_command.setCommandText(
+            QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));
+        m_command.execute();
+        transaction.commit();
+    }
     processPendingEvents();
 
     if (deleted == 0) {

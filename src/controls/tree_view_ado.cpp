@@ -2,6 +2,7 @@
 
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
+#include "data/db_connection.h"
 #include "image_list.h"
 #include "tree_model.h"
 #include "tree_node.h"
@@ -487,12 +488,15 @@ TreeNode *TTreeViewADO::FindNodeByID(int id) const
 bool TTreeViewADO::DeleteRecords(int id)
 {
     const QString sid = QString::number(id);
+    // The node and its children go together: no child is left under a parent that is gone.
+    DbTransaction transaction(m_command.connection());
     m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") + sqlID +
                              QStringLiteral(" = ") + sid + u';');
     m_command.execute();
     m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") +
                              sqlParentID + QStringLiteral(" = ") + sid + u';');
     m_command.execute();
+    transaction.commit();
     return true;
 }
 
@@ -555,7 +559,9 @@ int TTreeViewADO::WriteNode(int parentId, int nodeId, const QString &text)
         return nodeId;
     }
     // The generated key of this very insert: reading it back by parent and name would give the
-    // first of several siblings of the same name.
+    // first of several siblings of the same name. A root refers to itself: the insert and that
+    // correction go in together, so no root is left with parent 0.
+    DbTransaction transaction(m_command.connection());
     m_command.setCommandText(QStringLiteral("INSERT INTO ") + TreeTableName + QStringLiteral(" (") + sqlParentID +
                              QStringLiteral(", ") + sqlName + QStringLiteral(") VALUES (?, ?);"));
     m_command.addParameter(parentId);
@@ -566,6 +572,7 @@ int TTreeViewADO::WriteNode(int parentId, int nodeId, const QString &text)
                              QStringLiteral(" = ") + sqlID + QStringLiteral(" WHERE ") + sqlParentID +
                              QStringLiteral("=0;"));
     m_command.execute();
+    transaction.commit();
     return newId;
 }
 

@@ -15,6 +15,7 @@
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
+#include "data/db_connection.h"
 #include "data/receipt_lines.h"
 #include "data/sell_lines.h"
 #include "data/stock_ops.h"
@@ -586,11 +587,15 @@ void TCheckListForm::AddGoodsToReceipt(int receiptId, const DraggedRows &rows)
 {
     if (rows.isEmpty() || receiptId != m_receiptId || !receiptOnShowIsOpen())
         return;
-    for (const DraggedRow &row : rows) {
-        AddToReceipt(m_command, m_rows, receiptId, row.id, 1);
-        processPendingEvents();
-        pauseWithEvents(500);
+    {
+        // One drop, one write: the goods dropped together go on the receipt together or not at all.
+        DbTransaction transaction(m_command.connection());
+        for (const DraggedRow &row : rows)
+            AddToReceipt(m_command, m_rows, receiptId, row.id, 1);
+        transaction.commit();
     }
+    processPendingEvents();
+    pauseWithEvents(500);
     NotificationBus::send(Notify::ReceiptGoodsAdded, receiptId);
 }
 

@@ -18,6 +18,7 @@
 #include "core/settings_values.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
+#include "data/db_connection.h"
 #include "data/order_sheets.h"
 #include "data/sql_text.h"
 #include "printing/form_income_print.h"
@@ -422,18 +423,20 @@ void TFormOrderList::DelListExecute()
     if (UserPrompt::ask(question, UserPrompt::Icon::Question, UserPrompt::Ok | UserPrompt::No, UserPrompt::No) !=
         UserPrompt::Ok)
         return;
-    QPointer<TFormOrderList> self(this);
-    for (const OrderLine &line : chosen) {
-        m_command.setCommandText(lineDeleteStatement(line.goodsId, sheet, line.date));
-        m_command.execute();
-        processPendingEvents();
-        NotificationBus::post(Notify::OrderLinesDeleted, 0);
-        processPendingEvents();
-        pauseWithEvents(PauseAfterLineMs);
-        processPendingEvents();
-        if (!self)
-            return;
+    {
+        // One answer, one write: the chosen lines go together or none of them does. Each line's
+        // notice waits for the commit.
+        DbTransaction transaction(m_command.connection());
+        for (const OrderLine &line : chosen) {
+            m_command.setCommandText(lineDeleteStatement(line.goodsId, sheet, line.date));
+            m_command.execute();
+            NotificationBus::post(Notify::OrderLinesDeleted, 0);
+        }
+        transaction.commit();
     }
+    processPendingEvents();
+    pauseWithEvents(PauseAfterLineMs);
+    processPendingEvents();
 }
 
 void TFormOrderList::NewOrderListExecute()

@@ -132,7 +132,7 @@ void SessionLogin::checkStockCounters()
 {
     // Only an administrator may change the counters; a clerk is not bothered.
     if (SessionState.IsAdministrator)
-        OfferStockRepairAtLogin(m_command);
+        OfferStockRepairAtLogin();
 }
 
 void SessionLogin::warnIfRussianLettersNotFolded()

@@ -1,7 +1,9 @@
 #include "stock_check_at_login.h"
 
+#include "controls/wait_cursor.h"
 #include "core/app_locale.h"
 #include "core/progress.h"
+#include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/db_command.h"
 #include "data/db_error.h"
@@ -38,8 +40,9 @@ QString question(const QList<StockDisagreement> &found)
 
 } // namespace
 
-void OfferStockRepairAtLogin(DbCommand &command)
+void OfferStockRepairAtLogin()
 {
+    DbCommand command(SessionState.ConnectionString);
     QList<StockDisagreement> found;
     try {
         found = FindStockDisagreements(command);
@@ -56,13 +59,21 @@ void OfferStockRepairAtLogin(DbCommand &command)
     QList<int> ids;
     for (const StockDisagreement &d : found)
         ids.append(d.goodsId);
+    QString outcome;
+    bool failed = false;
     try {
+        SqlWaitCursor wait;
         const int changed = RepairStock(command, ids);
-        UserPrompt::information(
-            QStringLiteral("Счётчики пересчитаны у товаров: %1.").arg(appLocale().toString(changed)));
+        outcome = QStringLiteral("Счётчики пересчитаны у товаров: %1.").arg(appLocale().toString(changed));
     } catch (const DbError &e) {
-        UserPrompt::error(QStringLiteral("Счётчики не пересчитаны, ничего не изменено: ") + e.message());
+        outcome = QStringLiteral("Счётчики не пересчитаны, ничего не изменено: ") + e.message();
+        failed = true;
     } catch (const Progress::Cancelled &) {
-        UserPrompt::information(QStringLiteral("Пересчёт отменён, ничего не изменено."));
+        outcome = QStringLiteral("Пересчёт отменён, ничего не изменено.");
     }
+    // Told once the repair's transaction is over and the wait cursor is gone.
+    if (failed)
+        UserPrompt::error(outcome);
+    else
+        UserPrompt::information(outcome);
 }

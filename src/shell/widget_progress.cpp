@@ -1,5 +1,8 @@
 #include "widget_progress.h"
 
+#include "core/session_state.h"
+#include "data/db_connection.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QProgressDialog>
@@ -10,6 +13,14 @@ namespace {
 constexpr int BarSteps = 1000;
 // At most this often the bar moves and the dialog hears a click.
 constexpr int UpdateMs = 50;
+
+// A write's transaction runs no event loop and shows nothing until it ends: the dialog's bar and its
+// cancel wait meanwhile (a modal dialog's setValue would run the event loop itself).
+bool writeInProgress()
+{
+    const std::shared_ptr<DbConnection> connection = SessionState.CurrentConnection;
+    return connection && connection->inTransaction();
+}
 
 // Work that cannot stop keeps its dialog: neither Escape nor the window's close button cancel it.
 class ProgressDialog : public QProgressDialog
@@ -69,7 +80,7 @@ void WidgetProgress::begin(const QString &text, qint64 total, bool cancellable)
 
 void WidgetProgress::advance(qint64 done)
 {
-    if (!m_dialog)
+    if (!m_dialog || writeInProgress())
         return;
     const qint64 now = m_running.elapsed();
     if (m_lastUpdate >= 0 && now - m_lastUpdate < UpdateMs)

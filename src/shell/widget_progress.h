@@ -8,7 +8,9 @@
 class QProgressDialog;
 
 // The widget side of the progress service: a modal progress dialog that appears only when the work
-// goes on for a while (quick work shows nothing), with "Отмена" for work that can stop cleanly.
+// goes on for a while (quick work shows nothing), with "Отмена" for work that can stop cleanly. While
+// the session's connection is in a transaction it neither moves nor hears a click: the work inside
+// one asks nothing and runs no event loop, so such work cannot be cancelled half way.
 class WidgetProgress : public Progress::Reporter
 {
 public:

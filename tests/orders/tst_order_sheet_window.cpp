@@ -12,6 +12,7 @@
 #include "printing/printer_page.h"
 #include "scripted_prompt.h"
 #include "test_env.h"
+#include "write_witness.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -364,6 +365,33 @@ private slots:
         QCOMPARE(codes().count(Notify::OrderLinesDeleted), answer == UserPrompt::Ok ? 3 : 0);
         QCOMPARE(w->ListView->rowCount(), answer == UserPrompt::Ok ? 0 : 3);
         QCOMPARE(w->edTotal->text(), answer == UserPrompt::Ok ? money(0) : money(640));
+    }
+
+    // The chosen lines go in one transaction: one refused keeps them all, nobody hears of a deletion,
+    // and the error comes once the transaction is over.
+    void aRefusedLineKeepsTheOthers_data() { TestDatabase::addEngineRows(); }
+    void aRefusedLineKeepsTheOthers()
+    {
+        QFETCH(QString, engine);
+        start(engine);
+        TFormOrderList *w = openFilters();
+        QVERIFY(w);
+        refuseOn(*SessionState.CurrentConnection, QStringLiteral("DELETE"), QStringLiteral("лист заказа"),
+                 QStringLiteral("OLD.id_goods = 3"));
+        const QStringList before = lines(p.cs);
+        ScriptedPrompt prompt;
+        WriteWitness witness(prompt);
+        selectRows(w->ListView, {0, 1, 2});
+        prompt.answer(UserPrompt::Ok);
+        notifications.clear();
+        trigger(w, "DelList");
+        settle();
+        QCOMPARE(prompt.errors().size(), 1);
+        QVERIFY2(prompt.errors().first().contains(QStringLiteral("refused")), qPrintable(prompt.errors().first()));
+        QVERIFY2(witness.blocked.isEmpty(), qPrintable(witness.blocked.join(u'\n')));
+        QCOMPARE(lines(p.cs), before);
+        QCOMPARE(codes().count(Notify::OrderLinesDeleted), 0);
+        QCOMPARE(w->ListView->rowCount(), 3);
     }
 
     void newSheetName_data()

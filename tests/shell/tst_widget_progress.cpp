@@ -1,6 +1,9 @@
 #include "core/pause.h"
 #include "core/progress.h"
 #include "shell/widget_progress.h"
+#include "core/session_state.h"
+#include "data/db_connection.h"
+#include "test_database.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -83,6 +86,31 @@ private slots:
             }
         }));
         QVERIFY(shown);
+    }
+
+    // Long work inside a write's transaction brings no dialog up and runs no event loop: a timer due
+    // meanwhile waits for the commit, and the work goes on to its end.
+    void workInsideATransactionRunsNoEvents_data() { TestDatabase::addEngineRows(); }
+    void workInsideATransactionRunsNoEvents()
+    {
+        QFETCH(QString, engine);
+        SessionState.CurrentConnection = sessionConnection(TestDatabase::create(engine));
+        bool shown = false;
+        bool timerRan = false;
+        bool timerRanInside = false;
+        {
+            DbTransaction transaction(*SessionState.CurrentConnection);
+            QTimer::singleShot(0, [&] { timerRan = true; });
+            QVERIFY(!work(1500, true, [&](int) {
+                shown = shown || (m_progress.dialog() && m_progress.dialog()->isVisible());
+                timerRanInside = timerRanInside || timerRan;
+            }));
+            transaction.commit();
+        }
+        SessionState.CurrentConnection.reset();
+        QVERIFY(!shown);
+        QVERIFY(!timerRanInside);
+        QTRY_VERIFY(timerRan);
     }
 };
 

@@ -14,6 +14,13 @@ ScriptedPrompt::~ScriptedPrompt()
         UserPrompt::setBackend(nullptr);
 }
 
+void ScriptedPrompt::record(const Shown &s)
+{
+    shown.append(s);
+    if (onShown)
+        onShown(s);
+}
+
 QStringList ScriptedPrompt::texts() const
 {
     QStringList out;
@@ -33,12 +40,12 @@ QStringList ScriptedPrompt::errors() const
 
 void ScriptedPrompt::message(const QString &title, const QString &text, Icon icon)
 {
-    shown.append({QStringLiteral("message"), title, text, icon});
+    record({QStringLiteral("message"), title, text, icon});
 }
 
 Button ScriptedPrompt::question(const QString &title, const QString &text, Icon icon, Buttons buttons, Button)
 {
-    shown.append({QStringLiteral("question"), title, text, icon});
+    record({QStringLiteral("question"), title, text, icon});
     if (!m_buttons.isEmpty())
         return m_buttons.dequeue();
     return (buttons & Cancel) ? Cancel : No;
@@ -46,14 +53,14 @@ Button ScriptedPrompt::question(const QString &title, const QString &text, Icon 
 
 std::optional<QString> ScriptedPrompt::inputText(const QString &title, const QString &label, const QString &)
 {
-    shown.append({QStringLiteral("input"), title, label, Icon::None});
+    record({QStringLiteral("input"), title, label, Icon::None});
     return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
 }
 
 QString ScriptedPrompt::saveFileName(const QString &caption, const QString &directory, const QString &filter,
                                      const QString &defaultSuffix)
 {
-    shown.append({QStringLiteral("save"), caption, directory, Icon::None});
+    record({QStringLiteral("save"), caption, directory, Icon::None});
     lastDirectory = directory;
     lastFilter = filter;
     lastSuffix = defaultSuffix;
@@ -62,7 +69,7 @@ QString ScriptedPrompt::saveFileName(const QString &caption, const QString &dire
 
 QString ScriptedPrompt::openFileName(const QString &caption, const QString &directory, const QString &filter)
 {
-    shown.append({QStringLiteral("open"), caption, directory, Icon::None});
+    record({QStringLiteral("open"), caption, directory, Icon::None});
     lastDirectory = directory;
     lastFilter = filter;
     lastSuffix.clear();
@@ -71,18 +78,18 @@ QString ScriptedPrompt::openFileName(const QString &caption, const QString &dire
 
 std::optional<QFont> ScriptedPrompt::chooseFont(const QFont &)
 {
-    shown.append({QStringLiteral("font"), {}, {}, Icon::None});
+    record({QStringLiteral("font"), {}, {}, Icon::None});
     return m_fonts.isEmpty() ? std::nullopt : m_fonts.dequeue();
 }
 
 int ScriptedPrompt::runDialog(QDialog *dialog)
 {
-    shown.append({QStringLiteral("dialog"), {}, {}, Icon::None});
+    record({QStringLiteral("dialog"), {}, {}, Icon::None});
     return m_dialogs.isEmpty() ? 0 : m_dialogs.dequeue()(dialog);
 }
 
 bool ScriptedPrompt::setupPrinter(QPrinter *)
 {
-    shown.append({QStringLiteral("printer"), {}, {}, Icon::None});
+    record({QStringLiteral("printer"), {}, {}, Icon::None});
     return m_printers.isEmpty() ? false : m_printers.dequeue();
 }

@@ -38,6 +38,8 @@ public:
     void answerDialog(std::function<int(QDialog *)> script) { m_dialogs.enqueue(std::move(script)); }
 
     QList<Shown> shown;
+    // Called as each box or dialog comes on screen, before it is answered.
+    std::function<void(const Shown &)> onShown;
     // The texts of every box shown, in order.
     QStringList texts() const;
     // The texts of the error boxes only.
@@ -61,6 +63,7 @@ public:
     QString lastSuffix;
 
 private:
+    void record(const Shown &s);
     QQueue<UserPrompt::Button> m_buttons;
     QQueue<std::optional<QString>> m_inputs;
     QQueue<QString> m_files;
