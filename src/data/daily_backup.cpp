@@ -43,7 +43,7 @@ Result makeTodaysCopy(const QString &databaseFile, const QString &folder, const 
         return result;
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("Не удалось создать папку для копий базы данных: %1.").arg(folder));
-    if (backupSqliteDatabase(databaseFile, result.copy, progress) == BackupOutcome::Cancelled) {
+    if (backupSqliteDatabase(databaseFile, result.copy, progress, &result.rows) == BackupOutcome::Cancelled) {
         result.kind = Result::Kind::Cancelled;
         return result;
     }

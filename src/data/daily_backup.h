@@ -23,6 +23,7 @@ struct Result
     Kind kind = Kind::AlreadyMade;
     QString copy;        // today's copy
     QStringList removed; // the copies the rotation let go
+    qint64 rows = 0;     // Made: the rows of all tables in the copy, as its check counted them
 };
 
 // Makes today's copy of the database in the folder (created when missing) unless there is one

@@ -133,7 +133,8 @@ SqliteCopyCheck checkSqliteCopy(const QString &file)
     return check;
 }
 
-BackupOutcome backupSqliteDatabase(const QString &source, const QString &destination, const ProgressCallback &progress)
+BackupOutcome backupSqliteDatabase(const QString &source, const QString &destination, const ProgressCallback &progress,
+                                   qint64 *rows)
 {
     if (!QFileInfo(source).isFile())
         throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(source));
@@ -182,5 +183,10 @@ BackupOutcome backupSqliteDatabase(const QString &source, const QString &destina
         throw DbError(QStringLiteral("Не удалось записать копию базы данных в файл %1.").arg(destination));
     }
     writeChecksum(destination);
+    if (rows) {
+        *rows = 0;
+        for (const auto &table : check.rowCounts)
+            *rows += table.second;
+    }
     return BackupOutcome::Made;
 }

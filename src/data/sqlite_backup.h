@@ -30,6 +30,7 @@ enum class BackupOutcome { Made, Cancelled };
 // while other connections go on writing, and checks the copy: integrity_check, and the rows of
 // every table equal to the source's. The copy replaces `destination` only once it passed; it
 // carries the source's permissions and is a plain rollback-journal file that needs nothing beside
-// it. Throws DbError with the reason; a failed or cancelled copy leaves nothing behind.
+// it. Throws DbError with the reason; a failed or cancelled copy leaves nothing behind. rows, when
+// given, gets the rows of all tables as the check counted them in the copy.
 BackupOutcome backupSqliteDatabase(const QString &source, const QString &destination,
-                                   const ProgressCallback &progress = {});
+                                   const ProgressCallback &progress = {}, qint64 *rows = nullptr);

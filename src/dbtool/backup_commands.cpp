@@ -23,14 +23,6 @@ namespace {
 const QString BackupOption = QStringLiteral("backup");
 const QString RestoreOption = QStringLiteral("restore");
 
-qint64 totalRows(const QString &file)
-{
-    qint64 rows = 0;
-    for (const auto &table : checkSqliteCopy(file).rowCounts)
-        rows += table.second;
-    return rows;
-}
-
 // Asked once the copy is back in place: a failure to read it here must not turn that into an error.
 bool lacksUpgradeParts(const QString &file)
 {
@@ -56,6 +48,7 @@ int backupSqlite(const QString &file, const QStringList &rest)
     const QString dest = rest.value(0);
     QString copy;
     QStringList removed;
+    qint64 rows = 0;
     if (dest.isEmpty() || QFileInfo(dest).isDir() || dest.endsWith(QLatin1Char('/'))) {
         // The copy of the day, in the folder the program uses (or the one given), with its rotation.
         SettingsStore settings;
@@ -67,6 +60,7 @@ int backupSqlite(const QString &file, const QStringList &rest)
             throw Progress::Cancelled();
         copy = result.copy;
         removed = result.removed;
+        rows = result.rows;
     } else {
         copy = QFileInfo(dest).absoluteFilePath();
         // A named file is never overwritten: the two names given the wrong way round would
@@ -76,10 +70,10 @@ int backupSqlite(const QString &file, const QStringList &rest)
             return Failed;
         }
         Progress::Task task(QStringLiteral("Копирование базы…"), 0);
-        if (backupSqliteDatabase(source, copy, Progress::callbackFor(task)) == BackupOutcome::Cancelled)
+        if (backupSqliteDatabase(source, copy, Progress::callbackFor(task), &rows) == BackupOutcome::Cancelled)
             throw Progress::Cancelled();
     }
-    out() << "Копия базы сделана и проверена: " << copy << " (строк во всех таблицах: " << totalRows(copy) << ").\n";
+    out() << "Копия базы сделана и проверена: " << copy << " (строк во всех таблицах: " << rows << ").\n";
     if (!removed.isEmpty())
         out() << "Удалены старые копии: " << removed.join(QStringLiteral(", ")) << ".\n";
     return Success;
