@@ -97,17 +97,6 @@ TTreeViewADO::TTreeViewADO(QWidget *parent) : QTreeView(parent), m_model(new Tre
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setItemDelegate(new TreeEditDelegate(this));
 
-    m_ownMenu = new QMenu(this);
-    QAction *add = m_ownMenu->addAction(QStringLiteral("Add new node"));
-    add->setData(0);
-    // The menu, an expansion and a drop are the user's doing: no caller above them could catch
-    // a failing statement, so each shows its own.
-    connect(add, &QAction::triggered, this, [this] { runGuarded([this] { AddNewNodeToSelected(); }); });
-    QAction *del = m_ownMenu->addAction(QStringLiteral("Delete"));
-    del->setData(1);
-    connect(del, &QAction::triggered, this, [this] { runGuarded([this] { DeleteSelected(); }); });
-    m_popup = m_ownMenu;
-
     OnDragOver = [this](QDragMoveEvent *e) { return dragOverNode(e); };
     OnDragDrop = [this](QDropEvent *e) { dropNodeOnNode(e); };
 
@@ -536,12 +525,6 @@ void TTreeViewADO::DeleteByNode(TreeNode *node)
     if (node)
         DeleteByID(nodeData(node));
 }
-
-void TTreeViewADO::DeleteSelected() { DeleteByNode(selectedNode()); }
-
-void TTreeViewADO::AddNewNode(TreeNode *parent) { SaveNode(parent ? nodeData(parent) : 0, 0, QStringLiteral("New Node")); }
-
-void TTreeViewADO::AddNewNodeToSelected() { AddNewNode(selectedNode()); }
 
 void TTreeViewADO::SaveNode(int parentId, int nodeId, const QString &text)
 {

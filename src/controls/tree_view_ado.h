@@ -92,9 +92,6 @@ public:
     virtual TreeNode *FindNodeByID(int id) const;
     virtual void DeleteByID(int id);
     virtual void DeleteByNode(TreeNode *node);
-    virtual void DeleteSelected();
-    virtual void AddNewNode(TreeNode *parent);
-    virtual void AddNewNodeToSelected();
 
     void ReadChildren(TreeNode *node);
     bool DeleteRecords(int id);
@@ -163,7 +160,6 @@ private:
     TreeNode *m_marked = nullptr;
     QString m_editStartText;
     const ImageList *m_images = nullptr;
-    QMenu *m_ownMenu = nullptr;
     QMenu *m_popup = nullptr;
     bool m_expanding = false;
 };

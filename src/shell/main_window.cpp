@@ -171,22 +171,6 @@ void TFMainPro::createActions()
     });
     connect(ACascade, &QAction::triggered, this, [this] { m_mdi->cascadeSubWindows(); });
     connect(ACloseAllWindows, &QAction::triggered, this, [this] { ACloseAllWindowsExecute(); });
-    // The windows these commands open are not in this version yet: the user is told so instead
-    // of a button that does nothing. A window that arrives takes its command over with takeCommand.
-    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket,
-                       EditListOfList, NewCheck, ListCheck})
-        connect(a, &QAction::triggered, this, [this, a] { commandNotReady(a); });
-}
-
-void TFMainPro::commandNotReady(QAction *command)
-{
-    // Before a session there is no database the receipts could live in.
-    if (SessionState.ConnectionString.isEmpty()) {
-        UserPrompt::information(QStringLiteral("Сначала начните сеанс: меню «Сеанс», команда «Новый сеанс»."));
-        return;
-    }
-    UserPrompt::information(QStringLiteral("Команда «%1» появится в следующей версии программы.")
-                                .arg(command->toolTip()));
 }
 
 void TFMainPro::takeCommand(QAction *command, const std::function<void()> &handler)

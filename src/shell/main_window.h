@@ -110,7 +110,6 @@ private:
     void broadcast(int code, int argument);
     void placeLogo();
     void rebuildWindowMenu();
-    void commandNotReady(QAction *command);
 
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -427,7 +427,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("action");
         for (const QString &e : TestDatabase::engines())
-            for (const char *action : {"expand", "menu add", "menu delete", "drop"})
+            for (const char *action : {"expand", "drop"})
                 QTest::newRow(qPrintable(e + u' ' + QLatin1String(action))) << e << QString::fromLatin1(action);
     }
     void userActionWithAFailingStatementShowsTheError()
@@ -442,20 +442,13 @@ private slots:
         ScriptedPrompt prompt;
         if (action == QLatin1String("expand")) {
             root->setExpanded(true);
-        } else if (action == QLatin1String("drop")) {
+        } else {
             // The node-on-node move, as a drag of the root onto the other root would run it.
             tree->OnDragDrop = [this, root](QDropEvent *) { tree->MoveNode(2, root); };
             QMimeData mime;
             const QPoint at = tree->visualItemRect(tree->topLevelItem(1)).center();
             QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
             static_cast<DroppableTree *>(tree.get())->dropEvent(&drop);
-        } else {
-            const auto actions = tree->findChildren<QAction *>();
-            const QString caption = action == QLatin1String("menu add") ? QStringLiteral("Add new node")
-                                                                        : QStringLiteral("Delete");
-            for (QAction *a : actions)
-                if (a->text() == caption)
-                    a->trigger();
         }
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY(!QApplication::overrideCursor());

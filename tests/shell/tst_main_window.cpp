@@ -92,30 +92,6 @@ private slots:
         QVERIFY(!action("ALogin")->icon().isNull());
     }
 
-    void receiptCommandsBeforeLoginExplain()
-    {
-        ScriptedPrompt prompt;
-        action("NewCheck")->trigger();
-        QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].title, QStringLiteral("Информация"));
-    }
-
-    void commandsWithoutTheirWindowSaySo()
-    {
-        ScriptedPrompt prompt;
-        SessionState.ConnectionString = QStringLiteral("Driver=SQLite3;Database=/tmp/x.db");
-        main->enableCommandsFor(TFMainPro::Mode::Administrator);
-        action("IncomeList")->trigger();
-        QCOMPARE(prompt.texts(), QStringList({"Команда «Список товара (Приход)» появится в следующей версии программы."}));
-        // A window that arrives takes the command over: the note is gone.
-        int opened = 0;
-        main->takeCommand(action("IncomeList"), [&] { ++opened; });
-        action("IncomeList")->trigger();
-        QCOMPARE(opened, 1);
-        QCOMPARE(prompt.shown.size(), 1);
-        SessionState.ConnectionString.clear();
-    }
-
     void closeAllWithNoWindowShowsTheLogo()
     {
         main->hideLogo();
