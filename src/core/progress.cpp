@@ -1,10 +1,23 @@
 #include "progress.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+
 namespace Progress {
 
 namespace {
-Reporter *g_reporter = nullptr;
-int g_depth = 0; // tasks running now; only the outermost one is shown
+std::atomic<Reporter *> g_reporter = nullptr;
+thread_local int t_depth = 0; // tasks running now on this thread; only the outermost one is shown
+
+// The reporter shows on the program's main thread: work on a thread of its own is not shown.
+Reporter *shownReporter()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return nullptr;
+    return g_reporter;
+}
 } // namespace
 
 void setReporter(Reporter *reporter)
@@ -18,18 +31,18 @@ Reporter *reporter()
 }
 
 Task::Task(const QString &text, qint64 total, bool cancellable)
-    : m_text(text), m_total(qMax<qint64>(total, 0)), m_cancellable(cancellable), m_outer(g_depth == 0)
+    : m_text(text), m_total(qMax<qint64>(total, 0)), m_cancellable(cancellable), m_outer(t_depth == 0)
 {
-    ++g_depth;
-    if (m_outer && g_reporter)
-        g_reporter->begin(m_text, m_total, m_cancellable);
+    ++t_depth;
+    if (Reporter *shown = shownReporter(); m_outer && shown)
+        shown->begin(m_text, m_total, m_cancellable);
 }
 
 Task::~Task()
 {
-    --g_depth;
-    if (m_outer && g_reporter)
-        g_reporter->end();
+    --t_depth;
+    if (Reporter *shown = shownReporter(); m_outer && shown)
+        shown->end();
 }
 
 void Task::setTotal(qint64 total)
@@ -38,20 +51,21 @@ void Task::setTotal(qint64 total)
     if (total == m_total)
         return;
     m_total = total;
-    if (m_outer && g_reporter)
-        g_reporter->begin(m_text, m_total, m_cancellable);
+    if (Reporter *shown = shownReporter(); m_outer && shown)
+        shown->begin(m_text, m_total, m_cancellable);
 }
 
 bool Task::advance(qint64 done)
 {
-    if (m_outer && g_reporter)
-        g_reporter->advance(qBound<qint64>(0, done, m_total > 0 ? m_total : done));
+    if (Reporter *shown = shownReporter(); m_outer && shown)
+        shown->advance(qBound<qint64>(0, done, m_total > 0 ? m_total : done));
     return !cancelled();
 }
 
 bool Task::cancelled() const
 {
-    return m_cancellable && g_reporter && g_reporter->cancelled();
+    Reporter *shown = shownReporter();
+    return m_cancellable && shown && shown->cancelled();
 }
 
 void Task::advanceOrThrow(qint64 done)

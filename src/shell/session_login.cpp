@@ -27,7 +27,8 @@
 #include <QLineEdit>
 
 SessionLogin::SessionLogin(TFMainPro *main, TFLogin *dialog, CategoryTreeEditing *tree)
-    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_backup(new SessionBackup(main))
+    : QObject(main), m_main(main), m_dialog(dialog), m_tree(tree), m_backup(new SessionBackup(main)),
+      m_stockCheck(new StockCheckAtLogin(this))
 {
     setObjectName(QStringLiteral("SessionLogin"));
 }
@@ -62,6 +63,7 @@ void SessionLogin::ALoginExecute()
 
     // The old session's windows close; the choice is remembered.
     m_main->CloseChildWindows();
+    m_stockCheck->stop();
     emit sessionClosing();
     const QString dsn = m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
     WriteSettingString(settings, Settings::Key, Settings::DSN, true, dsn);
@@ -130,9 +132,10 @@ void SessionLogin::ALoginExecute()
 
 void SessionLogin::checkStockCounters()
 {
-    // Only an administrator may change the counters; a clerk is not bothered.
+    // Only an administrator may change the counters; a clerk is not bothered. The main window is
+    // usable meanwhile: the question comes when the check is done.
     if (SessionState.IsAdministrator)
-        OfferStockRepairAtLogin();
+        m_stockCheck->start(SessionState.ConnectionString);
 }
 
 void SessionLogin::warnIfRussianLettersNotFolded()

@@ -8,6 +8,7 @@
 
 class CategoryTreeEditing;
 class SessionBackup;
+class StockCheckAtLogin;
 class TFLogin;
 class TFMainPro;
 class TODBCEnvironment;
@@ -25,6 +26,7 @@ public:
     TODBCEnvironment *ODBCEnv();
     // The copy of the day that a login of a SQLite database starts.
     SessionBackup *backup() const { return m_backup; }
+    StockCheckAtLogin *stockCheck() const { return m_stockCheck; }
 
     void ALoginExecute();
     void RecalcLastSaleDate();
@@ -52,6 +54,7 @@ private:
     CategoryTreeEditing *m_tree;
     std::unique_ptr<TODBCEnvironment> m_odbc;
     SessionBackup *m_backup;
+    StockCheckAtLogin *m_stockCheck;
     DbCommand m_command; // the main window's own command
     DbRecordSet m_rows;
 };

@@ -6,10 +6,13 @@
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/db_command.h"
+#include "data/db_connection.h"
 #include "data/db_error.h"
 #include "data/stock_check.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -51,8 +54,14 @@ void OfferStockRepairAtLogin()
     } catch (const Progress::Cancelled &) {
         return;
     }
+    OfferStockRepair(found);
+}
+
+void OfferStockRepair(const QList<StockDisagreement> &found)
+{
     if (found.isEmpty())
         return;
+    DbCommand command(SessionState.ConnectionString);
     if (UserPrompt::ask(question(found), UserPrompt::Icon::Warning, UserPrompt::Yes | UserPrompt::No, UserPrompt::No) !=
         UserPrompt::Yes)
         return;
@@ -76,4 +85,66 @@ void OfferStockRepairAtLogin()
         UserPrompt::error(outcome);
     else
         UserPrompt::information(outcome);
+}
+
+struct StockCheckAtLogin::Outcome
+{
+    QList<StockDisagreement> found;
+    bool known = false;
+};
+
+StockCheckAtLogin::StockCheckAtLogin(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("StockCheckAtLogin"));
+}
+
+StockCheckAtLogin::~StockCheckAtLogin()
+{
+    stop();
+}
+
+void StockCheckAtLogin::stop()
+{
+    ++m_generation;
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+}
+
+void StockCheckAtLogin::start(const QString &connectionString)
+{
+    stop();
+    m_connectionString = connectionString;
+    const int generation = m_generation;
+    auto outcome = std::make_shared<Outcome>();
+    QPointer<StockCheckAtLogin> self(this);
+    // The check reads only; a connection of its own lets the clerk's work go on beside it (a
+    // SQLite file in WAL mode is read from a snapshot while the session writes).
+    m_thread.reset(QThread::create([connectionString, outcome] {
+        try {
+            std::shared_ptr<DbConnection> connection = DbConnection::open(connectionString, DbConnection::Access::ReadOnly);
+            DbCommand command(connection);
+            outcome->found = FindStockDisagreements(command);
+            outcome->known = true;
+        } catch (const std::exception &) {
+            // A database that cannot be asked: nothing is known, the session goes on.
+        }
+    }));
+    connect(m_thread.get(), &QThread::finished, this, [this, self, outcome, generation] {
+        if (!self || generation != m_generation)
+            return;
+        checked(outcome);
+    });
+    m_thread->start(QThread::LowPriority);
+}
+
+void StockCheckAtLogin::checked(const std::shared_ptr<Outcome> &outcome)
+{
+    m_thread->wait();
+    m_thread.reset();
+    // The session the check was made for is still the one open.
+    if (outcome->known && SessionState.IsAdministrator && SessionState.ConnectionString == m_connectionString)
+        OfferStockRepair(outcome->found);
+    emit finished();
 }

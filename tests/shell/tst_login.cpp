@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/session_login.h"
 #include "shell/startup.h"
+#include "shell/stock_check_at_login.h"
 #include "test_database.h"
 #include "test_databases.h"
 #include "test_env.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The login on a real database: through a data source of a temporary ODBC set-up and through a
@@ -609,8 +611,16 @@ private slots:
         login(typedString(QStringLiteral("секрет"), QStringLiteral("секрет"))); // the administrator's password
         ScriptedPrompt prompt;
         prompt.answer(UserPrompt::Button(answer));
+        QSignalSpy checked(w->session->stockCheck(), &StockCheckAtLogin::finished);
         login(typedString(administrator ? QStringLiteral("секрет") : QString()), &prompt);
         QCOMPARE(SessionState.IsAdministrator, administrator);
+        // The main window is usable before the check is done: its question comes afterwards.
+        QVERIFY2(!prompt.texts().join(u'\n').contains(QStringLiteral("Проверка остатков")),
+                 qPrintable(prompt.texts().join(u'\n')));
+        if (administrator)
+            QVERIFY(checked.wait(20000));
+        else
+            QVERIFY(!w->session->stockCheck()->busy());
         const QString texts = prompt.texts().join(u'\n');
         for (const QString &part : shown)
             QVERIFY2(texts.contains(part), qPrintable(texts));

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/session_backup.h"
 #include "shell/session_login.h"
+#include "shell/stock_check_at_login.h"
 #include "shell/startup.h"
 #include "test_database.h"
 #include "test_env.h"
@@ -118,6 +119,8 @@ public:
         // The copy of the day runs beside the session; the suites start once it is told, so no
         // event of its own falls between the steps they check.
         QTRY_VERIFY_WITH_TIMEOUT(!w->session->backup()->busy(), 20000);
+        // So does the check of the stock counters; its question, if any, is answered No here.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session->stockCheck()->busy(), 20000);
     }
 
     void stop()
