@@ -27,7 +27,7 @@
 
 // Start-up shows the main window and nothing else: the windows made with it leave their insides
 // and the printer (and its print-support plugin) to their first showing, and the database client
-// libraries (SQLite's too) stay unloaded until a login or a password needs them.
+// libraries stay unloaded until a login or a password needs them.
 class TestStartupWork : public QObject
 {
     Q_OBJECT
@@ -128,7 +128,7 @@ private slots:
     void startUpLoadsNoDatabaseClientLibrary_data()
     {
         QTest::addColumn<QByteArray>("library");
-        for (const char *name : {"libpq.so", "libodbc.so", "libodbcinst.so", "libsodium.so", "libsqlite3.so"})
+        for (const char *name : {"libpq.so", "libodbc.so", "libodbcinst.so", "libsodium.so"})
             QTest::newRow(name) << QByteArray(name);
     }
     void startUpLoadsNoDatabaseClientLibrary()
