@@ -3,10 +3,10 @@
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "icon_theme.h"
-#include "print_support.h"
 
 #include <QPointer>
 #include <QPrinter>
+#include <memory>
 
 namespace {
 QPointer<TDataModule1> g_instance;
@@ -106,7 +106,7 @@ TDataModule1 *TDataModule1::instance() { return g_instance.data(); }
 QPrinter *TDataModule1::printer()
 {
     if (!m_printer)
-        m_printer = PrintSupport::newPrinter(QPrinter::HighResolution);
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return m_printer.get();
 }
 

@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPrintDialog>
+#include <memory>
 
 QIcon NameOnlyFileIcons::icon(const QFileInfo &info) const
 {
@@ -130,4 +132,19 @@ void keepPrintDialogFilesClosed(QWidget *printDialog, const QString &homeFolder)
         if (auto *printers = printDialog->findChild<QComboBox *>(QStringLiteral("printers")))
             printers->setCurrentIndex(printers->count() - 1);
     });
+}
+
+bool choosePrinter(QPrinter *printer, QWidget *owner, const QString &title)
+{
+    std::unique_ptr<QPrintDialog> dialog;
+    QString home;
+    {
+        // The dialog lists the home folder as it is built; the database may lie there.
+        const HomeFolderHidden hidden;
+        home = hidden.homeFolder();
+        dialog = std::make_unique<QPrintDialog>(printer, owner);
+    }
+    keepPrintDialogFilesClosed(dialog.get(), home);
+    dialog->setWindowTitle(title);
+    return dialog->exec() == QDialog::Accepted;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 // File dialogs that never open the files they list.
@@ -51,3 +52,6 @@ private:
 // by name only and its file name the real home folder again, and its browse button opens
 // chooseFileToSave instead of Qt's dialog.
 void keepPrintDialogFilesClosed(QWidget *printDialog, const QString &homeFolder);
+
+// Qt's print dialog on printer with this title, built as above; true when the user accepted it.
+bool choosePrinter(QPrinter *printer, QWidget *owner, const QString &title);

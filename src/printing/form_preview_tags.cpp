@@ -1,7 +1,6 @@
 #include "form_preview_tags.h"
 
 #include "controls/data_module.h"
-#include "controls/print_support.h"
 #include "controls/window_placement.h"
 #include "core/app_locale.h"
 #include "core/command_guard.h"
@@ -193,13 +192,7 @@ void TFormPreView::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         centreOverOwner(this);
-    try {
-        ensureFitted();
-    } catch (const TarvinError &e) {
-        // Nothing may throw out of a show: without the print module it is a page without a printer.
-        fitToPage(std::nullopt);
-        UserPrompt::error(e.message());
-    }
+    ensureFitted();
     QWidget::showEvent(event);
     const int stored = ReadSettingInteger(SessionState.Settings, Settings::Key, Settings::PreviewPercent, true);
     m_storedPercent = stored;
@@ -348,7 +341,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
     computeLayout();
     const int perPage = qMax(1, m_perPage);
 
-    PrintSupport::setDocName(*printer, QStringLiteral("Ценники"));
+    printer->setDocName(QStringLiteral("Ценники"));
     QPainter painter;
     if (!painter.begin(printer))
         throw TarvinError(QStringLiteral("Принтер не принял задание на печать. Проверьте, что принтер "
@@ -358,7 +351,7 @@ void TFormPreView::printTags(QPrinter *printer, double scaleX, double scaleY)
     for (int i = 0; i < m_tags.size(); ++i) {
         const int rank = i % perPage;
         if (i > 0 && rank == 0 && !printer->newPage()) {
-            PrintSupport::abort(*printer);
+            printer->abort();
             painter.end();
             throw TarvinError(QStringLiteral("Принтер не смог начать новую страницу; печать ценников прервана."));
         }

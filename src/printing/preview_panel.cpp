@@ -1,9 +1,7 @@
 #include "preview_panel.h"
 
 #include "controls/data_module.h"
-#include "controls/print_support.h"
 #include "core/tarvin_error.h"
-#include "core/user_prompt.h"
 #include "printer_page.h"
 #include "printing_fonts.h"
 
@@ -97,22 +95,17 @@ const QPaintDevice *measureDevice()
 double TPreViewPanel::printedPointSize() const
 {
     if (m_jobPrinter && ScaleX > 0)
-        return PrintSupport::resolution(*m_jobPrinter) / 72.0 / ScaleX;
+        return m_jobPrinter->resolution() / 72.0 / ScaleX;
     if (m_printerAnswered)
         return (m_pageResolution > 0 ? m_pageResolution : DefaultResolution) / 72.0 / ScaleX;
     if (m_pdfPointSize <= 0) {
         TDataModule1 *dm = TDataModule1::instance();
         const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-        // No file is written: the writer is only asked for its page. Without the print module the
-        // preview still shows, at a point to the point.
-        try {
-            const std::unique_ptr<QPrinter> pdf =
-                makePdfPrinter(QStringLiteral("page.pdf"), dm ? dm->printer() : nullptr, orientation);
-            const PrinterPage page = pageOf(pdf.get());
-            m_pdfPointSize = page.width > 0 ? page.resolution / 72.0 / (double(page.width) / width()) : 1.0;
-        } catch (const TarvinError &) {
-            m_pdfPointSize = 1.0;
-        }
+        // No file is written: the writer is only asked for its page.
+        const std::unique_ptr<QPrinter> pdf =
+            makePdfPrinter(QStringLiteral("page.pdf"), dm ? dm->printer() : nullptr, orientation);
+        const PrinterPage page = pageOf(pdf.get());
+        m_pdfPointSize = page.width > 0 ? page.resolution / 72.0 / (double(page.width) / width()) : 1.0;
     }
     return m_pdfPointSize;
 }
@@ -220,7 +213,7 @@ void TPreViewPanel::BeginPrintJob(const QString &documentName)
     QPrinter *printer = printTarget();
     if (!printer)
         throw TarvinError(QStringLiteral("Принтер не доступен: печать невозможна."));
-    PrintSupport::setDocName(*printer, documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
+    printer->setDocName(documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer))
         throw TarvinError(QStringLiteral("Принтер не принял задание на печать. Проверьте, что принтер "
@@ -256,7 +249,7 @@ void TPreViewPanel::abandonPrintJob()
 {
     if (!m_printPainter)
         return;
-    PrintSupport::abort(*m_jobPrinter);
+    m_jobPrinter->abort();
     m_printPainter->end();
     m_printPainter.reset();
     m_jobPrinter = nullptr;
@@ -303,7 +296,7 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
     TDataModule1 *dm = TDataModule1::instance();
     const auto orientation = width() > height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     std::unique_ptr<QPrinter> pdf = makePdfPrinter(fileName, dm ? dm->printer() : nullptr, orientation);
-    PrintSupport::setDocName(*pdf, documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
+    pdf->setDocName(documentName.isEmpty() ? QStringLiteral("Тарвин") : documentName);
 
     // The file's page and scales hold for this job only, also when it ends by an error.
     const auto restore = qScopeGuard([this, sx = ScaleX, sy = ScaleY, ph = PageHeight, target = m_targetPrinter] {
@@ -327,13 +320,7 @@ void TPreViewPanel::SaveToPdf(const QString &fileName, const QString &documentNa
 
 void TPreViewPanel::showEvent(QShowEvent *event)
 {
-    try {
-        ensureFitted();
-    } catch (const TarvinError &e) {
-        // Nothing may throw out of a show: without the print module it is a page without a printer.
-        FitToPage(std::nullopt);
-        UserPrompt::error(e.message());
-    }
+    ensureFitted();
     QWidget::showEvent(event);
 }
 

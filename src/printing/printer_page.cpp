@@ -1,16 +1,14 @@
 #include "printer_page.h"
 
-#include "controls/print_support.h"
-
 #include <QPrinter>
 
 bool printerAnswers(QPrinter *printer)
 {
     if (!printer)
         return false;
-    if (PrintSupport::outputFormat(*printer) == QPrinter::PdfFormat)
-        return !PrintSupport::outputFileName(*printer).isEmpty();
-    return PrintSupport::isValid(*printer) && !PrintSupport::printerName(*printer).isEmpty();
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        return !printer->outputFileName().isEmpty();
+    return printer->isValid() && !printer->printerName().isEmpty();
 }
 
 PrinterPage pageOf(QPrinter *printer)
@@ -19,7 +17,7 @@ PrinterPage pageOf(QPrinter *printer)
     page.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
     page.width = printer->width();
     page.height = printer->height();
-    page.resolution = PrintSupport::resolution(*printer);
+    page.resolution = printer->resolution();
     return page;
 }
 
@@ -35,9 +33,9 @@ std::optional<PrinterPage> askPrinterPage(QPrinter *printer)
 
 std::unique_ptr<QPrinter> makePdfPrinter(const QString &fileName, QPrinter *model, QPageLayout::Orientation orientation)
 {
-    std::unique_ptr<QPrinter> pdf = PrintSupport::newPrinter(QPrinter::HighResolution);
-    PrintSupport::setOutputFormat(*pdf, QPrinter::PdfFormat);
-    PrintSupport::setOutputFileName(*pdf, fileName);
+    auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pdf->setOutputFormat(QPrinter::PdfFormat);
+    pdf->setOutputFileName(fileName);
     QPageLayout layout = model ? model->pageLayout() : pdf->pageLayout();
     if (!layout.isValid())
         layout = QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Point);

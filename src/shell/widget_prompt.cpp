@@ -1,7 +1,6 @@
 #include "widget_prompt.h"
 
 #include "controls/file_dialogs.h"
-#include "controls/print_support.h"
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
 #include "data/connection_string.h"
@@ -177,5 +176,5 @@ int WidgetPromptBackend::runDialog(QDialog *dialog) { return dialog->exec(); }
 
 bool WidgetPromptBackend::setupPrinter(QPrinter *printer)
 {
-    return PrintSupport::printDialog(printer, owner(), QStringLiteral("Выбор принтера"));
+    return choosePrinter(printer, owner(), QStringLiteral("Выбор принтера"));
 }

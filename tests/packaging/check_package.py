@@ -124,6 +124,11 @@ def main():
             needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", path))
             for soname in needed:
                 covered("%s (linked by %s)" % (soname, binary), owners("*/" + soname))
+            # The program links these itself, so the dependencies above cover them.
+            if binary == "tarvin":
+                for library in ("libsqlite3.so", "libQt6PrintSupport.so"):
+                    if not any(soname.startswith(library) for soname in needed):
+                        fail("tarvin does not link %s" % library)
             if ".debug_info" in run("readelf", "-S", "-W", path):
                 fail("%s carries debugging information" % binary)
         for what, pattern in LOADED_BY_NAME.items():
@@ -147,14 +152,10 @@ def main():
         for path in expected:
             if path not in paths:
                 fail("%s is not in the package" % path)
-        # The print module, which the program loads at its first printer, relative to its own folder.
-        modules = [p for p in paths if re.fullmatch(r"/usr/lib/(.+/)?tarvin/tarvin-print\.so", p)]
-        if not modules:
-            fail("the print module is not in the package")
-        for module in modules:
-            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", root + module))
-            for soname in needed:
-                covered("%s (linked by %s)" % (soname, module), owners("*/" + soname))
+        # No module of the program's own: everything it runs is in the two binaries.
+        for path in paths:
+            if path.startswith("/usr/lib/") and path.rstrip("/") != "/usr/lib":
+                fail("%s: the package ships a library" % path)
         for binary in ("/usr/bin/tarvin", "/usr/bin/tarvin-db"):
             if binary in paths and paths[binary][0] != "-rwxr-xr-x":
                 fail("%s has mode %s" % (binary, paths[binary][0]))

@@ -4,7 +4,6 @@
 // after a while, and prints "shown". Then each line "sell" on its input sells one piece of an
 // article in one transaction and prints "sold".
 
-#include "controls/print_support.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/db_command.h"
@@ -21,9 +20,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
         UserPrompt::openFileName(QStringLiteral("Файл БД"), folder, QStringLiteral("Все файлы (*)"));
         // The print dialog lists the home folder.
         qputenv("HOME", QFile::encodeName(folder));
-        std::unique_ptr<QPrinter> printer = PrintSupport::newPrinter(QPrinter::HighResolution);
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         UserPrompt::setupPrinter(printer.get());
         std::printf("shown\n");
         std::fflush(stdout);

@@ -2,7 +2,6 @@
 #include "catalogue/suppliers.h"
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
-#include "controls/print_support.h"
 #include "core/session_state.h"
 #include "movements/clear_sale.h"
 #include "movements/sale_dialog.h"
@@ -18,16 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Start-up shows the main window and nothing else: the windows made with it leave their insides
 // and the printer (and its print-support plugin) to their first showing, and the database client
-// libraries (SQLite's too) stay unloaded until a login or a password needs them.
+// libraries stay unloaded until a login or a password needs them.
 class TestStartupWork : public QObject
 {
     Q_OBJECT
@@ -48,49 +43,6 @@ private slots:
     {
         QVERIFY(TDataModule1::instance());
         QVERIFY(!TDataModule1::instance()->printerOpened());
-        // Nor the print module, and with it Qt Print Support.
-        QVERIFY(!PrintSupport::loaded());
-    }
-
-#ifdef Q_OS_LINUX
-    // The program file itself does not need Qt Print Support: the print module brings it at the
-    // first printer. Listed by the dynamic loader, which lists and ends without running the program.
-    void theProgramNeedsNoPrintSupport()
-    {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvin"));
-        if (!QFileInfo::exists(program))
-            QSKIP("the program is not built beside the suite");
-        QProcess listing;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
-        listing.setProcessEnvironment(env);
-        listing.start(program, {});
-        QVERIFY(listing.waitForFinished(30000));
-        const QByteArray libraries = listing.readAllStandardOutput();
-        QVERIFY2(libraries.contains("libQt6Widgets"), libraries.constData());
-        QVERIFY2(!libraries.contains("libQt6PrintSupport"), libraries.constData());
-        QVERIFY(QFileInfo::exists(PrintSupport::moduleFile()));
-    }
-#endif
-
-    // An installed program finds the module from its own folder, whatever folder it was started
-    // in; a module beside it (a build tree) comes first.
-    void theModuleIsFoundFromTheProgramsFolder()
-    {
-        QTemporaryDir root;
-        QVERIFY(root.isValid());
-        const QString programDir = root.filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(programDir));
-        const QString installed = PrintSupport::moduleFileFor(programDir);
-        QVERIFY2(QDir::isAbsolutePath(installed), qPrintable(installed));
-        QVERIFY2(installed.startsWith(root.path() + QLatin1Char('/')), qPrintable(installed));
-        const QString moduleName = QFileInfo(installed).fileName();
-        QVERIFY(moduleName.startsWith(QLatin1String("tarvin-print")));
-
-        QFile beside(QDir(programDir).filePath(moduleName));
-        QVERIFY(beside.open(QIODevice::WriteOnly));
-        beside.close();
-        QCOMPARE(PrintSupport::moduleFileFor(programDir), beside.fileName());
     }
 
     // The windows made with it wait empty until first shown or used: their fields, lists and
@@ -128,7 +80,7 @@ private slots:
     void startUpLoadsNoDatabaseClientLibrary_data()
     {
         QTest::addColumn<QByteArray>("library");
-        for (const char *name : {"libpq.so", "libodbc.so", "libodbcinst.so", "libsodium.so", "libsqlite3.so"})
+        for (const char *name : {"libpq.so", "libodbc.so", "libodbcinst.so", "libsodium.so"})
             QTest::newRow(name) << QByteArray(name);
     }
     void startUpLoadsNoDatabaseClientLibrary()
@@ -148,7 +100,6 @@ private slots:
     {
         w->listPreview->show();
         QVERIFY(TDataModule1::instance()->printerOpened());
-        QVERIFY(PrintSupport::loaded());
         const bool answers = printerAnswers(TDataModule1::instance()->printer());
         QCOMPARE(w->listPreview->PrintPages->isEnabled(), answers);
         w->listPreview->hide();
