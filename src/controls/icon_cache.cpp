@@ -14,7 +14,6 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -26,11 +25,6 @@ namespace {
 constexpr char Mark[8] = {'T', 'R', 'V', 'P', 'I', 'X', '0', '1'};
 constexpr qsizetype HeaderSize = sizeof Mark + 2 * sizeof(qint32);
 constexpr int LargestSide = 1024;
-// A keyed picture's file: this mark, the key's SHA-1, whether the picture is opaque, then the width,
-// the height and the pixels as above (an opaque one's alpha all 255, as in RGB32).
-constexpr char KeyedMark[8] = {'T', 'R', 'V', 'K', 'E', 'Y', '0', '2'};
-constexpr qsizetype KeyHashSize = 20;
-constexpr qsizetype KeyedHeaderSize = sizeof KeyedMark + KeyHashSize + 3 * sizeof(qint32);
 
 QString fileName(const QString &name, const QSize &size)
 {
@@ -75,8 +69,6 @@ QPixmap decoded(const QByteArray &bytes, const QSize &size)
     QImage image = decodedImage(bytes, HeaderSize, size);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
-
-QByteArray keyHash(const QByteArray &key) { return QCryptographicHash::hash(key, QCryptographicHash::Sha1); }
 
 // What the pictures depend on: the themes looked in, the dates of their index and cache files in
 // every folder searched, and the version of the Qt that runs (its SVG drawing, its styles and text):
@@ -166,88 +158,6 @@ void IconCache::store(const QString &name, const QSize &size, const QPixmap &pix
         return;
     QSaveFile file(QDir(folder()).filePath(fileName(name, size)));
     if (file.open(QIODevice::WriteOnly) && file.write(encoded(pixmap.toImage())) >= 0)
-        file.commit();
-}
-
-// The keyed picture's header checked against the key and the file's size; its format, or
-// Format_Invalid when the file is no picture of this key.
-static QImage::Format keyedFormat(const char *header, qint64 fileSize, const QByteArray &key, QSize &size)
-{
-    if (std::memcmp(header, KeyedMark, sizeof KeyedMark) != 0 ||
-        QByteArray::fromRawData(header + sizeof KeyedMark, KeyHashSize) != keyHash(key))
-        return QImage::Format_Invalid;
-    qint32 opaque = 0, width = 0, height = 0;
-    const char *numbers = header + sizeof KeyedMark + KeyHashSize;
-    std::memcpy(&opaque, numbers, sizeof opaque);
-    std::memcpy(&width, numbers + sizeof opaque, sizeof width);
-    std::memcpy(&height, numbers + sizeof opaque + sizeof width, sizeof height);
-    if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide ||
-        fileSize != KeyedHeaderSize + qint64(width) * height * 4)
-        return QImage::Format_Invalid;
-    size = QSize(width, height);
-    return opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-}
-
-QImage IconCache::loadKeyed(const QString &name, const QByteArray &key)
-{
-    if (folder().isEmpty())
-        return {};
-    const QString path = QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32"));
-#ifdef Q_OS_UNIX
-    // Mapped, not read: a copy of a picture this large cost more page faults than its drawing. A
-    // kept file is only ever replaced whole (QSaveFile), never cut short under the mapping.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info;
-    char header[KeyedHeaderSize];
-    QSize size;
-    QImage::Format format = QImage::Format_Invalid;
-    if (::fstat(fd, &info) == 0 && ::pread(fd, header, sizeof header, 0) == qsizetype(sizeof header))
-        format = keyedFormat(header, info.st_size, key, size);
-    void *mapped = format == QImage::Format_Invalid ? MAP_FAILED
-                                                    : ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return {};
-    struct Mapping
-    {
-        void *address;
-        size_t length;
-    };
-    auto *mapping = new Mapping{mapped, size_t(info.st_size)};
-    const auto unmap = [](void *m) {
-        auto *mapping = static_cast<Mapping *>(m);
-        ::munmap(mapping->address, mapping->length);
-        delete mapping;
-    };
-    return QImage(static_cast<const uchar *>(mapped) + KeyedHeaderSize, size.width(), size.height(), size.width() * 4,
-                  format, unmap, mapping);
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < KeyedHeaderSize)
-        return {};
-    const QByteArray bytes = file.readAll();
-    QSize size;
-    const QImage::Format format = keyedFormat(bytes.constData(), bytes.size(), key, size);
-    if (format == QImage::Format_Invalid)
-        return {};
-    QImage image = decodedImage(bytes, KeyedHeaderSize, size);
-    if (format == QImage::Format_RGB32)
-        image.reinterpretAsFormat(QImage::Format_RGB32);
-    return image;
-#endif
-}
-
-void IconCache::storeKeyed(const QString &name, const QByteArray &key, const QImage &image)
-{
-    if (image.isNull() || image.width() > LargestSide || image.height() > LargestSide || !prepareFolder())
-        return;
-    const qint32 opaque = !image.hasAlphaChannel();
-    QByteArray header = QByteArray(KeyedMark, sizeof KeyedMark) + keyHash(key);
-    header.append(reinterpret_cast<const char *>(&opaque), sizeof opaque);
-    QSaveFile file(QDir(folder()).filePath(name + QStringLiteral(".keyed.argb32")));
-    if (file.open(QIODevice::WriteOnly) && file.write(encoded(image, header)) >= 0)
         file.commit();
 }
 

@@ -19,13 +19,7 @@ QPixmap load(const QString &name, const QSize &size);
 // Keeps it for the next run; a folder that cannot be written keeps nothing.
 void store(const QString &name, const QSize &size, const QPixmap &pixmap);
 
-// A picture of any size the program drew itself, kept under a name with the key of everything it
-// was drawn from (fonts, colours, screen, the program file): one file per name, which a picture
-// of another key replaces. None when the kept one was drawn from another key.
-QImage loadKeyed(const QString &name, const QByteArray &key);
-void storeKeyed(const QString &name, const QByteArray &key, const QImage &image);
-
-// Parts of a kept picture's key. When the file or folder was last changed and its size, "-" when
+// Parts of what a kept picture depends on. When the file or folder was last changed and its size, "-" when
 // there is none (from stat on Unix: QFileInfo converts each time to the local zone).
 QByteArray fileStamp(const QString &path);
 // The style (its class and name) and the colours of one group of the palette it draws with.

@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +123,19 @@ private slots:
             QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
             QVERIFY2(qstrcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") != 0,
                      qPrintable(widget->objectName()));
+        }
+    }
+
+    // The logo is drawn at every start: nothing of it is kept in the cache folder.
+    void startUpKeepsNoLogoPicture()
+    {
+        w->main->grab();
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QVERIFY(cache.startsWith(testEnvironment().path(QString())));
+        QDirIterator files(cache, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString name = files.nextFileInfo().fileName();
+            QVERIFY2(!name.contains(QLatin1String("logo")) && !name.contains(QLatin1String("keyed")), qPrintable(name));
         }
     }
 
