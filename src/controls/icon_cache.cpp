@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStyle>
 
 #include <cstring>
 #ifdef Q_OS_UNIX
@@ -175,12 +174,4 @@ QByteArray IconCache::fileStamp(const QString &path)
                ? QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + QByteArray::number(info.size())
                : QByteArrayLiteral("-");
 #endif
-}
-
-QByteArray IconCache::styleStamp(const QStyle *style, const QPalette &palette, QPalette::ColorGroup group)
-{
-    QByteArray stamp = style ? QByteArray(style->metaObject()->className()) + ':' + style->name().toUtf8() : "-";
-    for (int role = 0; role < QPalette::NColorRoles; ++role)
-        stamp += '|' + QByteArray::number(quint64(palette.color(group, QPalette::ColorRole(role)).rgba64()), 16);
-    return stamp;
 }

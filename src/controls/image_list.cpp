@@ -3,7 +3,6 @@
 #include "icon_cache.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFont>
 #include <QHash>
 #include <QIconEngine>
@@ -70,9 +69,7 @@ public:
                 IconCache::store(m_entry.themeName, size, normal);
             }
         }
-        if (mode == QIcon::Normal)
-            return normal;
-        return mode == QIcon::Disabled ? disabled(size, normal) : styled(mode, normal);
+        return mode == QIcon::Normal ? normal : styled(mode, normal);
     }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
     {
@@ -120,50 +117,12 @@ private:
         return QApplication::style()->generatedIconPixmap(mode, normal, &option);
     }
 
-    // The disabled picture, kept like the normal one under a name that says what the style made it
-    // with: before a login most of the tool bar is disabled, and greying each picture was a good
-    // part of the first paint.
-    QPixmap disabled(const QSize &size, const QPixmap &normal)
-    {
-        QPixmap &made = m_disabled[size];
-        if (!made.isNull())
-            return made;
-        const QString name = m_entry.themeName + QStringLiteral("@disabled-") + disabledStamp();
-        made = IconCache::load(name, size);
-        if (made.isNull()) {
-            made = styled(QIcon::Disabled, normal);
-            IconCache::store(name, size, made);
-        }
-        return made;
-    }
-    // The style (its class and name) and the colours of the palette's disabled group; worked out
-    // again only when the style or the palette has changed.
-    static QString disabledStamp()
-    {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return QStringLiteral("plain");
-        static const QStyle *style = nullptr;
-        static const QMetaObject *styleClass = nullptr;
-        static qint64 paletteKey = 0;
-        static QString stamp;
-        const QPalette palette = QGuiApplication::palette();
-        if (style == QApplication::style() && styleClass == style->metaObject() && paletteKey == palette.cacheKey())
-            return stamp;
-        style = QApplication::style();
-        styleClass = style->metaObject();
-        paletteKey = palette.cacheKey();
-        const QByteArray made = IconCache::styleStamp(style, palette, QPalette::Disabled);
-        stamp = QString::fromLatin1(QCryptographicHash::hash(made, QCryptographicHash::Sha1).toHex().left(12));
-        return stamp;
-    }
-
     ImageList::Entry m_entry;
     bool m_resolved = false;
     bool m_fromTheme = false;
     QIcon m_icon;
     // The normal pictures drawn so far, by size.
     QHash<QSize, QPixmap> m_drawn;
-    QHash<QSize, QPixmap> m_disabled;
 };
 
 } // namespace

@@ -70,27 +70,18 @@ private slots:
         QCOMPARE(later.icon(0).name(), QStringLiteral("edit-delete"));
     }
 
-    // The disabled picture is kept too, under the style and colours it was made with: read back it
-    // is the one the style makes, and another disabled colour makes and keeps another.
-    void aDisabledPictureIsKeptForItsColours()
+    // The disabled picture is the one the style makes from the normal one with the present
+    // colours, and nothing of it is kept: another disabled colour makes another.
+    void aDisabledPictureIsTheStylesForItsColours()
     {
         const QIcon theme = QIcon::fromTheme(QStringLiteral("edit-find"));
         if (theme.isNull())
             QSKIP("the icon theme is not installed");
-        const auto disabledFiles = [] {
-            QStringList files = cachedFiles().filter(QStringLiteral("edit-find@disabled-"));
-            files.sort();
-            return files;
-        };
         const ImageList first({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
-        QCOMPARE(premultiplied(first.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
-                 premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
-        QCOMPARE(disabledFiles().size(), 1);
-
-        const ImageList later({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
-        QCOMPARE(premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)),
-                 premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
-        QCOMPARE(disabledFiles().size(), 1);
+        const QImage usual = premultiplied(first.icon(0).pixmap(QSize(22, 22), QIcon::Disabled));
+        QCOMPARE(usual, premultiplied(theme.pixmap(QSize(22, 22), QIcon::Disabled)));
+        QVERIFY(usual != premultiplied(first.icon(0).pixmap(22)));
+        QVERIFY(cachedFiles().filter(QStringLiteral("disabled")).isEmpty());
 
         const QPalette before = QGuiApplication::palette();
         QPalette dark = before;
@@ -101,12 +92,12 @@ private slots:
         option.palette = dark;
         const QImage expected =
             premultiplied(QApplication::style()->generatedIconPixmap(QIcon::Disabled, theme.pixmap(22), &option));
-        const ImageList inDark({{QStringLiteral("edit-find"), QStringLiteral("Н"), Qt::blue}});
-        const QImage made = premultiplied(inDark.icon(0).pixmap(QSize(22, 22), QIcon::Disabled));
+        const QImage made = premultiplied(first.icon(0).pixmap(QSize(22, 22), QIcon::Disabled));
         QGuiApplication::setPalette(before);
         QCOMPARE(made, expected);
-        QVERIFY(made != premultiplied(later.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)));
-        QCOMPARE(disabledFiles().size(), 2);
+        QVERIFY(made != usual);
+        QCOMPARE(premultiplied(first.icon(0).pixmap(QSize(22, 22), QIcon::Disabled)), usual);
+        QVERIFY(cachedFiles().filter(QStringLiteral("disabled")).isEmpty());
     }
 
     // A kept file that was cut short or overwritten is no picture: the theme's is drawn and kept again.

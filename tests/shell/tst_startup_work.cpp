@@ -126,8 +126,9 @@ private slots:
         }
     }
 
-    // The logo is drawn at every start: nothing of it is kept in the cache folder.
-    void startUpKeepsNoLogoPicture()
+    // The logo and the disabled pictures are drawn at every start: nothing of them is kept in the
+    // cache folder.
+    void startUpKeepsNoLogoNorDisabledPicture()
     {
         w->main->grab();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -135,7 +136,9 @@ private slots:
         QDirIterator files(cache, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString name = files.nextFileInfo().fileName();
-            QVERIFY2(!name.contains(QLatin1String("logo")) && !name.contains(QLatin1String("keyed")), qPrintable(name));
+            QVERIFY2(!name.contains(QLatin1String("logo")) && !name.contains(QLatin1String("keyed")) &&
+                         !name.contains(QLatin1String("disabled")),
+                     qPrintable(name));
         }
     }
 
