@@ -1,10 +1,7 @@
 #include "image_list.h"
 
-#include "icon_cache.h"
-
 #include <QApplication>
 #include <QFont>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -57,19 +54,9 @@ public:
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        if (scale != 1.0 || state != QIcon::Off || m_entry.themeName.isEmpty())
+        if (mode == QIcon::Normal || scale != 1.0)
             return icon().pixmap(size, scale, mode, state);
-        QPixmap &normal = m_drawn[size];
-        if (normal.isNull()) {
-            normal = IconCache::load(m_entry.themeName, size);
-            if (normal.isNull()) {
-                if (!fromTheme())
-                    return icon().pixmap(size, 1.0, mode, state);
-                normal = icon().pixmap(size, 1.0, QIcon::Normal, QIcon::Off);
-                IconCache::store(m_entry.themeName, size, normal);
-            }
-        }
-        return mode == QIcon::Normal ? normal : styled(mode, normal);
+        return styled(mode, icon().pixmap(size, 1.0, QIcon::Normal, state));
     }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
     {
@@ -96,18 +83,13 @@ private:
         if (!m_resolved) {
             m_resolved = true;
             m_icon = m_entry.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(m_entry.themeName);
-            m_fromTheme = !m_icon.isNull();
-            if (!m_fromTheme)
+            if (m_icon.isNull())
                 m_icon = drawnIcon(m_entry.glyph, m_entry.colour);
         }
         return m_icon;
     }
-    bool fromTheme()
-    {
-        icon();
-        return m_fromTheme;
-    }
-    // A disabled or selected picture as the theme's own icons make it from the normal one.
+    // A disabled or selected picture made from the normal one with the present colours: the
+    // theme's SVG engine keeps the one it made first, whatever the colours since.
     static QPixmap styled(QIcon::Mode mode, const QPixmap &normal)
     {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -119,10 +101,7 @@ private:
 
     ImageList::Entry m_entry;
     bool m_resolved = false;
-    bool m_fromTheme = false;
     QIcon m_icon;
-    // The normal pictures drawn so far, by size.
-    QHash<QSize, QPixmap> m_drawn;
 };
 
 } // namespace

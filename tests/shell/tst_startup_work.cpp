@@ -126,20 +126,15 @@ private slots:
         }
     }
 
-    // The logo and the disabled pictures are drawn at every start: nothing of them is kept in the
-    // cache folder.
-    void startUpKeepsNoLogoNorDisabledPicture()
+    // The logo and the commands' pictures are drawn at every start: nothing is kept of them in the
+    // cache folder (a first start writing them was slower than drawing them at every start).
+    void startUpKeepsNoPicture()
     {
         w->main->grab();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
         QVERIFY(cache.startsWith(testEnvironment().path(QString())));
         QDirIterator files(cache, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString name = files.nextFileInfo().fileName();
-            QVERIFY2(!name.contains(QLatin1String("logo")) && !name.contains(QLatin1String("keyed")) &&
-                         !name.contains(QLatin1String("disabled")),
-                     qPrintable(name));
-        }
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
 #ifdef Q_OS_LINUX
