@@ -5,8 +5,9 @@
 // --x11 on an Xvfb of the benchmark's own. A run takes each side's fastest of three starts, the
 // sides alternating: a start slowed by other work on the machine does not count. (Keeping each
 // started process on one processor made both sides slower, as Qt starts threads of its own, and
-// the spread no narrower.)
-//   build/bench_startup [--runs N] [--x11]
+// the spread no narrower.) With --first-start each start is a first one: a HOME of its own, new
+// and empty, so nothing is read from a cache of earlier starts.
+//   build/bench_startup [--runs N] [--x11] [--first-start]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -60,14 +61,22 @@ Stats statsOf(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
+// Whether each start gets a new empty HOME (--first-start).
+bool firstStarts = false;
+
 std::vector<std::string> childEnvironment(const Platform &platform, const QString &settings)
 {
     std::vector<std::string> env;
     const char *const replaced[] = {"QT_QPA_PLATFORM=", "DISPLAY=", "TARVIN_EXIT_WHEN_SHOWN=", "TARVIN_SETTINGS="};
+    // A first start's HOME is given at its launch; the user's folders of the XDG kind follow it.
+    const char *const ownHome[] = {"HOME=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME="};
+    const auto startsWith = [](const std::string &entry) {
+        return [&entry](const char *name) { return entry.rfind(name, 0) == 0; };
+    };
     for (char **e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (std::none_of(std::begin(replaced), std::end(replaced),
-                         [&](const char *name) { return entry.rfind(name, 0) == 0; }))
+        if (std::none_of(std::begin(replaced), std::end(replaced), startsWith(entry)) &&
+            !(firstStarts && std::any_of(std::begin(ownHome), std::end(ownHome), startsWith(entry))))
             env.push_back(entry);
     }
     env.push_back("QT_QPA_PLATFORM=" + platform.qpa);
@@ -82,8 +91,15 @@ std::vector<std::string> childEnvironment(const Platform &platform, const QStrin
 std::optional<double> launchOnce(const QString &program, const std::vector<std::string> &environment,
                                  const QString &errorLog)
 {
+    // Made and removed outside the timing.
+    std::optional<QTemporaryDir> home;
+    std::vector<std::string> env = environment;
+    if (firstStarts) {
+        home.emplace();
+        env.push_back("HOME=" + home->path().toStdString());
+    }
     std::vector<char *> envp;
-    for (const std::string &e : environment)
+    for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
     const std::string path = program.toStdString();
@@ -189,6 +205,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--x11"))
             ownX = true;
+        else if (args[i] == QLatin1String("--first-start"))
+            firstStarts = true;
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(MinimumRuns, args[++i].toInt());
     }
@@ -218,8 +236,8 @@ int main(int argc, char **argv)
                              qEnvironmentVariable("DISPLAY").toStdString()});
     }
 
-    std::printf("start-up to the first shown window, %d runs of each, a run the fastest of %d alternating starts\n",
-                runs, StartsPerRun);
+    std::printf("start-up to the first shown window, %d runs of each, a run the fastest of %d alternating starts%s\n",
+                runs, StartsPerRun, firstStarts ? ", each a first start (a new empty HOME)" : "");
     std::optional<Stats> worst;
     int failures = 0;
     for (const Platform &platform : platforms) {

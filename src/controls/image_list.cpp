@@ -1,11 +1,7 @@
 #include "image_list.h"
 
-#include "icon_cache.h"
-
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFont>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -58,21 +54,9 @@ public:
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        if (scale != 1.0 || state != QIcon::Off || m_entry.themeName.isEmpty())
+        if (mode == QIcon::Normal || scale != 1.0)
             return icon().pixmap(size, scale, mode, state);
-        QPixmap &normal = m_drawn[size];
-        if (normal.isNull()) {
-            normal = IconCache::load(m_entry.themeName, size);
-            if (normal.isNull()) {
-                if (!fromTheme())
-                    return icon().pixmap(size, 1.0, mode, state);
-                normal = icon().pixmap(size, 1.0, QIcon::Normal, QIcon::Off);
-                IconCache::store(m_entry.themeName, size, normal);
-            }
-        }
-        if (mode == QIcon::Normal)
-            return normal;
-        return mode == QIcon::Disabled ? disabled(size, normal) : styled(mode, normal);
+        return styled(mode, icon().pixmap(size, 1.0, QIcon::Normal, state));
     }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
     {
@@ -99,18 +83,13 @@ private:
         if (!m_resolved) {
             m_resolved = true;
             m_icon = m_entry.themeName.isEmpty() ? QIcon() : QIcon::fromTheme(m_entry.themeName);
-            m_fromTheme = !m_icon.isNull();
-            if (!m_fromTheme)
+            if (m_icon.isNull())
                 m_icon = drawnIcon(m_entry.glyph, m_entry.colour);
         }
         return m_icon;
     }
-    bool fromTheme()
-    {
-        icon();
-        return m_fromTheme;
-    }
-    // A disabled or selected picture as the theme's own icons make it from the normal one.
+    // A disabled or selected picture made from the normal one with the present colours: the
+    // theme's SVG engine keeps the one it made first, whatever the colours since.
     static QPixmap styled(QIcon::Mode mode, const QPixmap &normal)
     {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -120,50 +99,9 @@ private:
         return QApplication::style()->generatedIconPixmap(mode, normal, &option);
     }
 
-    // The disabled picture, kept like the normal one under a name that says what the style made it
-    // with: before a login most of the tool bar is disabled, and greying each picture was a good
-    // part of the first paint.
-    QPixmap disabled(const QSize &size, const QPixmap &normal)
-    {
-        QPixmap &made = m_disabled[size];
-        if (!made.isNull())
-            return made;
-        const QString name = m_entry.themeName + QStringLiteral("@disabled-") + disabledStamp();
-        made = IconCache::load(name, size);
-        if (made.isNull()) {
-            made = styled(QIcon::Disabled, normal);
-            IconCache::store(name, size, made);
-        }
-        return made;
-    }
-    // The style (its class and name) and the colours of the palette's disabled group; worked out
-    // again only when the style or the palette has changed.
-    static QString disabledStamp()
-    {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return QStringLiteral("plain");
-        static const QStyle *style = nullptr;
-        static const QMetaObject *styleClass = nullptr;
-        static qint64 paletteKey = 0;
-        static QString stamp;
-        const QPalette palette = QGuiApplication::palette();
-        if (style == QApplication::style() && styleClass == style->metaObject() && paletteKey == palette.cacheKey())
-            return stamp;
-        style = QApplication::style();
-        styleClass = style->metaObject();
-        paletteKey = palette.cacheKey();
-        const QByteArray made = IconCache::styleStamp(style, palette, QPalette::Disabled);
-        stamp = QString::fromLatin1(QCryptographicHash::hash(made, QCryptographicHash::Sha1).toHex().left(12));
-        return stamp;
-    }
-
     ImageList::Entry m_entry;
     bool m_resolved = false;
-    bool m_fromTheme = false;
     QIcon m_icon;
-    // The normal pictures drawn so far, by size.
-    QHash<QSize, QPixmap> m_drawn;
-    QHash<QSize, QPixmap> m_disabled;
 };
 
 } // namespace

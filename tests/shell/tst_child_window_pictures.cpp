@@ -1,11 +1,11 @@
 #include "controls/child_window.h"
-#include "shell/main_window.h"
 #include "shell/program_style.h"
 #include "shell/startup.h"
 #include "loaded_libraries.h"
 #include "test_env.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QtTest>
@@ -37,12 +37,16 @@ private slots:
     }
 
 #ifdef Q_OS_LINUX
+    // On an area of its own: a main window's tool bars load the plugins through Fusion's arrows.
     void childWindowFrameLoadsNoImagePlugin()
     {
-        TFMainPro main;
+        QMdiArea area;
         QCOMPARE(imagePlugin(), QByteArray());
-        QMdiSubWindow *frame = main.addChildWindow(new ChildWindow);
+        auto *window = new ChildWindow;
+        QMdiSubWindow *frame = area.addSubWindow(window);
         QVERIFY(frame);
+        area.show();
+        window->show();
         // The system menu's pictures (restore, minimize, maximize, close), drawn as the menu draws them.
         int pictures = 0;
         for (QAction *action : frame->systemMenu()->actions())

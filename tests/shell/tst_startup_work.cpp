@@ -17,6 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QtTest>
 
@@ -74,6 +78,17 @@ private slots:
             QVERIFY2(qstrcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") != 0,
                      qPrintable(widget->objectName()));
         }
+    }
+
+    // The logo and the commands' pictures are drawn at every start: nothing is kept of them in the
+    // cache folder (a first start writing them was slower than drawing them at every start).
+    void startUpKeepsNoPicture()
+    {
+        w->main->grab();
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QVERIFY(cache.startsWith(testEnvironment().path(QString())));
+        QDirIterator files(cache, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
 #ifdef Q_OS_LINUX

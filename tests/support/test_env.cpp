@@ -8,7 +8,7 @@
 TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())
 {
     qputenv("TARVIN_SETTINGS", settingsPath().toUtf8());
-    // The pictures' cache too: a suite neither reads nor leaves the user's.
+    // The cache folder too: a suite neither reads nor leaves the user's.
     qputenv("XDG_CACHE_HOME", m_dir->filePath(QStringLiteral("cache")).toUtf8());
     setPauseScale(0);
     setAppLocaleOverride(QLocale(QLocale::Russian, QLocale::Russia));
