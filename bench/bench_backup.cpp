@@ -5,8 +5,8 @@
 //   build/bench_backup [articles]
 
 #include "bench_ratio.h"
-#include "data/schema.h"
-#include "data/sqlite_file.h"
+#include "data/schema/schema.h"
+#include "data/sqlite/sqlite_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

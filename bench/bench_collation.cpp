@@ -3,10 +3,10 @@
 // against SQLite's binary order: the adapter's statement with and without the readers' order, through
 // the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
 #include "bench_ratio.h"
-#include "data/db_connection.h"
-#include "data/money.h"
-#include "data/reader_collation.h"
-#include "data/schema.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/money.h"
+#include "data/sqlite/reader_collation.h"
+#include "data/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 // run the same SQL text (the adapter's translation, ordered by the readers' collation); the ODBC
 // driver runs it without that collation, which it does not have.
 
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/schema.h"
-#include "data/sql_dialect.h"
-#include "data/sqlite_functions.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/schema.h"
+#include "data/connection/sql_dialect.h"
+#include "data/sqlite/sqlite_functions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

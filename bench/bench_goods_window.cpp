@@ -5,9 +5,9 @@
 #include "controls/data_module.h"
 #include "controls/report_list.h"
 #include "core/session_state.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/schema.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 // ILIKE '%...%' (index scans off) for the same texts.
 // Run by hand: build/bench_search [largest size]
 
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/goods_search.h"
-#include "data/schema.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/goods_search.h"
+#include "data/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

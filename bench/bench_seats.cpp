@@ -9,12 +9,12 @@
 // Run by hand: scripts/bench-seats [seconds per seat count]
 
 #include "core/session_state.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/money.h"
-#include "data/schema.h"
-#include "data/seat_notices.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/money.h"
+#include "data/schema/schema.h"
+#include "data/connection/seat_notices.h"
+#include "data/stock/stock_ops.h"
 
 #include <QCoreApplication>
 #include <QDate>

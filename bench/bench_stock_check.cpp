@@ -4,10 +4,10 @@
 //
 //   build/bench_stock_check [articles]
 
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/schema.h"
-#include "data/stock_check.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/schema.h"
+#include "data/stock/stock_check.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 #include "controls/image_list.h"
 #include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/schema.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "category_contents.h"
 
 #include "controls/tree_view_ado.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/drag_rows.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 #include <QObject>
 #include <functional>

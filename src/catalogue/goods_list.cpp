@@ -11,7 +11,7 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 #include "goods_card.h"
 #include "printing/db_tag_source.h"
 #include "printing/form_income_print.h"

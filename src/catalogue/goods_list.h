@@ -3,7 +3,7 @@
 #include "category_tree_editing.h"
 #include "controls/child_window.h"
 #include "controls/sorted_listing.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 class QAction;
 class QLineEdit;

@@ -11,7 +11,7 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/goods_search.h"
+#include "data/stock/goods_search.h"
 #include "goods_card.h"
 #include "movements/sale_dialog.h"
 #include "printing/list_export.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/child_window.h"
-#include "data/db_command.h"
-#include "data/sql_text.h"
+#include "data/connection/db_command.h"
+#include "data/connection/sql_text.h"
 
 class QAction;
 class QComboBox;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/lazy_insides.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "report_rows.h"
 
-#include "data/sql_text.h"
+#include "data/connection/sql_text.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

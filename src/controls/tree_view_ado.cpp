@@ -2,7 +2,7 @@
 
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 #include "image_list.h"
 #include "tree_model.h"
 #include "tree_node.h"

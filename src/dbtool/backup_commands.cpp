@@ -3,13 +3,13 @@
 
 #include "core/progress.h"
 #include "core/settings_store.h"
-#include "data/daily_backup.h"
-#include "data/db_error.h"
-#include "data/postgres_dump.h"
-#include "data/sqlite_backup.h"
-#include "data/sqlite_file.h"
-#include "data/sqlite_restore.h"
-#include "data/sqlite_schema_check.h"
+#include "data/copies/daily_backup.h"
+#include "data/connection/db_error.h"
+#include "data/copies/postgres_dump.h"
+#include "data/copies/sqlite_backup.h"
+#include "data/sqlite/sqlite_file.h"
+#include "data/copies/sqlite_restore.h"
+#include "data/copies/sqlite_schema_check.h"
 
 #include <QCommandLineParser>
 #include <QDate>

@@ -1,12 +1,12 @@
 #include "demo_catalogue.h"
 
 #include "core/progress.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/demo_catalogue.h"
-#include "data/schema.h"
-#include "data/sql_text.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/demo_catalogue.h"
+#include "data/schema/schema.h"
+#include "data/connection/sql_text.h"
+#include "data/stock/stock_ops.h"
 
 namespace {
 

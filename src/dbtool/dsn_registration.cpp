@@ -1,10 +1,10 @@
 #include "dsn_registration.h"
 
-#include "data/db_error.h"
-#include "data/odbc_attribute_block.h"
-#include "data/odbc_environment.h"
-#include "data/odbc_installer.h"
-#include "data/odbc_library.h"
+#include "data/connection/db_error.h"
+#include "data/odbc/odbc_attribute_block.h"
+#include "data/odbc/odbc_environment.h"
+#include "data/odbc/odbc_installer.h"
+#include "data/odbc/odbc_library.h"
 
 #include <QFileInfo>
 #include <odbcinst.h>

@@ -1,6 +1,6 @@
 #include "role_setup.h"
 
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 #include "password_input.h"
 
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/store_roles.h"
+#include "data/postgres/store_roles.h"
 
 #include <QList>
 #include <QString>

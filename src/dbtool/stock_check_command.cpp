@@ -1,8 +1,8 @@
 #include "stock_check_command.h"
 
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/stock_check.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/stock_check.h"
 
 #include <QList>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // on request fills it with a demo catalogue and registers an ODBC data source for a SQLite file.
 
 #include "backup_commands.h"
-#include "data/connection_string.h"
-#include "data/db_connection.h"
-#include "data/db_error.h"
-#include "data/odbc_environment.h"
-#include "data/schema.h"
+#include "data/connection/connection_string.h"
+#include "data/connection/db_connection.h"
+#include "data/connection/db_error.h"
+#include "data/odbc/odbc_environment.h"
+#include "data/schema/schema.h"
 #include "core/progress.h"
 #include "demo_catalogue.h"
 #include "dsn_registration.h"

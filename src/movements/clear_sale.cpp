@@ -8,8 +8,8 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/db_command.h"
-#include "data/sales_clearing.h"
+#include "data/connection/db_command.h"
+#include "data/stock/sales_clearing.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -11,10 +11,10 @@
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
-#include "data/db_connection.h"
-#include "data/price_input.h"
-#include "data/sql_text.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/price_input.h"
+#include "data/connection/sql_text.h"
+#include "data/stock/stock_ops.h"
 #include "whole_number.h"
 
 #include <QDateEdit>

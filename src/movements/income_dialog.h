@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db_command.h"
-#include "data/money.h"
+#include "data/connection/db_command.h"
+#include "data/stock/money.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/child_window.h"
-#include "data/db_command.h"
-#include "data/money.h"
-#include "data/sql_text.h"
+#include "data/connection/db_command.h"
+#include "data/stock/money.h"
+#include "data/connection/sql_text.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/sql_text.h"
+#include "data/connection/sql_text.h"
 
 #include <QRegularExpression>
 #include <QString>

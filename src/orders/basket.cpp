@@ -15,8 +15,8 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/basket_sale.h"
-#include "data/sell_lines.h"
+#include "data/stock/basket_sale.h"
+#include "data/stock/sell_lines.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
 

@@ -1,8 +1,8 @@
 #include "basket_lines.h"
 
 #include "controls/report_list.h"
-#include "data/db_command.h"
-#include "data/sql_text.h"
+#include "data/connection/db_command.h"
+#include "data/connection/sql_text.h"
 
 namespace BasketLines {
 

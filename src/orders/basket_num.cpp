@@ -1,7 +1,7 @@
 #include "basket_num.h"
 
 #include "core/session_state.h"
-#include "data/stock_ops.h"
+#include "data/stock/stock_ops.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

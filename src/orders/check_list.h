@@ -2,9 +2,9 @@
 
 #include "controls/child_window.h"
 #include "controls/drag_rows.h"
-#include "data/db_command.h"
-#include "data/money.h"
-#include "data/sql_text.h"
+#include "data/connection/db_command.h"
+#include "data/stock/money.h"
+#include "data/connection/sql_text.h"
 
 #include <memory>
 

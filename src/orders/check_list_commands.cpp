@@ -5,8 +5,8 @@
 #include "controls/window_frame.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/db_command.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_command.h"
+#include "data/stock/stock_ops.h"
 
 #include <QMdiSubWindow>
 

@@ -12,7 +12,7 @@
 #include "core/pause.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/order_sheets.h"
+#include "data/stock/order_sheets.h"
 
 #include <QCloseEvent>
 #include <QMenu>

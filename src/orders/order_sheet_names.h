@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/child_window.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 class QAction;
 class QMenu;

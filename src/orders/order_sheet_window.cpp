@@ -18,9 +18,9 @@
 #include "core/settings_values.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
-#include "data/db_connection.h"
-#include "data/order_sheets.h"
-#include "data/sql_text.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/order_sheets.h"
+#include "data/connection/sql_text.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
 

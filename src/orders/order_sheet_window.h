@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/child_window.h"
-#include "data/db_command.h"
-#include "data/money.h"
+#include "data/connection/db_command.h"
+#include "data/stock/money.h"
 
 #include <QDate>
 #include <QList>

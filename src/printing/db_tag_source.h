@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 #include "tag_data.h"
 
 // The rows of a price-tag query read from the database: the price-tag window opens it with its

@@ -2,8 +2,8 @@
 
 #include "core/command_guard.h"
 #include "core/user_prompt.h"
-#include "data/connection_string.h"
-#include "data/odbc_environment.h"
+#include "data/connection/connection_string.h"
+#include "data/odbc/odbc_environment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
-#include "data/connection_string.h"
-#include "data/daily_backup.h"
+#include "data/connection/connection_string.h"
+#include "data/copies/daily_backup.h"
 #include "main_window.h"
 
 #include <QDir>

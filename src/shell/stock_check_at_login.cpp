@@ -5,10 +5,10 @@
 #include "core/progress.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/db_error.h"
-#include "data/stock_check.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/connection/db_error.h"
+#include "data/stock/stock_check.h"
 
 #include <QPointer>
 #include <QStringList>

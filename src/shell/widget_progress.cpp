@@ -1,7 +1,7 @@
 #include "widget_progress.h"
 
 #include "core/session_state.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 
 #include <QApplication>
 #include <QCloseEvent>

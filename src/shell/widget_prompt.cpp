@@ -3,7 +3,7 @@
 #include "controls/file_dialogs.h"
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
-#include "data/connection_string.h"
+#include "data/connection/connection_string.h"
 
 #include <QApplication>
 #include <QFileInfo>

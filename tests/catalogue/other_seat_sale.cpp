@@ -3,10 +3,10 @@
 // yyyy-MM-dd) as the sale dialog does, in one transaction, and prints "sold" once it is committed.
 
 #include "core/session_state.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/money.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/money.h"
+#include "data/stock/stock_ops.h"
 
 #include <QCoreApplication>
 #include <QDate>

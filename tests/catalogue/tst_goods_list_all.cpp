@@ -2,7 +2,7 @@
 #include "catalogue/goods_list_all.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
-#include "data/goods_search.h"
+#include "data/stock/goods_search.h"
 #include "goods_fixture.h"
 #include "movements/sale_dialog.h"
 

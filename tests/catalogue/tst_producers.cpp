@@ -1,5 +1,5 @@
 // "Производители и страны" on the shop fixture, through the window as the administrator uses it.
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 #include "reference_windows.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
-#include "data/sql_text.h"
+#include "data/connection/sql_text.h"
 #include "test_env.h"
 
 #include <QAbstractItemModelTester>

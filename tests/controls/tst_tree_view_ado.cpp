@@ -2,7 +2,7 @@
 #include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/tarvin_error.h"
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 #include "scripted_prompt.h"
 #include "test_database.h"
 #include "test_env.h"

@@ -1,6 +1,6 @@
 #include "statement_fixture.h"
 
-#include "data/db_command.h"
+#include "data/connection/db_command.h"
 
 void loadStatementFixture(DbCommand &command)
 {

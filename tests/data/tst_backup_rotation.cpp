@@ -1,7 +1,7 @@
-#include "data/backup_rotation.h"
-#include "data/daily_backup.h"
-#include "data/sqlite_backup.h"
-#include "data/sqlite_file.h"
+#include "data/copies/backup_rotation.h"
+#include "data/copies/daily_backup.h"
+#include "data/copies/sqlite_backup.h"
+#include "data/sqlite/sqlite_file.h"
 #include "test_env.h"
 
 #include <QDir>

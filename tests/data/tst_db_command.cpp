@@ -1,7 +1,7 @@
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/db_error.h"
-#include "data/typed_text.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/connection/db_error.h"
+#include "data/connection/typed_text.h"
 #include "test_databases.h"
 #include "test_env.h"
 

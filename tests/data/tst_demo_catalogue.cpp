@@ -1,5 +1,5 @@
-#include "data/demo_catalogue.h"
-#include "data/demo_catalogue_tables.h"
+#include "data/schema/demo_catalogue.h"
+#include "data/schema/demo_catalogue_tables.h"
 #include "test_env.h"
 
 #include <QHash>

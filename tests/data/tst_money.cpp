@@ -1,5 +1,5 @@
 #include "core/app_locale.h"
-#include "data/money.h"
+#include "data/stock/money.h"
 #include "test_env.h"
 
 #include <QLocale>

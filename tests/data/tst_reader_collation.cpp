@@ -1,7 +1,7 @@
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/reader_collation.h"
-#include "data/utf8_decode.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/sqlite/reader_collation.h"
+#include "data/connection/utf8_decode.h"
 #include "test_databases.h"
 #include "test_env.h"
 

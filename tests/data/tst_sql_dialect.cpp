@@ -1,6 +1,6 @@
-#include "data/db_error.h"
-#include "data/sql_dialect.h"
-#include "data/sqlite_functions.h"
+#include "data/connection/db_error.h"
+#include "data/connection/sql_dialect.h"
+#include "data/sqlite/sqlite_functions.h"
 #include "test_env.h"
 
 #include <QTest>

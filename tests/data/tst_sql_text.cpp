@@ -1,5 +1,5 @@
 #include "core/app_locale.h"
-#include "data/sql_text.h"
+#include "data/connection/sql_text.h"
 #include "test_env.h"
 
 #include <QLocale>

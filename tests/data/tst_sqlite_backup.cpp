@@ -1,8 +1,8 @@
-#include "data/connection_string.h"
-#include "data/db_error.h"
-#include "data/sqlite_backup.h"
-#include "data/sqlite_file.h"
-#include "data/sqlite_restore.h"
+#include "data/connection/connection_string.h"
+#include "data/connection/db_error.h"
+#include "data/copies/sqlite_backup.h"
+#include "data/sqlite/sqlite_file.h"
+#include "data/copies/sqlite_restore.h"
 #include "test_databases.h"
 #include "test_env.h"
 

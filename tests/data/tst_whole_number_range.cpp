@@ -1,5 +1,5 @@
-#include "data/db_command.h"
-#include "data/db_error.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_error.h"
 #include "test_databases.h"
 #include "test_env.h"
 

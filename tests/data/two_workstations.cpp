@@ -1,7 +1,7 @@
 #include "two_workstations.h"
 
 #include "core/command_guard.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 
 #include <QThread>
 #include <barrier>

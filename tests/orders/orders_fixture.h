@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_error.h"
+#include "data/connection/db_error.h"
 #include "goods_fixture.h"
 
 #include <QRegularExpression>

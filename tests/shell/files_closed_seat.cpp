@@ -6,11 +6,11 @@
 
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/db_command.h"
-#include "data/db_connection.h"
-#include "data/money.h"
-#include "data/schema.h"
-#include "data/stock_ops.h"
+#include "data/connection/db_command.h"
+#include "data/connection/db_connection.h"
+#include "data/stock/money.h"
+#include "data/schema/schema.h"
+#include "data/stock/stock_ops.h"
 #include "goods_fixture.h"
 #include "shell/widget_prompt.h"
 

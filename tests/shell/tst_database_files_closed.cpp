@@ -1,7 +1,7 @@
 #include "core/session_state.h"
 #include "core/user_prompt.h"
-#include "data/schema.h"
-#include "data/sqlite_file.h"
+#include "data/schema/schema.h"
+#include "data/sqlite/sqlite_file.h"
 #include "shell/widget_prompt.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "core/progress.h"
 #include "shell/widget_progress.h"
 #include "core/session_state.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 #include "test_database.h"
 #include "test_env.h"
 

@@ -1,6 +1,6 @@
 #include "cutting_relay.h"
 
-#include "data/connection_string.h"
+#include "data/connection/connection_string.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -6,7 +6,7 @@
 #include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
 #include "core/session_state.h"
-#include "data/db_connection.h"
+#include "data/connection/db_connection.h"
 #include "scripted_prompt.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"

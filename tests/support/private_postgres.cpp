@@ -1,6 +1,6 @@
 #include "private_postgres.h"
 
-#include "data/connection_string.h"
+#include "data/connection/connection_string.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "test_databases.h"
 
-#include "data/db_connection.h"
-#include "data/schema.h"
+#include "data/connection/db_connection.h"
+#include "data/schema/schema.h"
 
 #include <QCoreApplication>
 #include <QTest>

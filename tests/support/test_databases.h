@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_engine.h"
+#include "data/connection/db_engine.h"
 
 #include <QList>
 #include <QString>

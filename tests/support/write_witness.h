@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/session_state.h"
-#include "data/connection_string.h"
-#include "data/db_connection.h"
-#include "data/db_error.h"
-#include "data/sqlite_file.h"
+#include "data/connection/connection_string.h"
+#include "data/connection/db_connection.h"
+#include "data/connection/db_error.h"
+#include "data/sqlite/sqlite_file.h"
 #include "scripted_prompt.h"
 
 #include <QSqlError>
