@@ -4,9 +4,9 @@
 // the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
 #include "bench_ratio.h"
 #include "data/connection/db_connection.h"
-#include "data/stock/money.h"
-#include "data/sqlite/reader_collation.h"
 #include "data/schema/schema.h"
+#include "data/sqlite/reader_collation.h"
+#include "data/stock/money.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,21 +36,25 @@ void fill(const QString &file, int articles)
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "INSERT INTO \"категории товаров\" (pid, named) VALUES (1, 'Все запчасти')", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO \"категории товаров\" (pid, named) VALUES (1, 'Все запчасти')", nullptr, nullptr,
+                 nullptr);
     for (int p = 1; p <= 50; ++p)
         sqlite3_exec(db,
                      QStringLiteral("INSERT INTO \"производители\" (named, id_country) VALUES ('Производитель %1', 1)")
-                         .arg(p).toUtf8().constData(),
+                         .arg(p)
+                         .toUtf8()
+                         .constData(),
                      nullptr, nullptr, nullptr);
     sqlite3_stmt *goods = nullptr, *category = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO \"товар\" (named, id_producer, n1, n2, n3, price, \"in\", \"out\", remainder) "
                        "VALUES (?,?,?,?,?,?,10,0,10)",
                        -1, &goods, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO \"товар_категория_товара\" (id_goods, id_category) VALUES (?, 1)", -1, &category, nullptr);
-    static const char *kinds[] = {"Фильтр масляный", "фильтр воздушный", "Свеча зажигания", "Ремень ГРМ",
+    sqlite3_prepare_v2(db, "INSERT INTO \"товар_категория_товара\" (id_goods, id_category) VALUES (?, 1)", -1,
+                       &category, nullptr);
+    static const char *kinds[] = {"Фильтр масляный",   "фильтр воздушный",     "Свеча зажигания",  "Ремень ГРМ",
                                   "Колодки тормозные", "Амортизатор передний", "Ёлочка крепёжная", "Насос водяной",
-                                  "Термостат", "Датчик кислорода", "ЕВРО-болт", "Шланг"};
+                                  "Термостат",         "Датчик кислорода",     "ЕВРО-болт",        "Шланг"};
     static const char *makers[] = {"Bosch", "MANN", "Denso", "NGK", "Лада", "ЗМЗ", "Gates", "Sachs"};
     for (int i = 1; i <= articles; ++i) {
         const QByteArray name = QStringLiteral("%1 %2 %3")
@@ -122,7 +126,10 @@ bool listedInOrder(sqlite3 *db, const QByteArray &statement, int (*compare)(QByt
     return ordered;
 }
 
-int binaryCompare(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseSensitive); }
+int binaryCompare(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseSensitive);
+}
 
 // Keeps the process on the processor it runs on (one of those it may use): moved to another one,
 // a listing would find its caches cold there, which falls on whichever side runs then.
@@ -155,9 +162,8 @@ int main(int argc, char **argv)
     // key the adapter puts before a column's term and the collation it gives any other term.
     auto connection = DbConnection::open(cs);
     const QString translated = connection->translate(Listing);
-    const QRegularExpression readersOrder(
-        QStringLiteral(R"(%1\("[^"]*"(?:\."[^"]*")*\)(?: asc| desc)?, | collate %2)")
-            .arg(QLatin1String(ReaderKeyFunction), QLatin1String(ReaderCollation)));
+    const QRegularExpression readersOrder(QStringLiteral(R"(%1\("[^"]*"(?:\."[^"]*")*\)(?: asc| desc)?, | collate %2)")
+                                              .arg(QLatin1String(ReaderKeyFunction), QLatin1String(ReaderCollation)));
     const QString plain = QString(translated).remove(readersOrder);
     if (plain == translated)
         qFatal("the adapter gave ORDER BY neither the readers' key nor their collation: %s", qPrintable(translated));
@@ -187,10 +193,12 @@ int main(int argc, char **argv)
         ratio.add(r, b);
     }
     QTextStream out(stdout);
-    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " runs, each the best of " << kTurns
-        << " alternating listings of each side\n"
-        << "readers' order: " << RunRatios::median(readersTimes) << " ms (" << readers.mid(readers.indexOf("order by")) << ")\n"
-        << "binary order: " << RunRatios::median(binaryTimes) << " ms (" << binary.mid(binary.indexOf("order by")) << ")\n";
+    out << "goods listing of " << rowsReaders << " rows ordered by name, " << kRuns << " runs, each the best of "
+        << kTurns << " alternating listings of each side\n"
+        << "readers' order: " << RunRatios::median(readersTimes) << " ms (" << readers.mid(readers.indexOf("order by"))
+        << ")\n"
+        << "binary order: " << RunRatios::median(binaryTimes) << " ms (" << binary.mid(binary.indexOf("order by"))
+        << ")\n";
     if (rowsReaders != rowsBinary || rowsReaders != articles) {
         out << "ERROR: the listings read " << rowsReaders << " and " << rowsBinary << " rows\n";
         return 1;

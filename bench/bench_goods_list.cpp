@@ -8,8 +8,8 @@
 
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
-#include "data/schema/schema.h"
 #include "data/connection/sql_dialect.h"
+#include "data/schema/schema.h"
 #include "data/sqlite/sqlite_functions.h"
 
 #include <QCoreApplication>
@@ -255,7 +255,8 @@ int main(int argc, char *argv[])
             if (!qdb.open())
                 qFatal("ODBC: %s", qPrintable(qdb.lastError().text()));
             // The ODBC driver's connection knows no collation of ours: it sorts by code point.
-            const QString plain = QString::fromUtf8(translated).remove(QStringLiteral(" collate ") + QLatin1String(ReaderCollation));
+            const QString plain =
+                QString::fromUtf8(translated).remove(QStringLiteral(" collate ") + QLatin1String(ReaderCollation));
             odbcMs = bestOf(runs, odbc, [&] { return readThroughQtOdbc(qdb, plain); });
             qdb.close();
         }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kCatalogue = 50000;
 constexpr int kCategory = 10000; // articles of category 1
-const int kRuns = qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 21);
+const int kRuns =
+    qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 21);
 
 void createCatalogue(const QString &cs)
 {

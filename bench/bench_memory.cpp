@@ -21,8 +21,8 @@
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/demo_catalogue_tables.h"
-#include "data/stock/money.h"
 #include "data/schema/schema.h"
+#include "data/stock/money.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 

@@ -12,8 +12,8 @@
 
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
-#include "data/stock/goods_search.h"
 #include "data/schema/schema.h"
+#include "data/stock/goods_search.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

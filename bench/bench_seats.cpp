@@ -11,9 +11,9 @@
 #include "core/session_state.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
-#include "data/stock/money.h"
-#include "data/schema/schema.h"
 #include "data/connection/seat_notices.h"
+#include "data/schema/schema.h"
+#include "data/stock/money.h"
 #include "data/stock/stock_ops.h"
 
 #include <QCoreApplication>

@@ -129,7 +129,8 @@ std::optional<double> launchOnce(const QString &program, const std::vector<std::
     std::string seen;
     std::optional<double> elapsed;
     while (!elapsed) {
-        const int left = TimeoutMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        const int left =
+            TimeoutMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         pollfd p{out[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, left) <= 0)
             break;
@@ -166,8 +167,8 @@ pid_t startXvfb(std::string &display)
         dup2(null, STDERR_FILENO);
         const std::string path = xvfb.toStdString();
         const std::string fd = std::to_string(fds[1]);
-        execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-              "tcp", "-noreset", static_cast<char *>(nullptr));
+        execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+              "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -228,7 +229,8 @@ int main(int argc, char **argv)
         std::string display;
         xvfb = startXvfb(display);
         if (xvfb)
-            platforms.push_back({QStringLiteral("x11 (own Xvfb %1)").arg(QString::fromStdString(display)), "xcb", display});
+            platforms.push_back(
+                {QStringLiteral("x11 (own Xvfb %1)").arg(QString::fromStdString(display)), "xcb", display});
         else
             std::printf("no Xvfb to start: x11 skipped\n");
     } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {

@@ -66,7 +66,8 @@ int main(int argc, char **argv)
     // The connection stays open between the runs, as it does in the program between logins.
     const auto connection = sessionConnection(cs);
     // The tree with node images, as the main window's pane has them.
-    const ImageList images({{QString(), QStringLiteral("▸"), Qt::darkYellow}, {QString(), QStringLiteral("▾"), Qt::darkYellow}});
+    const ImageList images(
+        {{QString(), QStringLiteral("▸"), Qt::darkYellow}, {QString(), QStringLiteral("▾"), Qt::darkYellow}});
     const auto newTree = [&images, &cs] {
         auto tree = std::make_unique<TTreeViewADO>();
         tree->setImages(&images);
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
     {
         QList<double> tree, database;
         RunRatios ratio;
-        void add(bool databaseFirst, const std::function<double(int)> &timeTreeSide, const std::function<double()> &timeDb)
+        void add(bool databaseFirst, const std::function<double(int)> &timeTreeSide,
+                 const std::function<double()> &timeDb)
         {
             double treeTime = 0, dbTime = 0;
             for (int turn = 0; turn < kTurns; ++turn) {

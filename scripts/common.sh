@@ -16,9 +16,10 @@ RUN_PACKAGES=(
 )
 # And what the tests need besides: the private headers (input queued as the window system queues
 # it); xvfb and xdotool (one suite reads the window names a real X server was given); the sqlite3
-# shell, the reference of bench_search; desktop-file-validate for the package's menu entry.
+# shell, the reference of bench_search; desktop-file-validate for the package's menu entry;
+# clang-format, which every C++ file must pass unchanged.
 TEST_PACKAGES=(postgresql poppler-utils python3 locales qt6-base-private-dev xvfb xdotool sqlite3
-  desktop-file-utils)
+  desktop-file-utils clang-format)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -19,10 +19,10 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QMenu>
 #include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -85,7 +85,8 @@ CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pan
     pmTree->addAction(DeleteNode);
     pmTree->addSeparator();
     pmTree->addAction(ListOfGoods);
-    connect(pmTree, &QMenu::aboutToShow, this, [this] { ListOfGoods->setEnabled(TreeView->selectedNode() != nullptr); });
+    connect(pmTree, &QMenu::aboutToShow, this,
+            [this] { ListOfGoods->setEnabled(TreeView->selectedNode() != nullptr); });
     TreeView->setPopupMenu(pmTree);
 
     QToolBar *bar = pane.toolBar;
@@ -98,7 +99,8 @@ CategoryTreeEditing::CategoryTreeEditing(WindowFrame *frame, const TreePane &pan
     bar->addAction(TreeTuning);
 
     // A double click, or Enter, opens the goods list whatever the action's state.
-    connect(TreeView, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
+    connect(TreeView, &QAbstractItemView::doubleClicked, this,
+            [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
     connect(TreeView, &TTreeViewADO::nodeEntered, this, [this] { runGuarded([this] { ListOfGoodsExecute(); }); });
 }
 
@@ -130,7 +132,8 @@ void CategoryTreeEditing::runNodeDialog(bool update)
     if (update && !selected)
         return;
     TFTreeNodeEdit dialog(m_frame->frameWidget());
-    dialog.setWindowTitle(dialog.baseCaption() + (update ? QStringLiteral(" - Изменить") : QStringLiteral(" - Добавить")));
+    dialog.setWindowTitle(dialog.baseCaption() +
+                          (update ? QStringLiteral(" - Изменить") : QStringLiteral(" - Добавить")));
     dialog.sbYes->setText(update ? QStringLiteral("Изменить") : QStringLiteral("Добавить"));
     if (update) {
         if (TreeNode *parent = selected->parent()) {
@@ -153,9 +156,15 @@ void CategoryTreeEditing::runNodeDialog(bool update)
     UserPrompt::runDialog(&dialog);
 }
 
-void CategoryTreeEditing::CreateNewNodeExecute() { runNodeDialog(false); }
+void CategoryTreeEditing::CreateNewNodeExecute()
+{
+    runNodeDialog(false);
+}
 
-void CategoryTreeEditing::UpdateNodeExecute() { runNodeDialog(true); }
+void CategoryTreeEditing::UpdateNodeExecute()
+{
+    runNodeDialog(true);
+}
 
 void CategoryTreeEditing::nodeMessage(int code, int parentId, int nodeId, const QString &name)
 {
@@ -215,7 +224,8 @@ void CategoryTreeEditing::ListOfGoodsExecute()
     }
     ChildWindow *window = m_frame->GoodsListWindow;
     auto *goods = dynamic_cast<CategoryGoodsWindow *>(window);
-    CurrentCategoryPath = node->parent() ? node->parent()->text(0) + QStringLiteral(" | ") + node->text(0) : node->text(0);
+    CurrentCategoryPath =
+        node->parent() ? node->parent()->text(0) + QStringLiteral(" | ") + node->text(0) : node->text(0);
     if (goods)
         window->setWindowTitle(goods->baseCaption() + QStringLiteral(" - ") + CurrentCategoryPath);
     CurrentCategoryName = node->text(0);
@@ -231,7 +241,10 @@ bool CategoryTreeEditing::DragOverTree(QDragMoveEvent *event) const
     return TreeView->itemAt(event->position().toPoint()) != nullptr;
 }
 
-void CategoryTreeEditing::DragDropOnTree(QDropEvent *event) { dropRowsOnTree(event->source(), event->position().toPoint()); }
+void CategoryTreeEditing::DragDropOnTree(QDropEvent *event)
+{
+    dropRowsOnTree(event->source(), event->position().toPoint());
+}
 
 void CategoryTreeEditing::dropRowsOnTree(QObject *sourceObject, const QPoint &position)
 {

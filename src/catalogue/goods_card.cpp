@@ -11,8 +11,8 @@
 #include "core/user_prompt.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
-#include "data/stock/price_input.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/price_input.h"
 #include "data/stock/stock_ops.h"
 
 #include <QComboBox>

@@ -28,7 +28,7 @@ public:
     QLineEdit *edN3 = nullptr;
     QLineEdit *edPrice = nullptr;
     QPushButton *sbYes = nullptr;
-    QToolButton *sbSwitch = nullptr;    // "Переключить"
+    QToolButton *sbSwitch = nullptr;        // "Переключить"
     QToolButton *sbPrice2List = nullptr;    // "Поместить ценник в список для печати"
     QToolButton *sbPrice2ListDel = nullptr; // "Удалить из списка печати ценников"
     QPushButton *sbCancel = nullptr;

@@ -353,9 +353,9 @@ void TFormGoodsList::deleteArticle(int goodsId, const QString &name)
         // The article and its category row go together: no category row is left without its article.
         DbTransaction transaction(m_command.connection());
         m_command.setCommandText(QStringLiteral("DELETE FROM Товар WHERE ID = ") + g +
-                                 QStringLiteral(" and ID not in (SELECT id_goods FROM [Приход] WHERE id_goods = ") +
-                                 g + QStringLiteral(")  and ID not in (SELECT id_goods FROM [Уход] WHERE id_goods = ") +
-                                 g + QStringLiteral(") ;"));
+                                 QStringLiteral(" and ID not in (SELECT id_goods FROM [Приход] WHERE id_goods = ") + g +
+                                 QStringLiteral(")  and ID not in (SELECT id_goods FROM [Уход] WHERE id_goods = ") + g +
+                                 QStringLiteral(") ;"));
         deleted = m_command.execute();
         m_command.setCommandText(
             QStringLiteral("DELETE FROM Товар_категория_товара WHERE id_goods not in (SELECT ID From Товар);"));

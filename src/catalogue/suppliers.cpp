@@ -114,9 +114,10 @@ QWidget *TFormMakers::createFields()
     buttons->addWidget(btAdd);
     buttons->addWidget(btUpdate);
 
-    auto *picture = new PictureLabel(QSize(64, 64), [] {
-        return TDataModule1::instance() ? TDataModule1::instance()->ILMain.icon(9).pixmap(64) : QPixmap();
-    }, pane);
+    auto *picture = new PictureLabel(
+        QSize(64, 64),
+        [] { return TDataModule1::instance() ? TDataModule1::instance()->ILMain.icon(9).pixmap(64) : QPixmap(); },
+        pane);
     picture->setObjectName(QStringLiteral("imgDecoration"));
     picture->setAlignment(Qt::AlignCenter);
 

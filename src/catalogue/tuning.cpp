@@ -43,10 +43,13 @@ void TFTuning::buildInsides()
 {
     auto *grid = new QGridLayout(this);
 
-    auto *picture = new PictureLabel(QSize(48, 48), [] {
-        const QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-system"));
-        return icon.isNull() ? drawnIcon(QStringLiteral("Н"), Qt::darkGray).pixmap(48) : icon.pixmap(48);
-    }, this);
+    auto *picture = new PictureLabel(
+        QSize(48, 48),
+        [] {
+            const QIcon icon = QIcon::fromTheme(QStringLiteral("preferences-system"));
+            return icon.isNull() ? drawnIcon(QStringLiteral("Н"), Qt::darkGray).pixmap(48) : icon.pixmap(48);
+        },
+        this);
     grid->addWidget(picture, 0, 0, 4, 1, Qt::AlignTop);
 
     struct Row
@@ -57,7 +60,10 @@ void TFTuning::buildInsides()
         QString keyword;
     };
     const Row rows[] = {
-        {&edTreeTableName, "edTreeTableName", QStringLiteral("Имя таблицы для построения \"дерева\" [Категории товаров]"), {}},
+        {&edTreeTableName,
+         "edTreeTableName",
+         QStringLiteral("Имя таблицы для построения \"дерева\" [Категории товаров]"),
+         {}},
         {&edNamedField, "edNamedField", QStringLiteral("Поле, содержащее надписи (NAMED)"), {}},
         {&edIDField, "edIDField", QStringLiteral("Поле идентифицируещее запись (ID)"), {}},
         {&edPIDField, "edPIDField", QStringLiteral("Поле, идентифицирующее \"родителя\" (PID)"), {}},
@@ -91,10 +97,14 @@ void TFTuning::buildInsides()
 
 QList<QPair<QLineEdit *, QString>> TFTuning::fields() const
 {
-    return {{edTreeTableName, Settings::TreeTableName}, {edNamedField, Settings::NamedField},
-            {edIDField, Settings::IDField},             {edPIDField, Settings::PIDField},
-            {edTreeOrderBy, Settings::TreeOrderBy},     {edTreeGroupBy, Settings::TreeGroupBy},
-            {edTreeNodeOrderBy, Settings::TreeNodeOrderBy}, {edTreeNodeGroupBy, Settings::TreeNodeGroupBy}};
+    return {{edTreeTableName, Settings::TreeTableName},
+            {edNamedField, Settings::NamedField},
+            {edIDField, Settings::IDField},
+            {edPIDField, Settings::PIDField},
+            {edTreeOrderBy, Settings::TreeOrderBy},
+            {edTreeGroupBy, Settings::TreeGroupBy},
+            {edTreeNodeOrderBy, Settings::TreeNodeOrderBy},
+            {edTreeNodeGroupBy, Settings::TreeNodeGroupBy}};
 }
 
 void TFTuning::showEvent(QShowEvent *event)

@@ -10,7 +10,10 @@ ChildWindow::ChildWindow(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-QMdiSubWindow *ChildWindow::subWindow() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
+QMdiSubWindow *ChildWindow::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
 
 bool ChildWindow::closeChild()
 {

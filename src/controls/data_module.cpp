@@ -11,11 +11,26 @@
 namespace {
 QPointer<TDataModule1> g_instance;
 
-QColor blue() { return QColor(0x34, 0x65, 0xa4); }
-QColor green() { return QColor(0x4e, 0x9a, 0x06); }
-QColor red() { return QColor(0xcc, 0x00, 0x00); }
-QColor orange() { return QColor(0xce, 0x5c, 0x00); }
-QColor grey() { return QColor(0x55, 0x57, 0x53); }
+QColor blue()
+{
+    return QColor(0x34, 0x65, 0xa4);
+}
+QColor green()
+{
+    return QColor(0x4e, 0x9a, 0x06);
+}
+QColor red()
+{
+    return QColor(0xcc, 0x00, 0x00);
+}
+QColor orange()
+{
+    return QColor(0xce, 0x5c, 0x00);
+}
+QColor grey()
+{
+    return QColor(0x55, 0x57, 0x53);
+}
 } // namespace
 
 TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
@@ -101,7 +116,10 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
 
 TDataModule1::~TDataModule1() = default;
 
-TDataModule1 *TDataModule1::instance() { return g_instance.data(); }
+TDataModule1 *TDataModule1::instance()
+{
+    return g_instance.data();
+}
 
 QPrinter *TDataModule1::printer()
 {
@@ -110,6 +128,12 @@ QPrinter *TDataModule1::printer()
     return m_printer.get();
 }
 
-bool TDataModule1::PrinterSetupExecute() { return UserPrompt::setupPrinter(printer()); }
+bool TDataModule1::PrinterSetupExecute()
+{
+    return UserPrompt::setupPrinter(printer());
+}
 
-std::shared_ptr<DbConnection> TDataModule1::ADOConn() const { return SessionState.CurrentConnection; }
+std::shared_ptr<DbConnection> TDataModule1::ADOConn() const
+{
+    return SessionState.CurrentConnection;
+}

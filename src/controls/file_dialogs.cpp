@@ -7,10 +7,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPrintDialog>
+#include <QTreeView>
 #include <memory>
 
 QIcon NameOnlyFileIcons::icon(const QFileInfo &info) const

@@ -24,8 +24,7 @@ QAction *listAction(QObject *owner, const char *name, const QString &caption, co
 
 // Runs each command's handler inside the command guard when the command is triggered; commands is a
 // list of pairs (command, member function of the window).
-template <class Window, class Commands>
-void connectCommands(Window *window, const Commands &commands);
+template <class Window, class Commands> void connectCommands(Window *window, const Commands &commands);
 
 // The tool bar of a list window: pictures only, 22 pixels.
 QToolBar *listToolBar(QWidget *parent, const char *name = "toolBar");
@@ -42,8 +41,7 @@ void onRowChosen(TReportList *list, QObject *context, const std::function<void()
 // A command whose handler runs inside the command guard.
 void connectGuarded(QAction *action, QObject *context, std::function<void()> handler);
 
-template <class Window, class Commands>
-void connectCommands(Window *window, const Commands &commands)
+template <class Window, class Commands> void connectCommands(Window *window, const Commands &commands)
 {
     for (const auto &[action, handler] : commands)
         connectGuarded(action, window, [window, handler = handler] { (window->*handler)(); });

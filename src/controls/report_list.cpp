@@ -71,8 +71,8 @@ public:
             group = QPalette::Inactive;
         painter->save();
         painter->setClipRect(opt.rect);
-        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         layout.text->draw(painter, placed.topLeft());
         painter->restore();
     }

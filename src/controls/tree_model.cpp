@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-TreeModel::TreeModel(TTreeViewADO *tree) : QAbstractItemModel(tree), m_tree(tree), m_root(new TreeRootNode(this))
-{
-}
+TreeModel::TreeModel(TTreeViewADO *tree) : QAbstractItemModel(tree), m_tree(tree), m_root(new TreeRootNode(this)) {}
 
-TreeModel::~TreeModel() { delete m_root; }
+TreeModel::~TreeModel()
+{
+    delete m_root;
+}
 
 TreeNode *TreeModel::node(const QModelIndex &index) const
 {
@@ -47,7 +48,10 @@ int TreeModel::rowCount(const QModelIndex &parent) const
     return level ? level->childCount() : 0;
 }
 
-int TreeModel::columnCount(const QModelIndex &) const { return 1; }
+int TreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
 
 bool TreeModel::hasChildren(const QModelIndex &parent) const
 {
@@ -88,7 +92,10 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const
            Qt::ItemIsDropEnabled | Qt::ItemIsEditable;
 }
 
-Qt::DropActions TreeModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
+Qt::DropActions TreeModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
 
 void TreeModel::insertQuietly(TreeNode *parent, int row, const QList<TreeNode *> &nodes)
 {

@@ -100,11 +100,20 @@ void TreeNode::setData(int column, int role, const QVariant &value)
     changed(); // a view repaints the node; nothing is sent while the node is in none
 }
 
-TreeNode *TreeNode::parent() const { return m_parent && !m_parent->m_isRoot ? m_parent : nullptr; }
+TreeNode *TreeNode::parent() const
+{
+    return m_parent && !m_parent->m_isRoot ? m_parent : nullptr;
+}
 
-int TreeNode::indexOfChild(const TreeNode *child) const { return child && child->m_parent == this ? child->m_row : -1; }
+int TreeNode::indexOfChild(const TreeNode *child) const
+{
+    return child && child->m_parent == this ? child->m_row : -1;
+}
 
-void TreeNode::addChild(TreeNode *child) { addChildren({child}); }
+void TreeNode::addChild(TreeNode *child)
+{
+    addChildren({child});
+}
 
 void TreeNode::addChildren(const QList<TreeNode *> &children)
 {
@@ -140,7 +149,10 @@ QList<TreeNode *> TreeNode::takeChildren()
     return TreeModel::takeQuietly(this, 0, childCount());
 }
 
-void TreeNode::removeChild(TreeNode *child) { takeChild(indexOfChild(child)); }
+void TreeNode::removeChild(TreeNode *child)
+{
+    takeChild(indexOfChild(child));
+}
 
 bool TreeNode::showsIndicator() const
 {

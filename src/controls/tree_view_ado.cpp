@@ -112,17 +112,35 @@ TTreeViewADO::~TTreeViewADO()
     delete m_model;
 }
 
-int TTreeViewADO::topLevelItemCount() const { return m_model->root()->childCount(); }
+int TTreeViewADO::topLevelItemCount() const
+{
+    return m_model->root()->childCount();
+}
 
-TreeNode *TTreeViewADO::topLevelItem(int i) const { return m_model->root()->child(i); }
+TreeNode *TTreeViewADO::topLevelItem(int i) const
+{
+    return m_model->root()->child(i);
+}
 
-void TTreeViewADO::addTopLevelItem(TreeNode *node) { m_model->root()->addChild(node); }
+void TTreeViewADO::addTopLevelItem(TreeNode *node)
+{
+    m_model->root()->addChild(node);
+}
 
-TreeNode *TTreeViewADO::invisibleRootItem() const { return m_model->root(); }
+TreeNode *TTreeViewADO::invisibleRootItem() const
+{
+    return m_model->root();
+}
 
-TreeNode *TTreeViewADO::currentItem() const { return itemFromIndex(currentIndex()); }
+TreeNode *TTreeViewADO::currentItem() const
+{
+    return itemFromIndex(currentIndex());
+}
 
-void TTreeViewADO::setCurrentItem(TreeNode *node) { setCurrentIndex(indexFromItem(node)); }
+void TTreeViewADO::setCurrentItem(TreeNode *node)
+{
+    setCurrentIndex(indexFromItem(node));
+}
 
 void TTreeViewADO::setCurrentItem(TreeNode *node, int column, QItemSelectionModel::SelectionFlags command)
 {
@@ -138,20 +156,35 @@ QList<TreeNode *> TTreeViewADO::selectedItems() const
     return nodes;
 }
 
-TreeNode *TTreeViewADO::itemAt(const QPoint &point) const { return itemFromIndex(indexAt(point)); }
+TreeNode *TTreeViewADO::itemAt(const QPoint &point) const
+{
+    return itemFromIndex(indexAt(point));
+}
 
-QRect TTreeViewADO::visualItemRect(const TreeNode *node) const { return visualRect(indexFromItem(node)); }
+QRect TTreeViewADO::visualItemRect(const TreeNode *node) const
+{
+    return visualRect(indexFromItem(node));
+}
 
-void TTreeViewADO::scrollToItem(const TreeNode *node, ScrollHint hint) { scrollTo(indexFromItem(node), hint); }
+void TTreeViewADO::scrollToItem(const TreeNode *node, ScrollHint hint)
+{
+    scrollTo(indexFromItem(node), hint);
+}
 
-void TTreeViewADO::editItem(TreeNode *node, int column) { edit(indexFromItem(node, column)); }
+void TTreeViewADO::editItem(TreeNode *node, int column)
+{
+    edit(indexFromItem(node, column));
+}
 
 QModelIndex TTreeViewADO::indexFromItem(const TreeNode *node, int column) const
 {
     return column == 0 ? m_model->indexOf(node) : QModelIndex();
 }
 
-TreeNode *TTreeViewADO::itemFromIndex(const QModelIndex &index) const { return m_model->node(index); }
+TreeNode *TTreeViewADO::itemFromIndex(const QModelIndex &index) const
+{
+    return m_model->node(index);
+}
 
 void TTreeViewADO::clear()
 {
@@ -166,7 +199,10 @@ void TTreeViewADO::setConnectionString(const QString &connectionString)
     m_command.setConnectionString(connectionString);
 }
 
-QString TTreeViewADO::connectionString() const { return m_command.connectionString(); }
+QString TTreeViewADO::connectionString() const
+{
+    return m_command.connectionString();
+}
 
 void TTreeViewADO::setActive(bool active)
 {
@@ -194,7 +230,10 @@ void TTreeViewADO::setReadOnly(bool readOnly)
                              : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
 }
 
-int TTreeViewADO::nodeData(const TreeNode *node) { return node ? node->data(0, IdRole).toInt() : 0; }
+int TTreeViewADO::nodeData(const TreeNode *node)
+{
+    return node ? node->data(0, IdRole).toInt() : 0;
+}
 
 TreeNode *TTreeViewADO::selectedNode() const
 {
@@ -244,7 +283,10 @@ void TTreeViewADO::setStateImage(TreeNode *node, int image)
         node->setData(0, StateRole, image);
 }
 
-void TTreeViewADO::LoadRootLevel() { ReadNodes(true, rootQuery(), nullptr); }
+void TTreeViewADO::LoadRootLevel()
+{
+    ReadNodes(true, rootQuery(), nullptr);
+}
 
 bool TTreeViewADO::childrenRead(const TreeNode *node)
 {
@@ -482,8 +524,8 @@ bool TTreeViewADO::DeleteRecords(int id)
     m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") + sqlID +
                              QStringLiteral(" = ") + sid + u';');
     m_command.execute();
-    m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") +
-                             sqlParentID + QStringLiteral(" = ") + sid + u';');
+    m_command.setCommandText(QStringLiteral("DELETE FROM ") + TreeTableName + QStringLiteral(" WHERE ") + sqlParentID +
+                             QStringLiteral(" = ") + sid + u';');
     m_command.execute();
     transaction.commit();
     return true;
@@ -617,7 +659,10 @@ void TTreeViewADO::MoveNode(int targetId, TreeNode *node)
             LoadChildren(parent);
 }
 
-void TTreeViewADO::editStarted(TreeNode *node) { m_editStartText = node ? node->text(0) : QString(); }
+void TTreeViewADO::editStarted(TreeNode *node)
+{
+    m_editStartText = node ? node->text(0) : QString();
+}
 
 bool TTreeViewADO::editFinished(TreeNode *, const QString &text)
 {
@@ -652,7 +697,10 @@ void TTreeViewADO::mousePressEvent(QMouseEvent *event)
     viewport()->update();
 }
 
-void TTreeViewADO::setPopupMenu(QMenu *menu) { m_popup = menu; }
+void TTreeViewADO::setPopupMenu(QMenu *menu)
+{
+    m_popup = menu;
+}
 
 void TTreeViewADO::contextMenuEvent(QContextMenuEvent *event)
 {

@@ -16,6 +16,12 @@ QLocale appLocale()
     return system;
 }
 
-void setAppLocaleOverride(const QLocale &locale) { g_override = locale; }
+void setAppLocaleOverride(const QLocale &locale)
+{
+    g_override = locale;
+}
 
-void clearAppLocaleOverride() { g_override.reset(); }
+void clearAppLocaleOverride()
+{
+    g_override.reset();
+}

@@ -35,7 +35,10 @@ UserInputHold::~UserInputHold()
     --g_inputHolds;
 }
 
-void setPauseScale(double factor) { g_scale = factor < 0 ? 0 : factor; }
+void setPauseScale(double factor)
+{
+    g_scale = factor < 0 ? 0 : factor;
+}
 
 double pauseScale()
 {

@@ -128,7 +128,10 @@ QString serialise(const QList<Section> &sections)
     return out;
 }
 
-QString fullPath(const QString &key) { return Settings::Root + u'\\' + key; }
+QString fullPath(const QString &key)
+{
+    return Settings::Root + u'\\' + key;
+}
 
 enum class LoadResult { Ok, Missing, Unreadable };
 
@@ -284,7 +287,8 @@ void write(SettingsStore *store, const QString &key, const QString &name, bool c
     Section *section = findSection(sections, key);
     if (!section) {
         if (!create)
-            throw TarvinError(QStringLiteral("В файле настроек %1 нет раздела %2.").arg(store->filePath(), fullPath(key)));
+            throw TarvinError(
+                QStringLiteral("В файле настроек %1 нет раздела %2.").arg(store->filePath(), fullPath(key)));
         sections.append(Section{fullPath(key), {}});
         section = &sections.last();
     }

@@ -8,10 +8,7 @@
 class TarvinError : public std::runtime_error
 {
 public:
-    explicit TarvinError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit TarvinError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

@@ -26,9 +26,15 @@ Backend *g_backend = nullptr;
 
 } // namespace
 
-void setBackend(Backend *b) { g_backend = b; }
+void setBackend(Backend *b)
+{
+    g_backend = b;
+}
 
-Backend *backend() { return g_backend ? g_backend : &g_silent; }
+Backend *backend()
+{
+    return g_backend ? g_backend : &g_silent;
+}
 
 QString titleFor(Icon icon)
 {
@@ -47,11 +53,20 @@ QString titleFor(Icon icon)
     return QStringLiteral("Тарвин");
 }
 
-void information(const QString &text) { backend()->message(QStringLiteral("Информация"), text, Icon::None); }
+void information(const QString &text)
+{
+    backend()->message(QStringLiteral("Информация"), text, Icon::None);
+}
 
-void error(const QString &text) { backend()->message(QStringLiteral("Тарвин"), text, Icon::Error); }
+void error(const QString &text)
+{
+    backend()->message(QStringLiteral("Тарвин"), text, Icon::Error);
+}
 
-void message(const QString &title, const QString &text, Icon icon) { backend()->message(title, text, icon); }
+void message(const QString &title, const QString &text, Icon icon)
+{
+    backend()->message(title, text, icon);
+}
 
 Button ask(const QString &text, Icon icon, Buttons buttons, Button defaultButton)
 {
@@ -74,10 +89,19 @@ QString openFileName(const QString &caption, const QString &directory, const QSt
     return backend()->openFileName(caption, directory, filter);
 }
 
-std::optional<QFont> chooseFont(const QFont &initial) { return backend()->chooseFont(initial); }
+std::optional<QFont> chooseFont(const QFont &initial)
+{
+    return backend()->chooseFont(initial);
+}
 
-bool setupPrinter(QPrinter *printer) { return backend()->setupPrinter(printer); }
+bool setupPrinter(QPrinter *printer)
+{
+    return backend()->setupPrinter(printer);
+}
 
-int runDialog(QDialog *dialog) { return backend()->runDialog(dialog); }
+int runDialog(QDialog *dialog)
+{
+    return backend()->runDialog(dialog);
+}
 
 } // namespace UserPrompt

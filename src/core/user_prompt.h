@@ -35,13 +35,11 @@ public:
     virtual Button question(const QString &title, const QString &text, Icon icon, Buttons buttons,
                             Button defaultButton) = 0;
     // An input box; empty when the user cancels.
-    virtual std::optional<QString> inputText(const QString &title, const QString &label,
-                                             const QString &initial) = 0;
+    virtual std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) = 0;
     // File dialogs; an empty text when the user cancels.
-    virtual QString saveFileName(const QString &caption, const QString &directory,
-                                 const QString &filter, const QString &defaultSuffix) = 0;
-    virtual QString openFileName(const QString &caption, const QString &directory,
-                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &directory, const QString &filter,
+                                 const QString &defaultSuffix) = 0;
+    virtual QString openFileName(const QString &caption, const QString &directory, const QString &filter) = 0;
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
     // The printer set-up dialog on printer; false when cancelled.
     virtual bool setupPrinter(QPrinter *printer) = 0;

@@ -3,13 +3,13 @@
 
 #include "core/progress.h"
 #include "core/settings_store.h"
-#include "data/copies/daily_backup.h"
 #include "data/connection/db_error.h"
+#include "data/copies/daily_backup.h"
 #include "data/copies/postgres_dump.h"
 #include "data/copies/sqlite_backup.h"
-#include "data/sqlite/sqlite_file.h"
 #include "data/copies/sqlite_restore.h"
 #include "data/copies/sqlite_schema_check.h"
+#include "data/sqlite/sqlite_file.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -52,7 +52,8 @@ int backupSqlite(const QString &file, const QStringList &rest)
     if (dest.isEmpty() || QFileInfo(dest).isDir() || dest.endsWith(QLatin1Char('/'))) {
         // The copy of the day, in the folder the program uses (or the one given), with its rotation.
         SettingsStore settings;
-        const QString folder = dest.isEmpty() ? DailyBackup::folderFor(source, &settings) : QFileInfo(dest).absoluteFilePath();
+        const QString folder =
+            dest.isEmpty() ? DailyBackup::folderFor(source, &settings) : QFileInfo(dest).absoluteFilePath();
         Progress::Task task(QStringLiteral("Копирование базы…"), 0);
         const auto result =
             DailyBackup::makeTodaysCopy(source, folder, QDate::currentDate(), true, Progress::callbackFor(task));

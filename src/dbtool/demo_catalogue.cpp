@@ -3,9 +3,9 @@
 #include "core/progress.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
+#include "data/connection/sql_text.h"
 #include "data/schema/demo_catalogue.h"
 #include "data/schema/schema.h"
-#include "data/connection/sql_text.h"
 #include "data/stock/stock_ops.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // on request fills it with a demo catalogue and registers an ODBC data source for a SQLite file.
 
 #include "backup_commands.h"
+#include "core/progress.h"
 #include "data/connection/connection_string.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
 #include "data/odbc/odbc_environment.h"
 #include "data/schema/schema.h"
-#include "core/progress.h"
 #include "demo_catalogue.h"
 #include "dsn_registration.h"
 #include "role_setup.h"
@@ -81,8 +81,8 @@ int runCheck(const QCommandLineParser &args)
     } else {
         shown = resolveConnectionString(connectionString).description;
     }
-    return runStockCheck(connectionString, shown, args.isSet(QStringLiteral("repair")), args.isSet(QStringLiteral("yes")),
-                         out(), err());
+    return runStockCheck(connectionString, shown, args.isSet(QStringLiteral("repair")),
+                         args.isSet(QStringLiteral("yes")), out(), err());
 }
 
 int run(const QCommandLineParser &args)
@@ -236,9 +236,9 @@ int main(int argc, char *argv[])
                     QStringLiteral("СТРОКА")});
     args.addOption({QStringLiteral("force"),
                     QStringLiteral("Заменить существующий файл или таблицы программы в существующей базе.")});
-    args.addOption({QStringLiteral("upgrade"),
-                    QStringLiteral("Дополнить базу, созданную прежней версией, тем, что нужно этой "
-                                   "(поиск по номерам деталей, метки продаж).")});
+    args.addOption(
+        {QStringLiteral("upgrade"), QStringLiteral("Дополнить базу, созданную прежней версией, тем, что нужно этой "
+                                                   "(поиск по номерам деталей, метки продаж).")});
     args.addOption({QStringLiteral("demo"),
                     QStringLiteral("Заполнить новую базу демонстрационным каталогом магазина запчастей.")});
     args.addOption({QStringLiteral("register-dsn"),

@@ -12,8 +12,8 @@
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
 #include "data/connection/db_connection.h"
-#include "data/stock/price_input.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/price_input.h"
 #include "data/stock/stock_ops.h"
 #include "whole_number.h"
 

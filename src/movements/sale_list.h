@@ -2,8 +2,8 @@
 
 #include "controls/child_window.h"
 #include "data/connection/db_command.h"
-#include "data/stock/money.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/money.h"
 
 #include <QDate>
 

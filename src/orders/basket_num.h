@@ -25,7 +25,7 @@ public:
     QLineEdit *edNamed = nullptr;
     QLabel *lbQuantity = nullptr;
     QSpinBox *seQuantity = nullptr;
-    QLabel *lbStock = nullptr;     // the stock on hand
+    QLabel *lbStock = nullptr;    // the stock on hand
     QLabel *lbZeroNote = nullptr; // what 0 does
     QPushButton *btOk = nullptr;
     QPushButton *btCancel = nullptr;

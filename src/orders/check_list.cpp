@@ -102,8 +102,10 @@ void TCheckListForm::createActions()
                                    QStringLiteral("Удалить товар из товарного чека"), 3, secondBar);
     PrintCheck = listAction(this, "PrintCheck", QStringLiteral("Печать товарного чека"),
                             QStringLiteral("Печать товарного чека"), 7, secondBar);
-    SaveAsFile = listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"), 17, secondBar);
-    SaleByList = listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"), 5, secondBar);
+    SaveAsFile = listAction(this, "SaveAsFile", QStringLiteral("Сохранить в файл"), QStringLiteral("Сохранить в файл"),
+                            17, secondBar);
+    SaleByList = listAction(this, "SaleByList", QStringLiteral("SaleByList"), QStringLiteral("Списать/Продать по чеку"),
+                            5, secondBar);
 
     const std::pair<QAction *, void (TCheckListForm::*)()> handlers[] = {
         {aList, &TCheckListForm::aListExecute},

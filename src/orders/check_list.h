@@ -3,8 +3,8 @@
 #include "controls/child_window.h"
 #include "controls/drag_rows.h"
 #include "data/connection/db_command.h"
-#include "data/stock/money.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/money.h"
 
 #include <memory>
 

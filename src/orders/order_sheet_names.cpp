@@ -83,11 +83,11 @@ void TFormEditList::createActions()
 {
     aList = listAction(this, "aList", QStringLiteral("Получить список"), QStringLiteral("Получить список"), 0);
     aListAdd = listAction(this, "aListAdd", QStringLiteral("Добавить наименование списка"),
-                           QStringLiteral("Добавить наименование списка"), 1);
+                          QStringLiteral("Добавить наименование списка"), 1);
     aListUpd = listAction(this, "aListUpd", QStringLiteral("Изменить наименование списка"),
-                           QStringLiteral("Изменить наименование списка"), 2);
+                          QStringLiteral("Изменить наименование списка"), 2);
     aListDel = listAction(this, "aListDel", QStringLiteral("Удалить наименование списка"),
-                           QStringLiteral("Удалить наименование списка"), 3);
+                          QStringLiteral("Удалить наименование списка"), 3);
     const std::pair<QAction *, void (TFormEditList::*)()> handlers[] = {
         {aList, &TFormEditList::aListExecute},
         {aListAdd, &TFormEditList::aListAddExecute},

@@ -19,8 +19,8 @@
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
 #include "data/connection/db_connection.h"
-#include "data/stock/order_sheets.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/order_sheets.h"
 #include "printing/form_income_print.h"
 #include "printing/list_export.h"
 
@@ -115,11 +115,10 @@ void TFormOrderList::createActions()
     PrintList = listAction(this, "PrintList", QStringLiteral("Печать списка"), QStringLiteral("Печать списка"), 7);
     DelList = listAction(this, "DelList", QStringLiteral("Удалить"), QStringLiteral("Удалить"), 3);
     NewOrderList = listAction(this, "NewOrderList", QStringLiteral("Новый список заказов"),
-                               QStringLiteral("Новый список заказов"), 1);
-    SaveToFile =
-        listAction(this, "SaveToFile", QStringLiteral("SaveToFile"), QStringLiteral("Сохранить как файл"), 17);
+                              QStringLiteral("Новый список заказов"), 1);
+    SaveToFile = listAction(this, "SaveToFile", QStringLiteral("SaveToFile"), QStringLiteral("Сохранить как файл"), 17);
     AddRunningOut = listAction(this, "AddRunningOut", QStringLiteral("Добавить заканчивающиеся"),
-                                QStringLiteral("Добавить в лист товар с малым остатком, проданный за период"), 16);
+                               QStringLiteral("Добавить в лист товар с малым остатком, проданный за период"), 16);
 
     const std::pair<QAction *, void (TFormOrderList::*)()> handlers[] = {
         {GetList, &TFormOrderList::GetListExecute},       {PrintList, &TFormOrderList::PrintListExecute},

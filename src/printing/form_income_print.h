@@ -34,8 +34,8 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
 
     void ChoosePrinterClick(); // the printer set-up dialog, then FitToPrinter
-    void PrintClick(); // the print routine
-    void SavePdfClick();     // the same draw routine into a PDF file
+    void PrintClick();         // the print routine
+    void SavePdfClick();       // the same draw routine into a PDF file
 
     // Sets the caption and the two routines; the caller then shows the window (exec()).
     void prepare(const QString &caption, TPreViewPanel::TOnPreViewPanel fill,

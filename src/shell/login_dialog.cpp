@@ -282,8 +282,9 @@ void TFLogin::cbDSNChange()
 
 void TFLogin::sbGetDBClick()
 {
-    const QString file = UserPrompt::openFileName(QStringLiteral("Файл БД"), edPath->text(),
-                                                  QStringLiteral("Базы данных (*.db *.sqlite *.sqlite3);;Все файлы (*)"));
+    const QString file =
+        UserPrompt::openFileName(QStringLiteral("Файл БД"), edPath->text(),
+                                 QStringLiteral("Базы данных (*.db *.sqlite *.sqlite3);;Все файлы (*)"));
     if (!file.isEmpty())
         edPath->setText(QFileInfo(file).absoluteFilePath());
 }
@@ -291,7 +292,8 @@ void TFLogin::sbGetDBClick()
 QString TFLogin::connectionStringFor(const QString &dsn) const
 {
     if (cbProvider->currentIndex() > 0)
-        return QStringLiteral("Provider=") + cbProvider->currentText() + QStringLiteral(";Persist Security Info=False;DSN=") + dsn;
+        return QStringLiteral("Provider=") + cbProvider->currentText() +
+               QStringLiteral(";Persist Security Info=False;DSN=") + dsn;
     return QStringLiteral("DSN=") + dsn;
 }
 
@@ -323,7 +325,8 @@ bool TFLogin::btOkClick()
     }
     const QString path = edPath->text();
     if (!QFileInfo(path).isFile()) {
-        UserPrompt::message(QStringLiteral("Предупреждение"), QStringLiteral("Файл БД (") + path + QStringLiteral(") не существует"),
+        UserPrompt::message(QStringLiteral("Предупреждение"),
+                            QStringLiteral("Файл БД (") + path + QStringLiteral(") не существует"),
                             UserPrompt::Icon::Warning);
         edPath->setFocus();
         return false;
@@ -343,7 +346,8 @@ bool TFLogin::btOkClick()
     if (cbDropDSN->isChecked())
         RemoveDataSource(dsn);
     if (!CreateDataSource(p)) {
-        UserPrompt::message(QStringLiteral("Ошибка"), QStringLiteral("Источник данных (") + dsn + QStringLiteral(") не создан"),
+        UserPrompt::message(QStringLiteral("Ошибка"),
+                            QStringLiteral("Источник данных (") + dsn + QStringLiteral(") не создан"),
                             UserPrompt::Icon::Error);
         return false;
     }

@@ -70,7 +70,10 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
 
 } // namespace
 
-TFMainPro *mainWindow() { return g_mainWindow.data(); }
+TFMainPro *mainWindow()
+{
+    return g_mainWindow.data();
+}
 
 TFMainPro::TFMainPro(QWidget *parent) : QMainWindow(parent)
 {
@@ -123,10 +126,12 @@ void TFMainPro::createActions()
     ALogin = makeAction(this, "ALogin", QStringLiteral("Новый сеанс"), QStringLiteral("Новый сеанс"), 0, true);
     AQuit = makeAction(this, "AQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), 3, true);
     AQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    AMaximizing = makeAction(this, "AMaximizing", QStringLiteral("Во весь экран"), QStringLiteral("Во весь экран"), 2, true);
+    AMaximizing =
+        makeAction(this, "AMaximizing", QStringLiteral("Во весь экран"), QStringLiteral("Во весь экран"), 2, true);
     AMaximizing->setCheckable(true);
     AVertical = makeAction(this, "AVertical", QStringLiteral("По вертикали"), QStringLiteral("По вертикали"), 7, true);
-    AHorizontal = makeAction(this, "AHorizontal", QStringLiteral("По горизонтали"), QStringLiteral("По горизонтали"), 6, true);
+    AHorizontal =
+        makeAction(this, "AHorizontal", QStringLiteral("По горизонтали"), QStringLiteral("По горизонтали"), 6, true);
     ACascade = makeAction(this, "ACascade", QStringLiteral("Каскад"), QStringLiteral("Каскад"), -1, true);
     ACloseAllWindows = makeAction(this, "ACloseAllWindows", QStringLiteral("Закрыть все окна"),
                                   QStringLiteral("Закрыть все окна"), 5, true);
@@ -134,7 +139,8 @@ void TFMainPro::createActions()
                              QStringLiteral("Добавить страну производителя"), 16, false);
     Makers = makeAction(this, "Makers", QStringLiteral("Список производителей (фирмы)"),
                         QStringLiteral("Список поставщиков"), 9, false);
-    IncomeList = makeAction(this, "IncomeList", QStringLiteral("Приход товара"), QStringLiteral("Список товара (Приход)"), 10, false);
+    IncomeList = makeAction(this, "IncomeList", QStringLiteral("Приход товара"),
+                            QStringLiteral("Список товара (Приход)"), 10, false);
     ListGoodsAll = makeAction(this, "ListGoodsAll", QStringLiteral("Список всех товаров"),
                               QStringLiteral("Список товаров (всех)"), 11, false);
     ListSale = makeAction(this, "ListSale", QStringLiteral("Список проданного товара"),
@@ -146,7 +152,8 @@ void TFMainPro::createActions()
     ShowBasket = makeAction(this, "ShowBasket", QStringLiteral("ShowBasket"), QStringLiteral("Корзина"), 20, false);
     EditListOfList = makeAction(this, "EditListOfList", QStringLiteral("Список листов заказа"),
                                 QStringLiteral("Изменить список листов заказа"), 21, false);
-    NewCheck = makeAction(this, "NewCheck", QStringLiteral("Новый чек"), QStringLiteral("Новый товарный чек"), 22, true);
+    NewCheck =
+        makeAction(this, "NewCheck", QStringLiteral("Новый чек"), QStringLiteral("Новый товарный чек"), 22, true);
     ListCheck = makeAction(this, "ListCheck", QStringLiteral("Список товарных чеков"),
                            QStringLiteral("Список товарных чеков"), 23, true);
 
@@ -254,8 +261,8 @@ void TFMainPro::createToolBar()
     bar->addAction(AMaximizing);
     bar->addSeparator();
     bar->addSeparator();
-    for (QAction *a : {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket,
-                       EditListOfList})
+    for (QAction *a :
+         {AddProducer, Makers, IncomeList, ListGoodsAll, ListSale, ClearSale, OrderList, ShowBasket, EditListOfList})
         bar->addAction(a);
 }
 
@@ -324,7 +331,10 @@ void TFMainPro::showHint(const QString &hint)
     statusPanel(0)->setText(m_hint.isEmpty() ? m_modeText : m_hint);
 }
 
-QLabel *TFMainPro::statusPanel(int index) const { return m_statusPanels.value(index); }
+QLabel *TFMainPro::statusPanel(int index) const
+{
+    return m_statusPanels.value(index);
+}
 
 void TFMainPro::showLogo()
 {
@@ -332,9 +342,15 @@ void TFMainPro::showLogo()
     placeLogo();
 }
 
-void TFMainPro::hideLogo() { m_logo->hide(); }
+void TFMainPro::hideLogo()
+{
+    m_logo->hide();
+}
 
-QFrame *TFMainPro::logoPanel() const { return m_logo; }
+QFrame *TFMainPro::logoPanel() const
+{
+    return m_logo;
+}
 
 QMdiSubWindow *TFMainPro::addChildWindow(ChildWindow *window)
 {
@@ -354,7 +370,10 @@ void TFMainPro::activateChildWindow(ChildWindow *window)
     }
 }
 
-QList<QMdiSubWindow *> TFMainPro::childWindows() const { return m_mdi->subWindowList(QMdiArea::CreationOrder); }
+QList<QMdiSubWindow *> TFMainPro::childWindows() const
+{
+    return m_mdi->subWindowList(QMdiArea::CreationOrder);
+}
 
 int TFMainPro::openChildCount() const
 {

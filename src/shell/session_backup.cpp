@@ -19,7 +19,8 @@ constexpr int CopiesPanel = 3;
 
 QString lastCopyText(const QDateTime &made)
 {
-    return appLocale().toString(made.date(), QLocale::ShortFormat) + u' ' + made.time().toString(QStringLiteral("HH:mm"));
+    return appLocale().toString(made.date(), QLocale::ShortFormat) + u' ' +
+           made.time().toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace
@@ -80,7 +81,8 @@ void SessionBackup::start(const QString &databaseFile, const QString &folder)
             const int percent = total > 0 ? int(done * 100 / total) : 0;
             if (percent != shown) {
                 shown = percent;
-                QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
             }
             return !cancel->load();
         };
@@ -117,8 +119,9 @@ void SessionBackup::showProgress(int percent)
 void SessionBackup::showDone(const QString &databaseFile, const QString &folder)
 {
     const QDateTime made = DailyBackup::lastGoodCopy(databaseFile, folder);
-    showText(QStringLiteral("Копия базы: ") + lastCopyText(made),
-             QStringLiteral("Последняя проверенная копия базы данных в папке %1").arg(QDir::toNativeSeparators(folder)));
+    showText(
+        QStringLiteral("Копия базы: ") + lastCopyText(made),
+        QStringLiteral("Последняя проверенная копия базы данных в папке %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void SessionBackup::showFailure(const QString &databaseFile, const QString &folder, const QString &reason)
@@ -127,11 +130,12 @@ void SessionBackup::showFailure(const QString &databaseFile, const QString &fold
     const QString lastText = last.isValid() ? QStringLiteral("последняя проверенная копия — от ") + lastCopyText(last)
                                             : QStringLiteral("проверенных копий нет");
     showText(QStringLiteral("Копия базы не сделана"), reason);
-    UserPrompt::message(QStringLiteral("Копия базы данных"),
-                        QStringLiteral("Сегодняшняя копия базы данных не сделана:\n%1\n\nРабота продолжается; %2 (папка "
-                                       "%3). Сообщите администратору.")
-                            .arg(reason, lastText, QDir::toNativeSeparators(folder)),
-                        UserPrompt::Icon::Warning);
+    UserPrompt::message(
+        QStringLiteral("Копия базы данных"),
+        QStringLiteral("Сегодняшняя копия базы данных не сделана:\n%1\n\nРабота продолжается; %2 (папка "
+                       "%3). Сообщите администратору.")
+            .arg(reason, lastText, QDir::toNativeSeparators(folder)),
+        UserPrompt::Icon::Warning);
 }
 
 void SessionBackup::showText(const QString &text, const QString &tip)

@@ -10,11 +10,11 @@
 #include "core/settings_store.h"
 #include "core/settings_values.h"
 #include "core/user_prompt.h"
-#include "data/sqlite/case_folding.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
-#include "data/odbc/odbc_environment.h"
 #include "data/connection/sql_text.h"
+#include "data/odbc/odbc_environment.h"
+#include "data/sqlite/case_folding.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "session_backup.h"
@@ -65,7 +65,8 @@ void SessionLogin::ALoginExecute()
     m_main->CloseChildWindows();
     m_stockCheck->stop();
     emit sessionClosing();
-    const QString dsn = m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
+    const QString dsn =
+        m_dialog->cbNew->isChecked() ? m_dialog->edDSN->text().trimmed() : m_dialog->cbDSN->currentText();
     WriteSettingString(settings, Settings::Key, Settings::DSN, true, dsn);
     WriteSettingString(settings, Settings::Key, Settings::DataBase, true, m_dialog->edPath->text());
     WriteSettingString(settings, Settings::Key, Settings::Provider, true, m_dialog->cbProvider->currentText());
@@ -119,7 +120,8 @@ void SessionLogin::ALoginExecute()
     const QLocale locale = appLocale();
     if (QDateTime::currentDateTime() < QDateTime(SessionState.LastSaleDate, QTime(0, 0)))
         UserPrompt::information(QStringLiteral("Дата последней продажи больше текущей даты:") + QStringLiteral("\n") +
-                                QStringLiteral("Дата продажи : ") + locale.toString(SessionState.LastSaleDate, QLocale::ShortFormat) +
+                                QStringLiteral("Дата продажи : ") +
+                                locale.toString(SessionState.LastSaleDate, QLocale::ShortFormat) +
                                 QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
                                 locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);

@@ -113,7 +113,8 @@ std::unique_ptr<ProgramWindows> createProgramWindows()
     w->about = new TFormAbout(main);
     w->country = new TFormCountry(main);
     w->makers = new TFormMakers(main);
-    w->tree = new CategoryTreeEditing(main, TreePane{main->leftPane(), main->treePaneLayout(), main->treeToolBar()}, w->tuning);
+    w->tree = new CategoryTreeEditing(main, TreePane{main->leftPane(), main->treePaneLayout(), main->treeToolBar()},
+                                      w->tuning);
     w->tree->createGoodsListWindow = [] { return new TFormGoodsList(); };
     w->session = new SessionLogin(main, w->login, w->tree);
     // The run's dialogs in their order: sale, price tags (with their template), list preview.

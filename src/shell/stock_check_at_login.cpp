@@ -123,7 +123,8 @@ void StockCheckAtLogin::start(const QString &connectionString)
     // SQLite file in WAL mode is read from a snapshot while the session writes).
     m_thread.reset(QThread::create([connectionString, outcome] {
         try {
-            std::shared_ptr<DbConnection> connection = DbConnection::open(connectionString, DbConnection::Access::ReadOnly);
+            std::shared_ptr<DbConnection> connection =
+                DbConnection::open(connectionString, DbConnection::Access::ReadOnly);
             DbCommand command(connection);
             outcome->found = FindStockDisagreements(command);
             outcome->known = true;

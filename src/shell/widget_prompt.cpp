@@ -11,23 +11,31 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPrinter>
+#include <QPushButton>
 
 using namespace UserPrompt;
 
 namespace {
 
-QWidget *owner() { return QApplication::activeWindow(); }
+QWidget *owner()
+{
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon boxIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -46,14 +54,22 @@ const QList<QPair<Button, QMessageBox::StandardButton>> &buttonMap()
 QString buttonText(Button b)
 {
     switch (b) {
-    case Ok: return QStringLiteral("OK");
-    case Cancel: return QStringLiteral("Отмена");
-    case Yes: return QStringLiteral("Да");
-    case No: return QStringLiteral("Нет");
-    case Abort: return QStringLiteral("Прервать");
-    case Retry: return QStringLiteral("Повторить");
-    case Ignore: return QStringLiteral("Пропустить");
-    default: return {};
+    case Ok:
+        return QStringLiteral("OK");
+    case Cancel:
+        return QStringLiteral("Отмена");
+    case Yes:
+        return QStringLiteral("Да");
+    case No:
+        return QStringLiteral("Нет");
+    case Abort:
+        return QStringLiteral("Прервать");
+    case Retry:
+        return QStringLiteral("Повторить");
+    case Ignore:
+        return QStringLiteral("Пропустить");
+    default:
+        return {};
     }
 }
 
@@ -99,7 +115,8 @@ Button WidgetPromptBackend::question(const QString &title, const QString &text, 
     return (buttons & Cancel) ? Cancel : No;
 }
 
-std::optional<QString> WidgetPromptBackend::inputText(const QString &title, const QString &label, const QString &initial)
+std::optional<QString> WidgetPromptBackend::inputText(const QString &title, const QString &label,
+                                                      const QString &initial)
 {
     QInputDialog dialog(owner());
     dialog.setWindowTitle(title);
@@ -172,7 +189,10 @@ std::optional<QFont> WidgetPromptBackend::chooseFont(const QFont &initial)
     return font;
 }
 
-int WidgetPromptBackend::runDialog(QDialog *dialog) { return dialog->exec(); }
+int WidgetPromptBackend::runDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
 
 bool WidgetPromptBackend::setupPrinter(QPrinter *printer)
 {

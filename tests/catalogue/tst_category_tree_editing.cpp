@@ -97,10 +97,10 @@ private slots:
     {
         m_cs = TestDatabase::create(QStringLiteral("sqlite"));
         TestDatabase::exec(m_cs, {
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
-        });
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
+                                 });
         w = createProgramWindows();
         w->main->show();
         editing()->setConnectionString(m_cs);
@@ -163,7 +163,9 @@ private slots:
         select(2);
         scriptNodeDialog(prompt, QStringLiteral("Тормозная система"), 1);
         editing()->UpdateNodeExecute();
-        QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 2 AND PID = 2 AND NAMED = 'Тормозная система'"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 2 AND PID = 2 AND NAMED = 'Тормозная система'"),
+            1);
         QCOMPARE(tree()->FindNodeByID(2)->text(0), QStringLiteral("Тормозная система"));
     }
 
@@ -175,7 +177,9 @@ private slots:
         scriptNodeDialog(prompt, QStringLiteral("Поршни и кольца"), 1, nullptr, &parentText);
         editing()->UpdateNodeExecute();
         QCOMPARE(parentText, QStringLiteral("Двигатель"));
-        QCOMPARE(count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 3 AND PID = 1 AND NAMED = 'Поршни и кольца'"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM [Категории товаров] WHERE ID = 3 AND PID = 1 AND NAMED = 'Поршни и кольца'"),
+            1);
     }
 
     void blankNameIsIgnored()
@@ -302,7 +306,8 @@ private slots:
 
     void settingsDialogReadsAndWritesItsEightValues()
     {
-        WriteSettingString(SessionState.Settings, Settings::Key, Settings::TreeOrderBy, true, QStringLiteral("NAMED DESC"));
+        WriteSettingString(SessionState.Settings, Settings::Key, Settings::TreeOrderBy, true,
+                           QStringLiteral("NAMED DESC"));
         w->tuning->show();
         QCOMPARE(w->tuning->edTreeOrderBy->text(), QStringLiteral("NAMED DESC"));
         QCOMPARE(w->tuning->edTreeTableName->text(), QString());
@@ -458,7 +463,8 @@ private slots:
         w->main->addChildWindow(list);
         // The statement the drop runs will fail: its table is gone.
         QSqlQuery drop(sessionConnection(m_cs)->database());
-        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE \"товар_категория_товара\"")), qPrintable(drop.lastError().text()));
+        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE \"товар_категория_товара\"")),
+                 qPrintable(drop.lastError().text()));
         FakeGoodsSource source;
         source.rows << DraggedRow{QStringLiteral("товар"), 10};
         editing()->dropRowsOnTree(&source, tree()->visualItemRect(tree()->FindNodeByID(2)).center());

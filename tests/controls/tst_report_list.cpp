@@ -12,8 +12,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -217,8 +217,12 @@ private slots:
         // Texts are copied a word at a time: every length around a word's, a letter beyond ASCII
         // at its start, in its middle or only in the last bytes.
         int n = 0;
-        for (const char *text : {"a", "\xc3\xa9", "ab", "abc", "abcd", "\xc3\xa9" "bc", "abcdefg", "abcdefgh",
-                                 "abcdef\xc3\xa9", "abcdefgh\xc3\xa9", "abcdefghijklmnop", "\xc3\xa9" "cdefghijklmnop",
+        for (const char *text : {"a", "\xc3\xa9", "ab", "abc", "abcd",
+                                 "\xc3\xa9"
+                                 "bc",
+                                 "abcdefg", "abcdefgh", "abcdef\xc3\xa9", "abcdefgh\xc3\xa9", "abcdefghijklmnop",
+                                 "\xc3\xa9"
+                                 "cdefghijklmnop",
                                  "abcdefghijklmnopqr\xc3\xa9"})
             QTest::addRow("utf-8 of %d bytes, %d", int(qstrlen(text)), ++n)
                 << ReportCell::utf8(text) << QString::fromUtf8(text);
@@ -280,7 +284,8 @@ private slots:
             qint64 big = 1;
             for (int d = 0; d < r % 18; ++d)
                 big *= 10;
-            const ReportCell cells[] = {ReportCell::utf8(keep.at(r)), ReportCell(text),
+            const ReportCell cells[] = {ReportCell::utf8(keep.at(r)),
+                                        ReportCell(text),
                                         ReportCell::money(Money::fromWhole((r * 37) % 100000)),
                                         ReportCell::number(r % 3 ? -r : r),
                                         ReportCell::money(Money::fromUnits(r % 2 ? -big - r : big + r)),

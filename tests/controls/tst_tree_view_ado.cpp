@@ -43,12 +43,12 @@ class TestTreeViewADO : public QObject
     {
         m_cs = TestDatabase::create(engine);
         TestDatabase::exec(m_cs, {
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 1, 'Клапаны')",
-            "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (5, 3, 'Кольца')",
-        });
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (2, 2, 'Тормоза')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (3, 1, 'Поршни')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (4, 1, 'Клапаны')",
+                                     "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (5, 3, 'Кольца')",
+                                 });
         tree = std::make_unique<DroppableTree>();
         tree->setConnectionString(m_cs);
         tree->resize(300, 400);
@@ -102,7 +102,9 @@ class TestTreeViewADO : public QObject
             out += u'+';
         if (node->isExpanded())
             out += u'o';
-        out += QStringLiteral(" i%1 s%2").arg(node->data(0, Qt::UserRole + 2).toInt()).arg(node->data(0, Qt::UserRole + 1).toInt());
+        out += QStringLiteral(" i%1 s%2")
+                   .arg(node->data(0, Qt::UserRole + 2).toInt())
+                   .arg(node->data(0, Qt::UserRole + 1).toInt());
         if (node->isExpanded()) {
             QStringList children;
             for (int i = 0; i < node->childCount(); ++i)
@@ -134,8 +136,9 @@ class TestTreeViewADO : public QObject
         QStringList children;
         for (int i = 0; i < model.rowCount(parent); ++i)
             children << rows(model, model.index(i, 0, parent), QString());
-        const QString text = parent.isValid() ? parent.data().toString() + u'#' + parent.data(TreeNode::IdRole).toString()
-                                              : rootText + QStringLiteral("#0");
+        const QString text = parent.isValid()
+                                 ? parent.data().toString() + u'#' + parent.data(TreeNode::IdRole).toString()
+                                 : rootText + QStringLiteral("#0");
         return text + u'[' + children.join(u',') + u']';
     }
 
@@ -235,7 +238,8 @@ private slots:
         TestDatabase::exec(m_cs, {"INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (9, 0, 'Не размещена')"});
         tree->LoadRootLevel();
         tree->SaveNode(0, 0, QStringLiteral("Кузов"));
-        const int newId = TestDatabase::scalar(m_cs, "SELECT ID FROM [Категории товаров] WHERE NAMED = 'Кузов'").toInt();
+        const int newId =
+            TestDatabase::scalar(m_cs, "SELECT ID FROM [Категории товаров] WHERE NAMED = 'Кузов'").toInt();
         QVERIFY(newId > 5);
         QCOMPARE(parentOf(newId).toInt(), newId);
         QCOMPARE(parentOf(9).toInt(), 9);
@@ -252,7 +256,9 @@ private slots:
         TreeNode *brakes = tree->topLevelItem(1);
         for (int i = 0; i < 3; ++i)
             tree->SaveNode(2, 0, QStringLiteral("Диски"));
-        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT COUNT(*) FROM [Категории товаров] WHERE PID = 2 AND ID <> 2").toInt(), 3);
+        QCOMPARE(
+            TestDatabase::scalar(m_cs, "SELECT COUNT(*) FROM [Категории товаров] WHERE PID = 2 AND ID <> 2").toInt(),
+            3);
         QCOMPARE(brakes->childCount(), 3);
         QSet<int> ids;
         for (int i = 0; i < 3; ++i)
@@ -322,7 +328,8 @@ private slots:
         QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
         QCOMPARE(countOf("UPDATE"), updates);
         if (updates)
-            QCOMPARE(TestDatabase::scalar(m_cs, "SELECT NAMED FROM [Категории товаров] WHERE ID = 2").toString(), typed);
+            QCOMPARE(TestDatabase::scalar(m_cs, "SELECT NAMED FROM [Категории товаров] WHERE ID = 2").toString(),
+                     typed);
     }
 
     void deletion_data() { TestDatabase::addEngineRows(); }
@@ -352,7 +359,8 @@ private slots:
         QFETCH(QString, engine);
         fixture(engine);
         const ImageList first({{QString(), QStringLiteral("1"), Qt::red}, {QString(), QStringLiteral("2"), Qt::blue}});
-        const ImageList second({{QString(), QStringLiteral("3"), Qt::green}, {QString(), QStringLiteral("4"), Qt::black}});
+        const ImageList second(
+            {{QString(), QStringLiteral("3"), Qt::green}, {QString(), QStringLiteral("4"), Qt::black}});
         const auto iconOf = [](TreeNode *node) {
             return qvariant_cast<QIcon>(node->data(0, Qt::DecorationRole)).cacheKey();
         };
@@ -548,7 +556,8 @@ private slots:
         fixture(engine);
         QStringList roots;
         for (int id = 10; id < 50; ++id)
-            roots << QStringLiteral("INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (%1, %1, 'Раздел %1')").arg(id);
+            roots << QStringLiteral("INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (%1, %1, 'Раздел %1')")
+                         .arg(id);
         TestDatabase::exec(m_cs, roots);
         tree->LoadRootLevel();
         expandAll(*tree);
@@ -604,11 +613,12 @@ private slots:
                 for (int i = 0; i < tree->topLevelItemCount(); ++i)
                     tree->topLevelItem(i)->setExpanded(false);
             } else if (step == QLatin1String("change")) {
-                TestDatabase::exec(m_cs, {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3",
-                                          "UPDATE [Категории товаров] SET PID = 2 WHERE ID = 4",
-                                          "DELETE FROM [Категории товаров] WHERE ID = 5",
-                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (6, 1, 'Амортизаторы')",
-                                          "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (7, 7, 'Аккумуляторы')"});
+                TestDatabase::exec(m_cs,
+                                   {"UPDATE [Категории товаров] SET NAMED = 'Втулки' WHERE ID = 3",
+                                    "UPDATE [Категории товаров] SET PID = 2 WHERE ID = 4",
+                                    "DELETE FROM [Категории товаров] WHERE ID = 5",
+                                    "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (6, 1, 'Амортизаторы')",
+                                    "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (7, 7, 'Аккумуляторы')"});
             } else if (step == QLatin1String("edit")) {
                 tree->setReadOnly(false);
                 tree->editItem(tree->FindNodeByID(3));
@@ -627,7 +637,8 @@ private slots:
                 const QModelIndex renamed = tree->indexFromItem(tree->FindNodeByID(3));
                 QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&renamed](const QList<QVariant> &change) {
                     const auto first = change.at(0).value<QModelIndex>(), last = change.at(1).value<QModelIndex>();
-                    return first.parent() == renamed.parent() && first.row() <= renamed.row() && renamed.row() <= last.row();
+                    return first.parent() == renamed.parent() && first.row() <= renamed.row() &&
+                           renamed.row() <= last.row();
                 }));
             } else if (step == QLatin1String("close")) {
                 tree->setActive(false);

@@ -235,10 +235,7 @@ private slots:
         WriteSettingInteger(nullptr, Settings::Key, Settings::PreviewPercent, true, 1);
     }
 
-    void environmentMovesTheFile()
-    {
-        QCOMPARE(SettingsStore::defaultFilePath(), testEnvironment().settingsPath());
-    }
+    void environmentMovesTheFile() { QCOMPARE(SettingsStore::defaultFilePath(), testEnvironment().settingsPath()); }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -50,13 +50,20 @@ void TestBackupRotation::namesCarryTheDatabaseAndTheDay_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QDate>("day");
-    QTest::newRow("a copy") << "/srv/shop.db" << "shop-2026-12-19.db" << QDate(2026, 12, 19);
-    QTest::newRow("a database without suffix") << "/srv/магазин" << "магазин-2026-01-01.db" << QDate(2026, 1, 1);
-    QTest::newRow("a copy of another database") << "/srv/shop.db" << "shop2-2026-12-19.db" << QDate();
-    QTest::newRow("its checksum") << "/srv/shop.db" << "shop-2026-12-19.db.sha256" << QDate();
-    QTest::newRow("a day spelt otherwise") << "/srv/shop.db" << "shop-2026-1-19.db" << QDate();
-    QTest::newRow("no such day") << "/srv/shop.db" << "shop-2026-02-30.db" << QDate();
-    QTest::newRow("a copy being made") << "/srv/shop.db" << "shop-2026-12-19.db.partial" << QDate();
+    QTest::newRow("a copy") << "/srv/shop.db"
+                            << "shop-2026-12-19.db" << QDate(2026, 12, 19);
+    QTest::newRow("a database without suffix") << "/srv/магазин"
+                                               << "магазин-2026-01-01.db" << QDate(2026, 1, 1);
+    QTest::newRow("a copy of another database") << "/srv/shop.db"
+                                                << "shop2-2026-12-19.db" << QDate();
+    QTest::newRow("its checksum") << "/srv/shop.db"
+                                  << "shop-2026-12-19.db.sha256" << QDate();
+    QTest::newRow("a day spelt otherwise") << "/srv/shop.db"
+                                           << "shop-2026-1-19.db" << QDate();
+    QTest::newRow("no such day") << "/srv/shop.db"
+                                 << "shop-2026-02-30.db" << QDate();
+    QTest::newRow("a copy being made") << "/srv/shop.db"
+                                       << "shop-2026-12-19.db.partial" << QDate();
 }
 
 void TestBackupRotation::namesCarryTheDatabaseAndTheDay()
@@ -73,10 +80,14 @@ void TestBackupRotation::folderIsBesideTheDatabaseUnlessSet_data()
 {
     QTest::addColumn<QString>("configured");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("not set") << "" << "/srv/store/backups";
-    QTest::newRow("blank") << "  " << "/srv/store/backups";
-    QTest::newRow("absolute") << "/mnt/usb/копии" << "/mnt/usb/копии";
-    QTest::newRow("relative to the database") << "../copies" << "/srv/copies";
+    QTest::newRow("not set") << ""
+                             << "/srv/store/backups";
+    QTest::newRow("blank") << "  "
+                           << "/srv/store/backups";
+    QTest::newRow("absolute") << "/mnt/usb/копии"
+                              << "/mnt/usb/копии";
+    QTest::newRow("relative to the database") << "../copies"
+                                              << "/srv/copies";
 }
 
 void TestBackupRotation::folderIsBesideTheDatabaseUnlessSet()
@@ -92,8 +103,8 @@ void TestBackupRotation::keepsFourteenCopiesAndTheFirstOfEachMonth_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QStringList>("removed");
 
-    QTest::newRow("fewer than fourteen: all stay") << days("2026-12-10", "2026-12-19") << QDate(2026, 12, 19)
-                                                   << QStringList();
+    QTest::newRow("fewer than fourteen: all stay")
+        << days("2026-12-10", "2026-12-19") << QDate(2026, 12, 19) << QStringList();
     QTest::newRow("fourteen: all stay") << days("2026-12-06", "2026-12-19") << QDate(2026, 12, 19) << QStringList();
     QTest::newRow("fifteen in one month: the oldest is the month's first and stays")
         << days("2026-12-01", "2026-12-15") << QDate(2026, 12, 15) << QStringList();
@@ -104,7 +115,8 @@ void TestBackupRotation::keepsFourteenCopiesAndTheFirstOfEachMonth_data()
             days("2026-12-01", "2026-12-19"))
         << QDate(2026, 12, 19) << (QStringList{named("2026-03-02")} + days("2026-12-02", "2026-12-05"));
     QTest::newRow("a month closed on its first day keeps its first copy")
-        << (QStringList{named("2026-05-04"), named("2026-05-05"), named("2026-06-02")} + days("2026-12-06", "2026-12-19"))
+        << (QStringList{named("2026-05-04"), named("2026-05-05"), named("2026-06-02")} +
+            days("2026-12-06", "2026-12-19"))
         << QDate(2026, 12, 19) << QStringList{named("2026-05-05")};
     QTest::newRow("days without copies: fourteen copies, not fourteen days")
         << QStringList{named("2026-12-01"), named("2026-12-03"), named("2026-12-05"), named("2026-12-07"),
@@ -116,9 +128,9 @@ void TestBackupRotation::keepsFourteenCopiesAndTheFirstOfEachMonth_data()
         << (days("2027-06-01", "2027-06-20") + days("2026-12-01", "2026-12-19")) << QDate(2026, 12, 19)
         << days("2026-12-02", "2026-12-05");
     QTest::newRow("other files and other databases are never named")
-        << (days("2026-11-01", "2026-12-19") +
-            QStringList{"shop-2026-11-05.db.sha256", "other-2026-11-05.db", "shop-2026-11-5.db", "notes.txt",
-                        "shop.db", "shop-2026-11-05.db.partial"})
+        << (days("2026-11-01", "2026-12-19") + QStringList{"shop-2026-11-05.db.sha256", "other-2026-11-05.db",
+                                                           "shop-2026-11-5.db", "notes.txt", "shop.db",
+                                                           "shop-2026-11-05.db.partial"})
         << QDate(2026, 12, 19) << days("2026-11-02", "2026-11-30") + days("2026-12-02", "2026-12-05");
 }
 
@@ -159,8 +171,8 @@ void TestBackupRotation::copyOfTheDayIsMadeOnceAndOldOnesGo()
     QVERIFY(checkSqliteCopy(made.copy).ok());
     // Kept: November's first copy, December's first, and the fourteen newest.
     QStringList left = QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files);
-    QCOMPARE(left, QStringList{named("2026-11-29")} + QStringList{named("2026-12-01")} +
-                       days("2026-12-06", "2026-12-19"));
+    QCOMPARE(left,
+             QStringList{named("2026-11-29")} + QStringList{named("2026-12-01")} + days("2026-12-06", "2026-12-19"));
     QCOMPARE(QDir(folder).entryList({QStringLiteral("*.sha256")}, QDir::Files).size(), left.size());
     QCOMPARE(made.removed, QStringList{named("2026-11-30")} + days("2026-12-02", "2026-12-05"));
 

@@ -1,7 +1,7 @@
-#include "data/sqlite/case_folding.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/schema.h"
+#include "data/sqlite/case_folding.h"
 #include "test_databases.h"
 #include "test_env.h"
 

@@ -1,13 +1,13 @@
-#include "data/sqlite/case_folding.h"
 #include "data/connection/connection_string.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
+#include "data/copies/sqlite_backup.h"
+#include "data/schema/schema.h"
+#include "data/sqlite/case_folding.h"
+#include "data/sqlite/sqlite_file.h"
 #include "data/stock/goods_search.h"
 #include "data/stock/sale_token.h"
-#include "data/schema/schema.h"
-#include "data/copies/sqlite_backup.h"
-#include "data/sqlite/sqlite_file.h"
 #include "data/stock/stock_ops.h"
 #include "odbc_sandbox.h"
 #include "test_databases.h"
@@ -72,7 +72,8 @@ private:
         QString out;
         QString err;
     };
-    Result tool(const QStringList &arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    Result tool(const QStringList &arguments,
+                const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
     QString newFile()
     {
         return testEnvironment().path(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
@@ -523,8 +524,8 @@ void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("восстановлена из копии")), qPrintable(r.out));
     QCOMPARE(salesIn(file), sales);
-    const QStringList kept =
-        QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".before-restore-*")}, QDir::Files);
+    const QStringList kept = QFileInfo(file).dir().entryList(
+        {QFileInfo(file).fileName() + QStringLiteral(".before-restore-*")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY(r.out.contains(kept.first()));
     QCOMPARE(salesIn(QFileInfo(file).dir().filePath(kept.first())), 0);
@@ -575,7 +576,8 @@ void TestDatabaseTool::refusesToRestore()
     holder.reset();
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), before);
-    QVERIFY(QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
+    QVERIFY(
+        QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty());
 }
 
 void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase_data()
@@ -586,8 +588,10 @@ void TestDatabaseTool::refusesToRestoreWhatIsNoCompleteDatabase_data()
     for (const bool checksum : {false, true}) {
         const char *beside = checksum ? "its checksum beside" : "no checksum";
         QTest::addRow("a file of no bytes, %s", beside) << "zero" << checksum << "нет ни одной таблицы программы";
-        QTest::addRow("an empty SQLite database, %s", beside) << "empty" << checksum << "нет ни одной таблицы программы";
-        QTest::addRow("another program's database, %s", beside) << "foreign" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("an empty SQLite database, %s", beside)
+            << "empty" << checksum << "нет ни одной таблицы программы";
+        QTest::addRow("another program's database, %s", beside)
+            << "foreign" << checksum << "нет ни одной таблицы программы";
         QTest::addRow("this program's database without a table, %s", beside)
             << "no table" << checksum << "нет таблицы «корзина»";
         QTest::addRow("this program's database without a column, %s", beside)
@@ -737,7 +741,8 @@ void TestDatabaseTool::refusesToBackUpOverAnExistingFile()
     }
     const Result r = tool(arguments, env);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("Файл ") + existing + QStringLiteral(" уже существует: укажите для копии новый файл")),
+    QVERIFY2(r.err.contains(QStringLiteral("Файл ") + existing +
+                            QStringLiteral(" уже существует: укажите для копии новый файл")),
              qPrintable(r.err));
     QCOMPARE(sha256Of(existing), before);
     QCOMPARE(filesBeside(existing), QStringList{QFileInfo(existing).fileName()});
@@ -840,9 +845,10 @@ void TestDatabaseTool::saysWhenPgDumpIsMissing()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), testEnvironment().path(QStringLiteral("no-programs-here")));
     const QString dump = newFile();
-    const Result r = tool({QStringLiteral("--postgres"), QStringLiteral("Server=127.0.0.1;Database=shop;UID=a;PWD=Секрет1"),
-                           QStringLiteral("--backup"), dump},
-                          env);
+    const Result r =
+        tool({QStringLiteral("--postgres"), QStringLiteral("Server=127.0.0.1;Database=shop;UID=a;PWD=Секрет1"),
+              QStringLiteral("--backup"), dump},
+             env);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("pg_dump не установлена")), qPrintable(r.err));
     QVERIFY(!(r.out + r.err).contains(QStringLiteral("Секрет1")));

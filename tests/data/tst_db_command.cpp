@@ -161,7 +161,8 @@ void TestDbCommand::textViewsReadAsTheFieldsText()
     SKIP_UNAVAILABLE(engine);
     FreshDatabase db{Engine(engine)};
     DbCommand command(db.connectionString());
-    command.setCommandText(QStringLiteral("INSERT INTO Товар (Named, N1, N2, Price, remainder) VALUES (?, ?, ?, ?, ?)"));
+    command.setCommandText(
+        QStringLiteral("INSERT INTO Товар (Named, N1, N2, Price, remainder) VALUES (?, ?, ?, ?, ?)"));
     command.addParameter(QStringLiteral("Фильтр масляный Ёж"));
     command.addParameter(QStringLiteral("W712/80"));
     command.addParameter(QStringLiteral("Café"));
@@ -170,7 +171,8 @@ void TestDbCommand::textViewsReadAsTheFieldsText()
     command.execute();
     command.setCommandText(QStringLiteral("INSERT INTO Товар (Named) VALUES ('')"));
     command.execute();
-    command.setCommandText(QStringLiteral("INSERT INTO [Товарный чек] (named, [date]) VALUES ('Иванов', #2024-03-01#)"));
+    command.setCommandText(
+        QStringLiteral("INSERT INTO [Товарный чек] (named, [date]) VALUES ('Иванов', #2024-03-01#)"));
     command.execute();
 
     DbRecordSet rows;

@@ -96,7 +96,10 @@ void TestDbConnection::cleanupTestCase()
     m_odbc.reset();
 }
 
-void TestDbConnection::enginesData() { addEngineColumnRows(); }
+void TestDbConnection::enginesData()
+{
+    addEngineColumnRows();
+}
 
 void TestDbConnection::opensEveryFormOfConnectionString_data()
 {

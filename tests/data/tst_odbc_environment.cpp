@@ -1,8 +1,8 @@
 #include "core/tarvin_error.h"
+#include "data/connection/sql_text.h"
 #include "data/odbc/odbc_attribute_block.h"
 #include "data/odbc/odbc_environment.h"
 #include "data/odbc/odbc_installer.h"
-#include "data/connection/sql_text.h"
 #include "test_env.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/app_locale.h"
 #include "core/tarvin_error.h"
-#include "data/stock/price_input.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/price_input.h"
 #include "test_env.h"
 
 #include <QLocale>

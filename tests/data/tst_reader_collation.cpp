@@ -1,7 +1,7 @@
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
-#include "data/sqlite/reader_collation.h"
 #include "data/connection/utf8_decode.h"
+#include "data/sqlite/reader_collation.h"
 #include "test_databases.h"
 #include "test_env.h"
 
@@ -78,7 +78,10 @@ const QStringList ReadersOrder = {
     QStringLiteral("😀"),
 };
 
-int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int sign(int v)
+{
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
 // Pieces of generated texts: the common case, other scripts, and broken UTF-8 sequences.
 const QList<QByteArray> &pieces()
@@ -87,11 +90,11 @@ const QList<QByteArray> &pieces()
         QList<QByteArray> p;
         for (const char *s : {"a", "A", "z", "Z", "e", "0", "9", " ", "-", "_", "~", "\x7f", "\x01"})
             p << QByteArray(s);
-        for (const QString &s : {QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("е"), QStringLiteral("Е"),
-                                 QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral("ж"), QStringLiteral("Ж"),
-                                 QStringLiteral("я"), QStringLiteral("Я"), QStringLiteral("é"), QStringLiteral("É"),
-                                 QStringLiteral("ß"), QStringLiteral("Ђ"), QStringLiteral("ђ"), QStringLiteral("Ω"),
-                                 QStringLiteral("ω"), QStringLiteral("K"), QStringLiteral("中"), QStringLiteral("😀")})
+        for (const QString &s :
+             {QStringLiteral("а"), QStringLiteral("А"), QStringLiteral("е"), QStringLiteral("Е"),  QStringLiteral("ё"),
+              QStringLiteral("Ё"), QStringLiteral("ж"), QStringLiteral("Ж"), QStringLiteral("я"),  QStringLiteral("Я"),
+              QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("ß"), QStringLiteral("Ђ"),  QStringLiteral("ђ"),
+              QStringLiteral("Ω"), QStringLiteral("ω"), QStringLiteral("K"), QStringLiteral("中"), QStringLiteral("😀")})
             p << s.toUtf8();
         for (const char *s : {"\xD0", "\xD1", "\x80", "\xBF", "\xC0", "\xE0\x80", "\xF0\x9F", "\xFF", "\xED\xA0\x80"})
             p << QByteArray(s);
@@ -137,8 +140,9 @@ void agreeOnGeneratedPairs(quint32 seed, Order tried, Order reference, const cha
     QRandomGenerator random(seed);
     for (int i = 0; i < 200000; ++i) {
         const QByteArray a = generated(random);
-        const QByteArray b = random.bounded(2) ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
-                                               : generated(random);
+        const QByteArray b = random.bounded(2)
+                                 ? a.left(int(random.bounded(qsizetype(a.size()) + 1))) + generated(random)
+                                 : generated(random);
         const int byTried = tried(a, b), byReference = reference(a, b);
         if (byTried != byReference || tried(b, a) != -byTried)
             QFAIL(qPrintable(QStringLiteral("%1 against %2: %3 %4, %5 %6")
@@ -148,8 +152,14 @@ void agreeOnGeneratedPairs(quint32 seed, Order tried, Order reference, const cha
     }
 }
 
-int byTables(const QByteArray &a, const QByteArray &b) { return compareForReadersUtf8(a, b); }
-int byDecoding(const QByteArray &a, const QByteArray &b) { return compareForReadersDecoding(a, b); }
+int byTables(const QByteArray &a, const QByteArray &b)
+{
+    return compareForReadersUtf8(a, b);
+}
+int byDecoding(const QByteArray &a, const QByteArray &b)
+{
+    return compareForReadersDecoding(a, b);
+}
 
 QStringList firstColumn(DbRecordSet &rows)
 {
@@ -194,9 +204,10 @@ private slots:
         for (int other = 0; other < ReadersOrder.size(); ++other) {
             const int expected = other < position ? 1 : other > position ? -1 : 0;
             const QByteArray a = name.toUtf8(), b = ReadersOrder.at(other).toUtf8();
-            if (compareForReaders(name, ReadersOrder.at(other)) != expected || compareForReadersUtf8(a, b) != expected ||
-                compareForReadersDecoding(a, b) != expected)
-                QFAIL(qPrintable(QStringLiteral("«%1» against «%2»: %3 expected").arg(name, ReadersOrder.at(other)).arg(expected)));
+            if (compareForReaders(name, ReadersOrder.at(other)) != expected ||
+                compareForReadersUtf8(a, b) != expected || compareForReadersDecoding(a, b) != expected)
+                QFAIL(qPrintable(
+                    QStringLiteral("«%1» against «%2»: %3 expected").arg(name, ReadersOrder.at(other)).arg(expected)));
         }
     }
 
@@ -208,12 +219,18 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("lone lead byte as its low bits") << QByteArray("\xD0") << QByteArray("\x11") << -1;
         QTest::newRow("lone lead byte equal at first") << QByteArray("\xD0") << QByteArray("\x10") << 1;
-        QTest::newRow("stray continuation takes the next byte") << QByteArray("\x80" "a") << QByteArray("!") << 1;
-        QTest::newRow("stray continuation before a letter") << QByteArray("\x80" "a") << QByteArray("\"") << -1;
+        QTest::newRow("stray continuation takes the next byte") << QByteArray("\x80"
+                                                                              "a")
+                                                                << QByteArray("!") << 1;
+        QTest::newRow("stray continuation before a letter") << QByteArray("\x80"
+                                                                          "a")
+                                                            << QByteArray("\"") << -1;
         QTest::newRow("cut three-byte sequence") << QByteArray("\xE0\x80") << QByteArray("") << 1;
         QTest::newRow("cut three-byte sequence is code 0") << QByteArray("\xE0\x80") << QByteArray("\x01") << -1;
         QTest::newRow("byte FF") << QByteArray("\xFF") << QByteArray("\x07") << 1;
-        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0" "a") << QByteArray("\xD0\xA1") << 0;
+        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0"
+                                                                    "a")
+                                                      << QByteArray("\xD0\xA1") << 0;
     }
     void brokenSequences()
     {
@@ -232,10 +249,7 @@ private slots:
     }
 
     // The tables and the decoding order agree on any bytes, texts with a common start among them.
-    void tablesAgreeWithDecoding()
-    {
-        agreeOnGeneratedPairs(19, byTables, byDecoding, "by the tables", "by decoding");
-    }
+    void tablesAgreeWithDecoding() { agreeOnGeneratedPairs(19, byTables, byDecoding, "by the tables", "by decoding"); }
 
     // The key sorts as the collation does: by itself where the places differ, by the bytes where not.
     void keyInReadersOrder_data()
@@ -243,13 +257,16 @@ private slots:
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         for (qsizetype i = 0; i + 1 < ReadersOrder.size(); ++i)
-            QTest::newRow(qPrintable(QStringLiteral("«%1» before «%2»").arg(ReadersOrder.at(i), ReadersOrder.at(i + 1))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("«%1» before «%2»").arg(ReadersOrder.at(i), ReadersOrder.at(i + 1))))
                 << ReadersOrder.at(i).toUtf8() << ReadersOrder.at(i + 1).toUtf8();
         QTest::newRow("same name") << QByteArray("Фильтр") << QByteArray("Фильтр");
         QTest::newRow("prefix") << QByteArray("ab") << QByteArray("abc");
         QTest::newRow("character 0") << QByteArray("a\0", 2) << QByteArray("a");
         QTest::newRow("lone lead byte") << QByteArray("\xD0") << QByteArray("\x10");
-        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0" "a") << QByteArray("\xD0\xA1");
+        QTest::newRow("lead byte eats an ASCII byte") << QByteArray("\xD0"
+                                                                    "a")
+                                                      << QByteArray("\xD0\xA1");
         QTest::newRow("cut three-byte sequence") << QByteArray("\xE0\x80") << QByteArray("\x01");
         QTest::newRow("byte FF") << QByteArray("\xFF") << QByteArray("\x07");
         QTest::newRow("lower case of three bytes") << QByteArray("\xC8\xBA") << QByteArray("\xE2\xB1\xA5"); // Ⱥ ⱥ
@@ -274,8 +291,10 @@ private slots:
         QTest::newRow("at the start") << QByteArray() << QByteArray("abcdefghijk");
         QTest::newRow("at the end") << QString::fromUtf8("Фильтр ").toUtf8() << QByteArray();
         QTest::newRow("between ASCII") << QByteArray("ab") << QByteArray("YZ");
-        QTest::newRow("between two-byte characters") << QString::fromUtf8("Ёж").toUtf8() << QString::fromUtf8("éя").toUtf8();
-        QTest::newRow("between longer characters") << QString::fromUtf8("01234567€").toUtf8() << QString::fromUtf8("😀").toUtf8();
+        QTest::newRow("between two-byte characters")
+            << QString::fromUtf8("Ёж").toUtf8() << QString::fromUtf8("éя").toUtf8();
+        QTest::newRow("between longer characters")
+            << QString::fromUtf8("01234567€").toUtf8() << QString::fromUtf8("😀").toUtf8();
     }
     void keyOfRunsIsKeysOfCharacters()
     {
@@ -301,10 +320,7 @@ private slots:
         }
     }
 
-    void keyOnGeneratedTexts()
-    {
-        agreeOnGeneratedPairs(23, keyOrder, byTables, "by the key", "by the collation");
-    }
+    void keyOnGeneratedTexts() { agreeOnGeneratedPairs(23, keyOrder, byTables, "by the key", "by the collation"); }
 
     // Numbers, NULL and blobs pass the key function as they are, so a column of mixed values keeps
     // SQLite's order of the types under it.
@@ -322,13 +338,16 @@ private slots:
             sqlite3_stmt *s = nullptr;
             sqlite3_prepare_v2(handle, statement, -1, &s, nullptr);
             while (sqlite3_step(s) == SQLITE_ROW) {
-                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
-                out << QString::number(sqlite3_column_type(s, 0)) + QLatin1Char(':') + QString::fromLatin1(value.toHex());
+                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(s, 0)),
+                                       sqlite3_column_bytes(s, 0));
+                out << QString::number(sqlite3_column_type(s, 0)) + QLatin1Char(':') +
+                           QString::fromLatin1(value.toHex());
             }
             sqlite3_finalize(s);
             return out;
         };
-        QCOMPARE(listed("SELECT x FROM mixed ORDER BY tarvin_ru_key(x), x"), listed("SELECT x FROM mixed ORDER BY x COLLATE tarvin_ru"));
+        QCOMPARE(listed("SELECT x FROM mixed ORDER BY tarvin_ru_key(x), x"),
+                 listed("SELECT x FROM mixed ORDER BY x COLLATE tarvin_ru"));
         QCOMPARE(listed("SELECT x FROM mixed ORDER BY tarvin_ru_key(x) DESC, x DESC"),
                  listed("SELECT x FROM mixed ORDER BY x COLLATE tarvin_ru DESC"));
         QCOMPARE(listed("SELECT count(*) FROM mixed WHERE typeof(x) <> 'text' AND "
@@ -353,10 +372,13 @@ private slots:
             {"grouped", "SELECT NAMED, count(*) FROM [Категории товаров] GROUP BY NAMED ORDER BY 1 DESC", true},
             {"distinct", "SELECT DISTINCT NAMED FROM [Категории товаров] ORDER BY NAMED", false},
             {"expression", "SELECT NAMED FROM [Категории товаров] ORDER BY NAMED || ''", false},
-            {"compound", "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 0 UNION "
-                         "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 1 ORDER BY 1", false},
+            {"compound",
+             "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 0 UNION "
+             "SELECT NAMED FROM [Категории товаров] WHERE ID % 2 = 1 ORDER BY 1",
+             false},
             {"a second term", "SELECT NAMED FROM [Категории товаров] ORDER BY PID, NAMED", false},
-            {"position after a table's star", "SELECT NAMED, k.*, PID, PID FROM [Категории товаров] k ORDER BY 4", false},
+            {"position after a table's star", "SELECT NAMED, k.*, PID, PID FROM [Категории товаров] k ORDER BY 4",
+             false},
         };
         for (Engine engine : {Engine::Sqlite, Engine::PostgreSql})
             for (const auto &[name, statement, descending] : forms)
@@ -378,7 +400,8 @@ private slots:
             command.setCommandText(QStringLiteral("SELECT NAMED FROM [Категории товаров] ORDER BY NAMED"));
             command.open(rows);
             expected = firstColumn(rows);
-            QCOMPARE(QSet<QString>(expected.begin(), expected.end()), QSet<QString>(ReadersOrder.begin(), ReadersOrder.end()));
+            QCOMPARE(QSet<QString>(expected.begin(), expected.end()),
+                     QSet<QString>(ReadersOrder.begin(), ReadersOrder.end()));
         }
         if (descending)
             std::reverse(expected.begin(), expected.end());

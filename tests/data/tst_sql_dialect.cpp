@@ -51,16 +51,18 @@ private slots:
             << "UPDATE [Товар]  SET out = 0  WHERE [id] in (SELECT id_goods FROM [Уход]);"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))"
             << R"(update "товар" set "out" = 0 where "id" in (select "id_goods" from "уход"))";
-        QTest::newRow("like folds case and escapes nothing on postgresql") << "SELECT ID FROM Товар WHERE Named LIKE ?"
-                                                       << R"(select "id" from "товар" where "named" like ?)"
-                                                       << R"(select "id" from "товар" where "named" ilike ? escape '')";
+        QTest::newRow("like folds case and escapes nothing on postgresql")
+            << "SELECT ID FROM Товар WHERE Named LIKE ?"
+            << R"(select "id" from "товар" where "named" like ?)"
+            << R"(select "id" from "товар" where "named" ilike ? escape '')";
         QTest::newRow("text with brackets, hashes and semicolons stays text")
             << "SELECT 'a [b] #c#; d''e' FROM Товар"
             << "select 'a [b] #c#; d''e' from \"товар\""
             << "select 'a [b] #c#; d''e' from \"товар\"";
-        QTest::newRow("bracketed table.column") << "SELECT 1 FROM Товар ORDER BY lo.[date],[Товар.Named] ASC"
-                                                << R"(select 1 from "товар" order by tarvin_ru_key("lo"."date"), "lo"."date",tarvin_ru_key("товар"."named") asc, "товар"."named" asc)"
-                                                << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)";
+        QTest::newRow("bracketed table.column")
+            << "SELECT 1 FROM Товар ORDER BY lo.[date],[Товар.Named] ASC"
+            << R"(select 1 from "товар" order by tarvin_ru_key("lo"."date"), "lo"."date",tarvin_ru_key("товар"."named") asc, "товар"."named" asc)"
+            << R"(select 1 from "товар" order by "lo"."date","товар"."named" asc)";
         QTest::newRow("qualified SET target") << "UPDATE [Товар] SET [Товар].[in] = 1 WHERE ID = 2"
                                               << R"(update "товар" set "in" = 1 where "id" = 2)"
                                               << R"(update "товар" set "in" = 1 where "id" = 2)";
@@ -90,24 +92,30 @@ private slots:
         QTest::newRow("position of a column, descending")
             << "SELECT ID, [Товар].Named FROM Товар ORDER BY 2 DESC"
             << R"(select "id", "товар"."named" from "товар" order by tarvin_ru_key("товар"."named") desc, 2 desc)";
-        QTest::newRow("position of an expression") << "SELECT count(*) AS n FROM Товар ORDER BY 1"
-                                                   << R"(select count(*) as "n" from "товар" order by 1 collate tarvin_ru)";
+        QTest::newRow("position of an expression")
+            << "SELECT count(*) AS n FROM Товар ORDER BY 1"
+            << R"(select count(*) as "n" from "товар" order by 1 collate tarvin_ru)";
         QTest::newRow("position past the list") << "SELECT Named FROM Товар ORDER BY 2"
                                                 << R"(select "named" from "товар" order by 2 collate tarvin_ru)";
         QTest::newRow("position in a list with a star") << "SELECT * FROM Товар ORDER BY 2"
                                                         << R"(select * from "товар" order by 2 collate tarvin_ru)";
-        QTest::newRow("position after a table's star") << "SELECT Named, t.*, N1 FROM Товар t ORDER BY 3"
-                                                       << R"(select "named", "t".*, "n1" from "товар" "t" order by 3 collate tarvin_ru)";
-        QTest::newRow("name given by AS to a column") << "SELECT N1, Named AS n FROM Товар ORDER BY n ASC"
-                                                      << R"(select "n1", "named" as "n" from "товар" order by tarvin_ru_key("named") asc, "n" asc)";
-        QTest::newRow("name following a column") << "SELECT t.Named n FROM Товар t ORDER BY n"
-                                                 << R"(select "t"."named" "n" from "товар" "t" order by tarvin_ru_key("t"."named"), "n")";
-        QTest::newRow("name given to an expression") << "SELECT upper(Named) AS n FROM Товар ORDER BY n"
-                                                     << R"(select upper("named") as "n" from "товар" order by "n" collate tarvin_ru)";
+        QTest::newRow("position after a table's star")
+            << "SELECT Named, t.*, N1 FROM Товар t ORDER BY 3"
+            << R"(select "named", "t".*, "n1" from "товар" "t" order by 3 collate tarvin_ru)";
+        QTest::newRow("name given by AS to a column")
+            << "SELECT N1, Named AS n FROM Товар ORDER BY n ASC"
+            << R"(select "n1", "named" as "n" from "товар" order by tarvin_ru_key("named") asc, "n" asc)";
+        QTest::newRow("name following a column")
+            << "SELECT t.Named n FROM Товар t ORDER BY n"
+            << R"(select "t"."named" "n" from "товар" "t" order by tarvin_ru_key("t"."named"), "n")";
+        QTest::newRow("name given to an expression")
+            << "SELECT upper(Named) AS n FROM Товар ORDER BY n"
+            << R"(select upper("named") as "n" from "товар" order by "n" collate tarvin_ru)";
         QTest::newRow("integer key") << "SELECT t.ID FROM Товар t ORDER BY t.ID"
                                      << R"(select "t"."id" from "товар" "t" order by "t"."id" collate tarvin_ru)";
-        QTest::newRow("integer key by position") << "SELECT ID, Named FROM Товар ORDER BY 1, 2"
-                                                 << R"(select "id", "named" from "товар" order by 1 collate tarvin_ru, tarvin_ru_key("named"), 2)";
+        QTest::newRow("integer key by position")
+            << "SELECT ID, Named FROM Товар ORDER BY 1, 2"
+            << R"(select "id", "named" from "товар" order by 1 collate tarvin_ru, tarvin_ru_key("named"), 2)";
         QTest::newRow("expression") << "SELECT Named FROM Товар ORDER BY Named || N1"
                                     << R"(select "named" from "товар" order by "named" || "n1" collate tarvin_ru)";
         QTest::newRow("compound query")
@@ -116,15 +124,17 @@ private slots:
         QTest::newRow("compound query in FROM")
             << "SELECT u.Named FROM (SELECT Named FROM Товар UNION ALL SELECT Named FROM Поставщики) u ORDER BY u.Named"
             << R"(select "u"."named" from (select "named" from "товар" union all select "named" from "поставщики") "u" order by tarvin_ru_key("u"."named"), "u"."named")";
-        QTest::newRow("grouped") << "SELECT Named, count(*) FROM Товар GROUP BY Named ORDER BY Named DESC"
-                                 << R"(select "named", count(*) from "товар" group by "named" order by tarvin_ru_key("named") desc, "named" desc)";
+        QTest::newRow("grouped")
+            << "SELECT Named, count(*) FROM Товар GROUP BY Named ORDER BY Named DESC"
+            << R"(select "named", count(*) from "товар" group by "named" order by tarvin_ru_key("named") desc, "named" desc)";
         QTest::newRow("distinct") << "SELECT DISTINCT Named FROM Товар ORDER BY 1"
                                   << R"(select distinct "named" from "товар" order by tarvin_ru_key("named"), 1)";
         QTest::newRow("two terms before a limit")
             << "SELECT TOP 5 Named, price FROM Товар ORDER BY price DESC, Named"
             << R"(select  "named", "price" from "товар" order by tarvin_ru_key("price") desc, "price" desc, tarvin_ru_key("named"), "named" limit 5)";
         QTest::newRow("subquery's position is its own")
-            << "SELECT Named, (SELECT TOP 1 [date] FROM Приход WHERE id_goods = Товар.ID ORDER BY 1 DESC) FROM Товар ORDER BY 2"
+            << "SELECT Named, (SELECT TOP 1 [date] FROM Приход WHERE id_goods = Товар.ID ORDER BY 1 DESC) FROM Товар "
+               "ORDER BY 2"
             << R"(select "named", (select  "date" from "приход" where "id_goods" = "товар"."id" order by tarvin_ru_key("date") desc, 1 desc limit 1) from "товар" order by 2 collate tarvin_ru)";
     }
     void readersOrderOnSqlite()
@@ -160,15 +170,24 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("letter case does not matter") << "bosch" << "Denso";
-        QTest::newRow("cyrillic letter case does not matter") << "жаба" << "ЖУК";
-        QTest::newRow("ё after е") << "ель" << "ёж";
-        QTest::newRow("Ё before Ж") << "Ёж" << "жук";
-        QTest::newRow("ё before я") << "ёж" << "як";
-        QTest::newRow("latin before cyrillic") << "Zeta" << "Альфа";
-        QTest::newRow("shorter first") << "Фильтр" << "фильтр масляный";
-        QTest::newRow("capitals first between equals") << "Фильтр" << "фильтр";
-        QTest::newRow("digits as written") << "2024-02-28" << "2024-03-01";
+        QTest::newRow("letter case does not matter") << "bosch"
+                                                     << "Denso";
+        QTest::newRow("cyrillic letter case does not matter") << "жаба"
+                                                              << "ЖУК";
+        QTest::newRow("ё after е") << "ель"
+                                   << "ёж";
+        QTest::newRow("Ё before Ж") << "Ёж"
+                                    << "жук";
+        QTest::newRow("ё before я") << "ёж"
+                                    << "як";
+        QTest::newRow("latin before cyrillic") << "Zeta"
+                                               << "Альфа";
+        QTest::newRow("shorter first") << "Фильтр"
+                                       << "фильтр масляный";
+        QTest::newRow("capitals first between equals") << "Фильтр"
+                                                       << "фильтр";
+        QTest::newRow("digits as written") << "2024-02-28"
+                                           << "2024-03-01";
     }
     void readersOrder()
     {

@@ -1,8 +1,8 @@
 #include "data/connection/connection_string.h"
 #include "data/connection/db_error.h"
 #include "data/copies/sqlite_backup.h"
-#include "data/sqlite/sqlite_file.h"
 #include "data/copies/sqlite_restore.h"
+#include "data/sqlite/sqlite_file.h"
 #include "test_databases.h"
 #include "test_env.h"
 
@@ -64,8 +64,8 @@ QByteArray ledgerDigest(const QString &file)
 {
     SqliteFile db(file, SqliteFile::Mode::ReadOnly);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &row : db.column(QStringLiteral(
-             "SELECT id || ':' || amount || ':' || hex(filler) FROM ledger ORDER BY id")))
+    for (const QString &row :
+         db.column(QStringLiteral("SELECT id || ':' || amount || ':' || hex(filler) FROM ledger ORDER BY id")))
         hash.addData(row.toUtf8());
     hash.addData(one(db, QStringLiteral("SELECT n || ':' || s FROM totals")).toUtf8());
     return hash.result();
@@ -88,7 +88,8 @@ public:
                 SqliteFile db(file, SqliteFile::Mode::ReadWrite);
                 for (int i = 1; !m_stop.load(); ++i) {
                     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                    db.exec(QStringLiteral("INSERT INTO ledger (amount, filler) VALUES (%1, randomblob(400))").arg(i % 89));
+                    db.exec(
+                        QStringLiteral("INSERT INTO ledger (amount, filler) VALUES (%1, randomblob(400))").arg(i % 89));
                     db.exec(QStringLiteral("UPDATE totals SET n = n + 1, s = s + %1").arg(i % 89));
                     db.exec(QStringLiteral("COMMIT"));
                     ++m_commits;
@@ -147,8 +148,10 @@ void TestSqliteBackup::copyWhileAnotherConnectionWritesIsOneMomentOfTheDatabase(
 
     SqliteFile copied(copy, SqliteFile::Mode::ReadOnly);
     // One moment of the database: the totals agree with the lines, no transaction is half there.
-    QCOMPARE(one(copied, QStringLiteral("SELECT n FROM totals")), one(copied, QStringLiteral("SELECT count(*) FROM ledger")));
-    QCOMPARE(one(copied, QStringLiteral("SELECT s FROM totals")), one(copied, QStringLiteral("SELECT sum(amount) FROM ledger")));
+    QCOMPARE(one(copied, QStringLiteral("SELECT n FROM totals")),
+             one(copied, QStringLiteral("SELECT count(*) FROM ledger")));
+    QCOMPARE(one(copied, QStringLiteral("SELECT s FROM totals")),
+             one(copied, QStringLiteral("SELECT sum(amount) FROM ledger")));
     const int lines = one(copied, QStringLiteral("SELECT count(*) FROM ledger")).toInt();
     QVERIFY(lines >= 20000 + before);
     QVERIFY(lines <= 20000 + writer.commits());
@@ -164,13 +167,15 @@ void TestSqliteBackup::copyCarriesTheProgramSchemaAndPassesItsCheck()
 {
     FreshDatabase db(Engine::Sqlite);
     const QString file = fileOf(db.connectionString());
-    db.run(QStringLiteral("INSERT INTO \"товар\" (\"id\", \"named\", \"n1\") VALUES (1, 'Фильтр масляный', 'W 712/75');"));
+    db.run(
+        QStringLiteral("INSERT INTO \"товар\" (\"id\", \"named\", \"n1\") VALUES (1, 'Фильтр масляный', 'W 712/75');"));
     const QString copy = QFileInfo(file).dir().filePath(QStringLiteral("copy.db"));
     QList<qint64> seen;
-    QCOMPARE(backupSqliteDatabase(file, copy, [&](qint64 done, qint64 total) {
-                 seen << done << total;
-                 return true;
-             }),
+    QCOMPARE(backupSqliteDatabase(file, copy,
+                                  [&](qint64 done, qint64 total) {
+                                      seen << done << total;
+                                      return true;
+                                  }),
              BackupOutcome::Made);
     const SqliteCopyCheck check = checkSqliteCopy(copy);
     QVERIFY2(check.ok(), qPrintable(check.problem));
@@ -233,7 +238,8 @@ void TestSqliteBackup::damagedCopyIsRefused()
         else if (where == QLatin1String("tree")) {
             // The ledger's root page: a b-tree page header the check reads.
             SqliteFile c(copy, SqliteFile::Mode::ReadOnly);
-            at = (one(c, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ledger'")).toInt() - 1) * page;
+            at =
+                (one(c, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ledger'")).toInt() - 1) * page;
         }
         for (int i = 0; i < 40; ++i)
             bytes[at + i] = char(0xA5 ^ i);

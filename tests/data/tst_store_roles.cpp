@@ -2,8 +2,8 @@
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
-#include "data/stock/stock_ops.h"
 #include "data/postgres/store_roles.h"
+#include "data/stock/stock_ops.h"
 #include "test_databases.h"
 #include "test_env.h"
 

@@ -1187,10 +1187,11 @@ private slots:
         QList<QWidget *> hidden;
         script(prompt, [&](TFormSale *s) {
             QCoreApplication::processEvents();
-            const QList<QWidget *> controls{s->edNamed,         s->edPrice,        s->edQuantity,   s->udQuantity,
-                                            s->dtSaleDate,  s->edQuantity_all, s->btOk,         s->btCancel,
-                                            s->sbAddToOrderList,    s->sbAddToBasket,   s->sbAddToReceipt, s->sbPrice2List,
-                                            s->sbPrice2ListDel, s->cb_OrderLists,  s->seQOrder,     s->cb_CheckGoods};
+            const QList<QWidget *> controls{
+                s->edNamed,          s->edPrice,        s->edQuantity,     s->udQuantity,
+                s->dtSaleDate,       s->edQuantity_all, s->btOk,           s->btCancel,
+                s->sbAddToOrderList, s->sbAddToBasket,  s->sbAddToReceipt, s->sbPrice2List,
+                s->sbPrice2ListDel,  s->cb_OrderLists,  s->seQOrder,       s->cb_CheckGoods};
             for (QWidget *c : controls)
                 if (!c->isVisible() || c->width() < 10 || c->height() < 10 ||
                     !s->rect().contains(QRect(c->mapTo(s, QPoint(0, 0)), c->size())))

@@ -120,13 +120,16 @@ private slots:
                 after << list->ListView->cellText(r, TFormGoodsList::ColRemainder);
         QCOMPARE(after, before);
 
-        QCOMPARE(program.count(QStringLiteral("SELECT COUNT(*) FROM [Уход] WHERE id_goods = %1 AND quantity = 2").arg(id)), 1);
+        QCOMPARE(
+            program.count(QStringLiteral("SELECT COUNT(*) FROM [Уход] WHERE id_goods = %1 AND quantity = 2").arg(id)),
+            1);
         QCOMPARE(program.count(QStringLiteral("SELECT [in] - [out] - remainder FROM Товар WHERE ID = %1").arg(id)), 0);
         QCOMPARE(program.count(QStringLiteral("SELECT remainder FROM Товар WHERE ID = %1").arg(id)), 3);
         const QList<int> sale = {Notify::GoodsChanged, Notify::RecalcLastSaleDate, Notify::LastSaleDate};
         QCOMPARE(mainNotifications.mid(0, 3), sale);
         QCOMPARE(program.w->main->statusPanel(2)->text(),
-                 QStringLiteral("Дата последней продажи : ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+                 QStringLiteral("Дата последней продажи : ") +
+                     QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         QCOMPARE(SessionState.LastSaleDate, QDate::currentDate());
     }
 
@@ -143,8 +146,11 @@ private slots:
         prompt.answerDialog(sell(2, QDate::currentDate().addDays(-1)));
         trigger(list, "SaleIt");
         settle();
-        QVERIFY(prompt.texts().join(u'\n').contains(QStringLiteral("Вы не можете продать товар датой прошлого периода:")));
-        QCOMPARE(program.count(QStringLiteral("SELECT COUNT(*) FROM [Уход] WHERE id_goods = %1").arg(GoodsFixture::Alpha)), 0);
+        QVERIFY(
+            prompt.texts().join(u'\n').contains(QStringLiteral("Вы не можете продать товар датой прошлого периода:")));
+        QCOMPARE(
+            program.count(QStringLiteral("SELECT COUNT(*) FROM [Уход] WHERE id_goods = %1").arg(GoodsFixture::Alpha)),
+            0);
         QCOMPARE(list->ListView->cellText(row, TFormGoodsList::ColRemainder), QStringLiteral("7"));
     }
 };

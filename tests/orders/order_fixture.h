@@ -2,8 +2,8 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/list_box_ado.h"
-#include "data/stock/order_sheets.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/order_sheets.h"
 #include "goods_fixture.h"
 #include "orders/order_sheet_names.h"
 #include "orders/order_sheet_window.h"

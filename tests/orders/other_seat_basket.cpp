@@ -3,9 +3,9 @@
 // does, and prints "sold N" (N lines sold) once committed, or why not.
 
 #include "core/session_state.h"
-#include "data/stock/basket_sale.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
+#include "data/stock/basket_sale.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "core/app_locale.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
-#include "data/stock/sale_date_rule.h"
 #include "data/connection/sql_text.h"
+#include "data/stock/sale_date_rule.h"
 #include "orders/basket.h"
 #include "orders/basket_lines.h"
 #include "orders/check_list.h"
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(check->cbPayed->text(), QStringLiteral("Оплаченные"));
         QCOMPARE(names(check->lbReceipts), (QStringList{"Архипов", "Сидоров"}));
         QCOMPARE(check->lbReceipts->Statement, QStringLiteral("SELECT ID,NAMED FROM [Товарный чек] WHERE [date_payed] "
-                                                               "is not NULL  ORDER BY [date_payed] DESC,NAMED"));
+                                                              "is not NULL  ORDER BY [date_payed] DESC,NAMED"));
         QCOMPARE(check->receiptId(), int(Arkhipov));
         QCOMPARE(check->ListView->rowCount(), 0);
         for (QAction *a : {check->updNumOfGoods, check->delGoodsFromCheck, check->SaleByList, check->aListAdd,

@@ -36,7 +36,11 @@ protected:
 class RecordingChild : public ChildWindow
 {
 public:
-    explicit RecordingChild(const QString &name) { setObjectName(name); setWindowTitle(name); }
+    explicit RecordingChild(const QString &name)
+    {
+        setObjectName(name);
+        setWindowTitle(name);
+    }
     std::function<void(int code, int argument)> onNotification;
     bool refuseClose = false;
     int closedCode = 0; // posted while closing, when set

@@ -1,7 +1,7 @@
 #include "controls/child_window.h"
+#include "loaded_libraries.h"
 #include "shell/program_style.h"
 #include "shell/startup.h"
-#include "loaded_libraries.h"
 #include "test_env.h"
 
 #include <QApplication>

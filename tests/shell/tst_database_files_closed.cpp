@@ -128,21 +128,22 @@ private slots:
                 if (++fileDialogs == 1) {
                     dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
                     // Queued: the answers to what accepting asks come from this timer too.
-                    QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); }, Qt::QueuedConnection);
                 } else {
                     dialog->reject();
                 }
             } else if (auto *box = qobject_cast<QMessageBox *>(shown)) {
                 if (box->icon() == QMessageBox::Critical)
                     refusal = box->text();
-                QAbstractButton *button = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->buttons().first();
+                QAbstractButton *button =
+                    box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->buttons().first();
                 QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
             }
         });
         answer.start(20);
-        const QString chosen = UserPrompt::saveFileName(QStringLiteral("Сохранить как"), folder.path(),
-                                                        QStringLiteral("Все файлы (*)"));
+        const QString chosen =
+            UserPrompt::saveFileName(QStringLiteral("Сохранить как"), folder.path(), QStringLiteral("Все файлы (*)"));
         answer.stop();
         UserPrompt::setBackend(nullptr);
         SessionState = SessionStateData();

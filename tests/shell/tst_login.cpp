@@ -28,9 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QSignalSpy>
 #include <QtTest>
 
 // The login on a real database: through a data source of a temporary ODBC set-up and through a
@@ -47,8 +47,8 @@ class TestLogin : public QObject
     {
         QString password;
         QString newPassword;
-        QString dsn;               // a data source chosen in the list, or
-        QString connectionString;  // a string typed by hand
+        QString dsn;              // a data source chosen in the list, or
+        QString connectionString; // a string typed by hand
     };
     // Answers the login dialog as a user fills it; the result is what "Принять" gives.
     void scriptLogin(ScriptedPrompt &prompt, const Typed &t)
@@ -219,8 +219,9 @@ private slots:
     void futureLastSaleDateIsReportedOncePerLogin()
     {
         const QDate future = QDate::currentDate().addDays(3);
-        TestDatabase::exec(m_cs, {QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, date) VALUES (1, 1, 10, '%1')")
-                                      .arg(future.toString(Qt::ISODate))});
+        TestDatabase::exec(
+            m_cs, {QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, date) VALUES (1, 1, 10, '%1')")
+                       .arg(future.toString(Qt::ISODate))});
         ScriptedPrompt prompt;
         login(typedString(), &prompt);
         const QStringList infos = prompt.texts().filter(QStringLiteral("Дата последней продажи больше текущей даты:"));
@@ -237,7 +238,11 @@ private slots:
         const QString connectionString = SessionState.ConnectionString;
         const std::shared_ptr<DbConnection> connection = SessionState.CurrentConnection;
         ScriptedPrompt prompt;
-        login(Typed{QStringLiteral("p"), {}, {}, QStringLiteral("Driver=SQLite3;Database=/нет/такой/папки/shop.db;PWD=тайна")}, &prompt);
+        login(Typed{QStringLiteral("p"),
+                    {},
+                    {},
+                    QStringLiteral("Driver=SQLite3;Database=/нет/такой/папки/shop.db;PWD=тайна")},
+              &prompt);
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY(!prompt.errors()[0].contains(QStringLiteral("тайна")));
         QVERIFY(SessionState.IsAdministrator);
@@ -318,7 +323,8 @@ private slots:
         QCOMPARE(SessionState.ConnectionString, QStringLiteral("DSN=ТарвинТест"));
         QCOMPARE(w->tree->TreeView->topLevelItemCount(), 1);
         QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::DSN, true), p.DSN);
-        QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::Provider, true), QStringLiteral("[пусто]"));
+        QCOMPARE(ReadSettingString(SessionState.Settings, Settings::Key, Settings::Provider, true),
+                 QStringLiteral("[пусто]"));
         // The next showing selects it again; a preset that no longer exists selects nothing.
         w->login->Environment = w->session->ODBCEnv();
         w->login->PresetDSN = p.DSN;
@@ -466,8 +472,10 @@ private slots:
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no connection string") << true << QString() << QString() << QStringLiteral("Строка подсоединения не задана");
-        QTest::newRow("no data source name") << false << QStringLiteral("  ") << QString() << QStringLiteral("Имя источника данных не задано");
+        QTest::newRow("no connection string")
+            << true << QString() << QString() << QStringLiteral("Строка подсоединения не задана");
+        QTest::newRow("no data source name")
+            << false << QStringLiteral("  ") << QString() << QStringLiteral("Имя источника данных не задано");
         QTest::newRow("no such file") << false << QStringLiteral("Новый") << QStringLiteral("/нет/файла.db")
                                       << QStringLiteral("Файл БД (/нет/файла.db) не существует");
     }
@@ -579,14 +587,15 @@ private slots:
         QTest::newRow("administrator, all agree") << true << 0 << int(UserPrompt::Yes) << QStringList() << 0;
         QTest::newRow("administrator repairs")
             << true << 1 << int(UserPrompt::Yes)
-            << QStringList{"у 1 товара приход, расход или остаток не сходятся", "• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3",
-                           "Счётчики пересчитаны у товаров: 1."}
+            << QStringList{"у 1 товара приход, расход или остаток не сходятся",
+                           "• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3", "Счётчики пересчитаны у товаров: 1."}
             << 0;
         QTest::newRow("administrator declines")
             << true << 1 << int(UserPrompt::No) << QStringList{"• «Товар 1» (ID 1): расход 3 → 1, остаток 1 → 3"} << 1;
-        QTest::newRow("a few named, the rest counted")
-            << true << 8 << int(UserPrompt::Yes)
-            << QStringList{"у 8 товаров приход", "• «Товар 5» (ID 5)", "… и ещё 3", "Счётчики пересчитаны у товаров: 8."} << 0;
+        QTest::newRow("a few named, the rest counted") << true << 8 << int(UserPrompt::Yes)
+                                                       << QStringList{"у 8 товаров приход", "• «Товар 5» (ID 5)",
+                                                                      "… и ещё 3", "Счётчики пересчитаны у товаров: 8."}
+                                                       << 0;
         QTest::newRow("clerk") << false << 2 << int(UserPrompt::Yes) << QStringList() << 2;
     }
     void stockCheckAtLogin()
@@ -600,11 +609,14 @@ private slots:
         QStringList fill;
         for (int i = 1; i <= 10; ++i) {
             const int out = i <= broken ? 3 : 1;
-            fill << QStringLiteral("INSERT INTO Товар (ID, Named, [in], [out], remainder) VALUES (%1, 'Товар %1', 4, %2, %3)")
+            fill << QStringLiteral(
+                        "INSERT INTO Товар (ID, Named, [in], [out], remainder) VALUES (%1, 'Товар %1', 4, %2, %3)")
                         .arg(QString::number(i), QString::number(out), QString::number(4 - out))
-                 << QStringLiteral("INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (%1, 4, 1.00, '2024-01-05')")
+                 << QStringLiteral(
+                        "INSERT INTO [Приход] (id_goods, quantity, price, [date]) VALUES (%1, 4, 1.00, '2024-01-05')")
                         .arg(i)
-                 << QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (%1, 1, 1.00, '2024-01-06')")
+                 << QStringLiteral(
+                        "INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (%1, 1, 1.00, '2024-01-06')")
                         .arg(i);
         }
         TestDatabase::exec(m_cs, fill);
@@ -628,9 +640,10 @@ private slots:
             QVERIFY2(!texts.contains(QStringLiteral("Проверка остатков")), qPrintable(texts));
         QCOMPARE(TestDatabase::scalar(m_cs, QStringLiteral("SELECT count(*) FROM Товар WHERE [out] <> 1")).toInt(),
                  leftBroken);
-        QCOMPARE(TestDatabase::scalar(m_cs, QStringLiteral("SELECT count(*) FROM Товар WHERE remainder <> [in] - [out]"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            TestDatabase::scalar(m_cs, QStringLiteral("SELECT count(*) FROM Товар WHERE remainder <> [in] - [out]"))
+                .toInt(),
+            0);
     }
 };
 

@@ -56,15 +56,16 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList always = {"ALogin", "AQuit", "AMaximizing", "AVertical", "AHorizontal", "ACascade",
-                                    "ACloseAllWindows", "NewCheck", "ListCheck"};
+        const QStringList always = {"ALogin",           "AQuit",       "AMaximizing",
+                                    "AVertical",        "AHorizontal", "ACascade",
+                                    "ACloseAllWindows", "NewCheck",    "ListCheck"};
         QTest::newRow("before login") << int(TFMainPro::Mode::BeforeLogin) << always;
         QTest::newRow("clerk") << int(TFMainPro::Mode::Clerk)
                                << (always + QStringList{"ListSale", "OrderList", "ShowBasket"});
-        QTest::newRow("administrator")
-            << int(TFMainPro::Mode::Administrator)
-            << (always + QStringList{"AddProducer", "Makers", "IncomeList", "ListGoodsAll", "ListSale", "ClearSale",
-                                     "OrderList", "ShowBasket", "EditListOfList"});
+        QTest::newRow("administrator") << int(TFMainPro::Mode::Administrator)
+                                       << (always + QStringList{"AddProducer", "Makers", "IncomeList", "ListGoodsAll",
+                                                                "ListSale", "ClearSale", "OrderList", "ShowBasket",
+                                                                "EditListOfList"});
     }
 
     void commandsOfEachState()
@@ -72,10 +73,10 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QStringList, enabled);
         main->enableCommandsFor(TFMainPro::Mode(mode));
-        const QStringList all = {"ALogin", "AQuit", "AMaximizing", "AVertical", "AHorizontal", "ACascade",
-                                 "ACloseAllWindows", "AddProducer", "Makers", "IncomeList", "ListGoodsAll",
-                                 "ListSale", "ClearSale", "OrderList", "ShowBasket", "EditListOfList", "NewCheck",
-                                 "ListCheck"};
+        const QStringList all = {
+            "ALogin",           "AQuit",       "AMaximizing", "AVertical",      "AHorizontal",  "ACascade",
+            "ACloseAllWindows", "AddProducer", "Makers",      "IncomeList",     "ListGoodsAll", "ListSale",
+            "ClearSale",        "OrderList",   "ShowBasket",  "EditListOfList", "NewCheck",     "ListCheck"};
         for (const QString &name : all) {
             QAction *a = action(name.toLatin1().constData());
             QVERIFY2(a, qPrintable(name));

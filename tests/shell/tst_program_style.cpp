@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<int>("mode");
         const int max = QStyle::SP_TitleBarMaxButton;
         for (int side : {16, 32, 48, 24, 12, 64})
-            QTest::addRow("maximize button %dx%d", side, side) << max << false << QSize(side, side) << int(QIcon::Normal);
+            QTest::addRow("maximize button %dx%d", side, side)
+                << max << false << QSize(side, side) << int(QIcon::Normal);
         QTest::newRow("maximize button disabled") << max << false << QSize(16, 16) << int(QIcon::Disabled);
         QTest::newRow("maximize button selected") << max << false << QSize(16, 16) << int(QIcon::Selected);
         QTest::newRow("another icon") << int(QStyle::SP_DialogOkButton) << false << QSize(16, 16) << int(QIcon::Normal);

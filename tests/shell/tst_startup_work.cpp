@@ -3,6 +3,7 @@
 #include "catalogue/tuning.h"
 #include "controls/data_module.h"
 #include "core/session_state.h"
+#include "loaded_libraries.h"
 #include "movements/clear_sale.h"
 #include "movements/sale_dialog.h"
 #include "printing/about_box.h"
@@ -12,7 +13,6 @@
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
-#include "loaded_libraries.h"
 #include "test_env.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "core/pause.h"
 #include "core/progress.h"
-#include "shell/widget_progress.h"
 #include "core/session_state.h"
 #include "data/connection/db_connection.h"
+#include "shell/widget_progress.h"
 #include "test_database.h"
 #include "test_env.h"
 

@@ -12,8 +12,8 @@
 #include "shell/main_window.h"
 #include "shell/session_backup.h"
 #include "shell/session_login.h"
-#include "shell/stock_check_at_login.h"
 #include "shell/startup.h"
+#include "shell/stock_check_at_login.h"
 #include "test_database.h"
 #include "test_env.h"
 

@@ -42,8 +42,8 @@ QString create(const QString &engine)
         return true;
     }();
     Q_UNUSED(cleanup);
-    databases.push_back(std::make_unique<FreshDatabase>(engine == QLatin1String("postgresql") ? Engine::PostgreSql
-                                                                                                : Engine::Sqlite));
+    databases.push_back(
+        std::make_unique<FreshDatabase>(engine == QLatin1String("postgresql") ? Engine::PostgreSql : Engine::Sqlite));
     return databases.back()->connectionString();
 }
 

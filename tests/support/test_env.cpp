@@ -14,9 +14,15 @@ TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())
     setAppLocaleOverride(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
-QString TestEnvironment::settingsPath() const { return m_dir->filePath(QStringLiteral("tarvin.reg")); }
+QString TestEnvironment::settingsPath() const
+{
+    return m_dir->filePath(QStringLiteral("tarvin.reg"));
+}
 
-QString TestEnvironment::path(const QString &fileName) const { return m_dir->filePath(fileName); }
+QString TestEnvironment::path(const QString &fileName) const
+{
+    return m_dir->filePath(fileName);
+}
 
 TestEnvironment &testEnvironment()
 {

@@ -1,7 +1,7 @@
 #include "connection_loss.h"
 
-#include "data/postgres/libpq_library.h"
 #include "data/odbc/odbc_library.h"
+#include "data/postgres/libpq_library.h"
 #include "data/postgres/postgres_handle.h"
 
 #include <QSqlDatabase>
@@ -37,7 +37,8 @@ bool odbcConnectionDead(const QSqlDatabase &db)
     if (!connection)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = LibOdbc::SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+    const SQLRETURN r =
+        LibOdbc::SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
     // A driver that cannot tell is taken at its word that the connection is alive.
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }

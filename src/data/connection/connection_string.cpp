@@ -1,7 +1,7 @@
 #include "connection_string.h"
 
-#include "db_error.h"
 #include "data/odbc/odbc_library.h"
+#include "db_error.h"
 
 #include <QFileInfo>
 #include <odbcinst.h>
@@ -16,7 +16,8 @@ QString installerString(const QString &section, const QString &entry, const char
     char buffer[4096] = {};
     const QByteArray s = section.toUtf8();
     const QByteArray e = entry.toUtf8();
-    const int n = LibOdbcInst::SQLGetPrivateProfileString(s.constData(), e.constData(), "", buffer, int(sizeof buffer), file);
+    const int n =
+        LibOdbcInst::SQLGetPrivateProfileString(s.constData(), e.constData(), "", buffer, int(sizeof buffer), file);
     if (n <= 0)
         return {};
     return QString::fromUtf8(buffer, qstrnlen(buffer, sizeof buffer)).trimmed();

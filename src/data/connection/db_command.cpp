@@ -1,11 +1,11 @@
 #include "db_command.h"
 
 #include "core/app_locale.h"
+#include "data/sqlite/sqlite_statement.h"
 #include "db_connection.h"
 #include "db_error.h"
 #include "qt_cursor.h"
 #include "row_cursor.h"
-#include "data/sqlite/sqlite_statement.h"
 #include "typed_text.h"
 
 #include <QLocale>
@@ -198,7 +198,10 @@ DbTextView DbRecordSet::textView(int position) const
     return view;
 }
 
-DbField DbRecordSet::field(const QString &name) const { return field(fieldPosition(name)); }
+DbField DbRecordSet::field(const QString &name) const
+{
+    return field(fieldPosition(name));
+}
 
 int DbRecordSet::fieldPosition(const QString &name) const
 {

@@ -1,14 +1,14 @@
 #include "db_connection.h"
 
-#include "core/notification_bus.h"
-#include "core/notification_codes.h"
 #include "connection_loss.h"
 #include "connection_string.h"
+#include "core/notification_bus.h"
+#include "core/notification_codes.h"
+#include "data/sqlite/sqlite_functions.h"
 #include "db_error.h"
 #include "qt_cursor.h"
 #include "seat_notices.h"
 #include "sql_dialect.h"
-#include "data/sqlite/sqlite_functions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,9 +66,9 @@ static QString openQtConnection(const ConnectionTarget &target, DbConnection::Ac
                 throw DbError(QStringLiteral("Это не файл базы данных: %1").arg(target.database));
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(target.database);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs) +
-                                 (access == DbConnection::Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY")
-                                                                           : QString()));
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs) +
+                (access == DbConnection::Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
             break;
         }
         case Engine::PostgreSql:

@@ -1,8 +1,8 @@
 #include "qt_cursor.h"
 
+#include "data/stock/money.h"
 #include "db_connection.h"
 #include "db_error.h"
-#include "data/stock/money.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "sql_dialect.h"
 
-#include "db_error.h"
 #include "data/sqlite/sqlite_functions.h"
+#include "db_error.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -603,9 +603,9 @@ OrderedQuery orderedQuery(const Tokens &t, qsizetype order)
             --depth;
         else if (depth == 0 && select < 0 && isKeyword(t[j], "select"))
             select = j;
-        else if (depth == 0 && (isKeyword(t[j], "union") ||
-                                (t[j].kind == Kind::Name && (t[j].text == QLatin1String("intersect") ||
-                                                             t[j].text == QLatin1String("except")))))
+        else if (depth == 0 &&
+                 (isKeyword(t[j], "union") || (t[j].kind == Kind::Name && (t[j].text == QLatin1String("intersect") ||
+                                                                           t[j].text == QLatin1String("except")))))
             query.compound = true;
     }
     if (select < 0)
@@ -696,7 +696,8 @@ void orderTextForReaders(Tokens &t)
         }
         const OrderedQuery query = orderedQuery(t, i);
         const auto terms = splitAtCommas(t, by + 1, end);
-        const Tokens collate = {space(), keyword("collate"), space(), Token{Kind::Word, QLatin1String(ReaderCollation)}};
+        const Tokens collate = {space(), keyword("collate"), space(),
+                                Token{Kind::Word, QLatin1String(ReaderCollation)}};
         for (qsizetype k = terms.size() - 1; k >= 0; --k) {
             const qsizetype first = nextSolid(t, terms[k].first);
             qsizetype last = previousSolid(t, terms[k].second - 1);
@@ -707,7 +708,9 @@ void orderTextForReaders(Tokens &t)
                 direction = {space(), t[last]};
                 last = previousSolid(t, last - 1);
             }
-            if (last >= terms[k].first && (isKeyword(t[last], "collate") || (last > terms[k].first && isKeyword(t[previousSolid(t, last - 1)], "collate"))))
+            if (last >= terms[k].first &&
+                (isKeyword(t[last], "collate") ||
+                 (last > terms[k].first && isKeyword(t[previousSolid(t, last - 1)], "collate"))))
                 continue;
             if (last < first)
                 continue;

@@ -106,7 +106,8 @@ void dumpPostgresDatabase(const QString &connectionString, const QString &destin
         if (!list.waitForFinished(60000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0) {
             const QString text = processText(list);
             QFile::remove(partial);
-            throw DbError(QStringLiteral("Копия базы %1 не читается программой pg_restore.").arg(target.description), text);
+            throw DbError(QStringLiteral("Копия базы %1 не читается программой pg_restore.").arg(target.description),
+                          text);
         }
     }
     // rename() puts nothing over a file that appeared meanwhile.

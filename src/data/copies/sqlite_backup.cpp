@@ -54,7 +54,8 @@ QString countsDiffer(const QList<QPair<QString, qint64>> &source, const QList<QP
                 .arg(table, QString::number(copied), QString::number(rows));
     }
     if (copy.size() != source.size())
-        return QStringLiteral("в копии таблиц %1, в базе %2").arg(QString::number(copy.size()), QString::number(source.size()));
+        return QStringLiteral("в копии таблиц %1, в базе %2")
+            .arg(QString::number(copy.size()), QString::number(source.size()));
     return {};
 }
 

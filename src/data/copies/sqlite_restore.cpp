@@ -14,8 +14,8 @@ namespace {
 
 QString keptName(const QString &file)
 {
-    const QString base =
-        file + QStringLiteral(".before-restore-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = file + QStringLiteral(".before-restore-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
@@ -91,7 +91,8 @@ QString restoreSqliteDatabase(const QString &copy, const QString &file, const Pr
         if (!kept.isEmpty())
             QFile::rename(kept, target);
         QFile::remove(staged);
-        throw DbError(QStringLiteral("Не удалось поставить копию на место базы %1: восстановление отменено.").arg(target));
+        throw DbError(
+            QStringLiteral("Не удалось поставить копию на место базы %1: восстановление отменено.").arg(target));
     }
     return kept;
 }

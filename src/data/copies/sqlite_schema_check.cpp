@@ -31,8 +31,8 @@ QStringList columnsMadeBy(const QString &script, QStringList *tables = nullptr)
 {
     SqliteFile db(QStringLiteral(":memory:"), SqliteFile::Mode::Create);
     db.runScript(script);
-    const QStringList names = db.column(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    const QStringList names = db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                                       "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     if (tables)
         *tables = names;
     return columnsOf(db, names);

@@ -83,13 +83,13 @@ void TODBCEnvironment::ListDataSources(QStringList &target) const
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     SQLRETURN result = LibOdbc::SQLDataSources(env, SQL_FETCH_FIRST, name, sizeof name, &nameLength, description,
-                                      sizeof description, &descriptionLength);
+                                               sizeof description, &descriptionLength);
     target.clear();
     while (SQL_SUCCEEDED(result)) {
         const char *text = reinterpret_cast<const char *>(name);
         target.append(DataSourceNameFromBytes(QByteArray(text, qstrnlen(text, sizeof name))));
-        result = LibOdbc::SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description, sizeof description,
-                                &descriptionLength);
+        result = LibOdbc::SQLDataSources(env, SQL_FETCH_NEXT, name, sizeof name, &nameLength, description,
+                                         sizeof description, &descriptionLength);
     }
 }
 

@@ -51,7 +51,8 @@ QList<DWORD> installerErrorCodes()
 QByteArray driverValue(const QByteArray &driver, const char *key)
 {
     char value[1024] = {};
-    int length = LibOdbcInst::SQLGetPrivateProfileString(driver.constData(), key, "", value, sizeof value, kDriversFile);
+    int length =
+        LibOdbcInst::SQLGetPrivateProfileString(driver.constData(), key, "", value, sizeof value, kDriversFile);
     return length > 0 ? QByteArray(value) : QByteArray();
 }
 
@@ -103,7 +104,8 @@ bool userDataSourceExists(const QByteArray &name)
 {
     // The keys of its section; an absent section has none.
     char keys[4096] = {};
-    return LibOdbcInst::SQLGetPrivateProfileString(name.constData(), nullptr, "", keys, sizeof keys, kDataSourcesFile) > 0;
+    return LibOdbcInst::SQLGetPrivateProfileString(name.constData(), nullptr, "", keys, sizeof keys, kDataSourcesFile) >
+           0;
 }
 
 bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
@@ -120,8 +122,9 @@ bool writeUserDataSource(const QByteArray &driver, const QList<Pair> &pairs)
     for (const Pair &pair : pairs) {
         if (pair.key.compare("DSN", Qt::CaseInsensitive) == 0)
             continue;
-        if (pair.key.isEmpty() || !LibOdbcInst::SQLWritePrivateProfileString(name.constData(), pair.key.constData(),
-                                                                pair.value.constData(), kDataSourcesFile)) {
+        if (pair.key.isEmpty() ||
+            !LibOdbcInst::SQLWritePrivateProfileString(name.constData(), pair.key.constData(), pair.value.constData(),
+                                                       kDataSourcesFile)) {
             // No half-written data source stays behind.
             LibOdbcInst::SQLRemoveDSNFromIni(name.constData());
             return false;

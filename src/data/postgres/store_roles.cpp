@@ -2,10 +2,10 @@
 
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
-#include "libpq_library.h"
-#include "postgres_handle.h"
 #include "data/connection/qt_cursor.h"
 #include "data/schema/schema.h"
+#include "libpq_library.h"
+#include "postgres_handle.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -278,9 +278,9 @@ DemoCatalogue MakeDemoCatalogue(const QDate &reference)
 QString DemoMoneyText(qint64 kopecks)
 {
     const qint64 magnitude = kopecks < 0 ? -kopecks : kopecks;
-    return QStringLiteral("%1%2.%3")
-        .arg(kopecks < 0 ? QStringLiteral("-") : QString(), QString::number(magnitude / 100),
-             QString::number(magnitude % 100).rightJustified(2, u'0'));
+    return QStringLiteral("%1%2.%3").arg(kopecks < 0 ? QStringLiteral("-") : QString(),
+                                         QString::number(magnitude / 100),
+                                         QString::number(magnitude % 100).rightJustified(2, u'0'));
 }
 
 void WriteDemoCatalogue(const DemoCatalogue &c, const DemoExecute &execute)

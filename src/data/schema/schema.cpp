@@ -1,9 +1,9 @@
 #include "schema.h"
 
-#include "data/sqlite/case_folding.h"
 #include "data/connection/connection_string.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/db_error.h"
+#include "data/sqlite/case_folding.h"
 #include "data/sqlite/sqlite_file.h"
 
 #include <QDir>

@@ -137,7 +137,10 @@ inline uint shortKey(const ShortKeys &keys, const unsigned char *&p, const unsig
 }
 
 // How many bytes the decoder takes for a character of this lead byte (fewer at the end of the text).
-inline qsizetype charLength(unsigned char c) { return 1 + (c >= 0x80) + (c >= 0xE0) + (c >= 0xF0); }
+inline qsizetype charLength(unsigned char c)
+{
+    return 1 + (c >= 0x80) + (c >= 0xE0) + (c >= 0xF0);
+}
 
 // Whether a character begins at p[i] however the text before it reads: none of the three bytes
 // before it leads a character long enough to reach it.
@@ -174,7 +177,10 @@ inline int tieBreak(QByteArrayView a, QByteArrayView b)
     return binary != 0 ? (binary < 0 ? -1 : 1) : (a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1));
 }
 
-inline const unsigned char *bytes(QByteArrayView text) { return reinterpret_cast<const unsigned char *>(text.data()); }
+inline const unsigned char *bytes(QByteArrayView text)
+{
+    return reinterpret_cast<const unsigned char *>(text.data());
+}
 
 int compareTexts(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
@@ -203,7 +209,10 @@ Q_NEVER_INLINE int decodingFrom(QByteArrayView a, QByteArrayView b, const unsign
 
 } // namespace
 
-int compareForReadersDecoding(QByteArrayView a, QByteArrayView b) { return decodingFrom(a, b, bytes(a), bytes(b)); }
+int compareForReadersDecoding(QByteArrayView a, QByteArrayView b)
+{
+    return decodingFrom(a, b, bytes(a), bytes(b));
+}
 
 int compareForReadersUtf8(QByteArrayView a, QByteArrayView b)
 {

@@ -29,7 +29,10 @@ int compareForReadersDecoding(QByteArrayView a, QByteArrayView b);
 inline constexpr char ReaderKeyFunction[] = "tarvin_ru_key";
 
 // Room that writeReadersKey needs for a text of that many bytes.
-constexpr qsizetype readersKeyCapacity(qsizetype textBytes) { return 4 * textBytes + 4; }
+constexpr qsizetype readersKeyCapacity(qsizetype textBytes)
+{
+    return 4 * textBytes + 4;
+}
 
 // Writes the key of text to out (readersKeyCapacity bytes); returns its length.
 qsizetype writeReadersKey(QByteArrayView text, char *out);

@@ -186,9 +186,9 @@ QString Money::toSqlText() const
         fraction /= 10;
         --digits;
     }
-    return QStringLiteral("%1%2.%3")
-        .arg(m_units < 0 ? QStringLiteral("-") : QString(), QString::number(magnitude / UnitsPerWhole),
-             QString::number(fraction).rightJustified(digits, u'0'));
+    return QStringLiteral("%1%2.%3").arg(m_units < 0 ? QStringLiteral("-") : QString(),
+                                         QString::number(magnitude / UnitsPerWhole),
+                                         QString::number(fraction).rightJustified(digits, u'0'));
 }
 
 QString Money::display() const

@@ -2,8 +2,8 @@
 
 #include "core/tarvin_error.h"
 #include "data/connection/db_command.h"
-#include "money.h"
 #include "data/connection/sql_text.h"
+#include "money.h"
 #include "stock_ops.h"
 
 namespace {

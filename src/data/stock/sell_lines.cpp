@@ -7,8 +7,8 @@
 #include "core/tarvin_error.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
-#include "sale_date_rule.h"
 #include "data/connection/sql_text.h"
+#include "sale_date_rule.h"
 #include "stock_ops.h"
 
 #include <QSet>
