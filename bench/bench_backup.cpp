@@ -2,9 +2,10 @@
 // shell: its .backup, PRAGMA integrity_check of the copy and sha256sum of it. Each run times both
 // sides once, taking turns at going first; the last line is the median ratio.
 //
-//   build/bench_backup [articles]
+//   build/bench_backup [articles]      (BENCH_SMOKE: 1 000 articles, one run)
 
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "data/schema/schema.h"
 #include "data/sqlite/sqlite_file.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Runs = 9;
+const int Runs = fullOrSmoke(9, 1);
 
 QTextStream &out()
 {
@@ -87,7 +88,7 @@ double shellMs(const QString &database, const QString &copy)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
+    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : fullOrSmoke(200000, 1000);
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("shop.db"));
     createSqliteDatabase(database);

@@ -2,7 +2,9 @@
 // adapter orders every ORDER BY on SQLite (a column by its key, anything else by the collation),
 // against SQLite's binary order: the adapter's statement with and without the readers' order, through
 // the sqlite3 C API, the rows read alike. Runs alternate; the ratio is the median of the runs' ratios.
+// BENCH_SMOKE: 1 000 articles, one run.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/schema.h"
 #include "data/sqlite/reader_collation.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr int kRuns = 21;
+const int kRuns = fullOrSmoke(21, 1);
 constexpr int kTurns = 3;
 
 const QString Listing = QStringLiteral(
@@ -151,7 +153,7 @@ void stayOnThisProcessor()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : fullOrSmoke(100000, 1000);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("collation.db"));
     const QString cs = createSqliteDatabase(file);

@@ -1,11 +1,12 @@
 // Reads the goods list of one category holding every article of a large catalogue, three ways,
 // in one run on one file: through the data layer, straight through the sqlite3 C API, and through
-// Qt's ODBC driver over the SQLite ODBC driver. Prints the times and the ratios to the C API.
+// Qt's SQLite driver alone on the data layer's own connection (the program's connection path, its
+// functions registered, without the record set). Prints the times and the ratios to the C API.
 // Every way reads each row into the values the list shows: texts as QString, the price as Money,
-// the stock and the ID as integers, the price-tag mark as null or not. The data layer and the C API
-// run the same SQL text (the adapter's translation, ordered by the readers' collation); the ODBC
-// driver runs it without that collation, which it does not have.
+// the stock and the ID as integers, the price-tag mark as null or not. All three run the same SQL
+// text: the adapter's translation, ordered by the readers' collation.
 
+#include "bench_smoke.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/connection/sql_dialect.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -156,13 +156,13 @@ Totals readThroughCApi(sqlite3 *db, const QByteArray &sql)
     return t;
 }
 
-Totals readThroughQtOdbc(QSqlDatabase &db, const QString &sql)
+Totals readThroughQtDriver(QSqlDatabase db, const QString &sql)
 {
     Totals t;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        qFatal("ODBC: %s", qPrintable(q.lastError().text()));
+        qFatal("Qt SQLite: %s", qPrintable(q.lastError().text()));
     while (q.next()) {
         const QString named = q.value(0).toString();
         const QString n1 = q.value(1).toString();
@@ -190,23 +190,14 @@ template <typename F> double bestOf(int runs, Totals &result, F read)
     return best;
 }
 
-QString findOdbcDriver()
-{
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                             "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
-        if (QFile::exists(QLatin1String(path)))
-            return QLatin1String(path);
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int runs = 5;
+    const int articles = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : fullOrSmoke(100000, 1000);
+    const int runs = fullOrSmoke(5, 1);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
@@ -229,47 +220,22 @@ int main(int argc, char *argv[])
     const double capiMs = bestOf(runs, capi, [&] { return readThroughCApi(db, translated); });
     sqlite3_close(db);
 
-    out << QStringLiteral("  слой данных:        %1 мс\n").arg(layerMs, 8, 'f', 1);
-    out << QStringLiteral("  sqlite3 C API:      %1 мс\n").arg(capiMs, 8, 'f', 1);
+    out << QStringLiteral("  слой данных:          %1 мс\n").arg(layerMs, 8, 'f', 1);
+    out << QStringLiteral("  sqlite3 C API:        %1 мс\n").arg(capiMs, 8, 'f', 1);
 
-    // Qt's ODBC driver over the SQLite ODBC driver, with data sources of this run only.
-    double odbcMs = -1;
-    Totals odbc;
-    const QString driver = findOdbcDriver();
-    if (driver.isEmpty()) {
-        out << "  Qt ODBC:            драйвер SQLite ODBC (libsqliteodbc) не установлен, пропущено\n";
-    } else {
-        QFile inst(dir.filePath(QStringLiteral("odbcinst.ini")));
-        inst.open(QIODevice::WriteOnly);
-        inst.write(QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver).toUtf8());
-        inst.close();
-        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[TarvinBench]\nDriver=SQLite3\nDatabase=%1\n").arg(file).toUtf8());
-        ini.close();
-        qputenv("ODBCSYSINI", dir.path().toUtf8());
-        qputenv("ODBCINI", ini.fileName().toUtf8());
-        {
-            QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-odbc"));
-            qdb.setDatabaseName(QStringLiteral("TarvinBench")); // Qt writes "DSN=" in front
-            if (!qdb.open())
-                qFatal("ODBC: %s", qPrintable(qdb.lastError().text()));
-            // The ODBC driver's connection knows no collation of ours: it sorts by code point.
-            const QString plain =
-                QString::fromUtf8(translated).remove(QStringLiteral(" collate ") + QLatin1String(ReaderCollation));
-            odbcMs = bestOf(runs, odbc, [&] { return readThroughQtOdbc(qdb, plain); });
-            qdb.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-odbc"));
-        out << QStringLiteral("  Qt ODBC + SQLite3:  %1 мс\n").arg(odbcMs, 8, 'f', 1);
-    }
+    // Qt's SQLite driver on the data layer's connection, the statement as the data layer translates it.
+    Totals qt;
+    const QString qtStatement = connection->translate(GoodsListStatement);
+    const double qtMs = bestOf(runs, qt, [&] { return readThroughQtDriver(connection->database(), qtStatement); });
+    out << QStringLiteral("  Qt SQLite, QSqlQuery: %1 мс\n").arg(qtMs, 8, 'f', 1);
 
     out << QStringLiteral("Слой данных / C API:  %1 (цель: не больше 1.30)\n").arg(layerMs / capiMs, 0, 'f', 2);
-    if (odbcMs > 0) {
-        out << QStringLiteral("Qt ODBC / C API:      %1\n").arg(odbcMs / capiMs, 0, 'f', 2);
-        out << QStringLiteral("Qt ODBC / слой данных: %1\n").arg(odbcMs / layerMs, 0, 'f', 2);
-    }
-    const bool same = layer == capi && (odbcMs < 0 || odbc == capi);
+    out << QStringLiteral("Qt SQLite / C API:    %1\n").arg(qtMs / capiMs, 0, 'f', 2);
+    out << QStringLiteral("Слой данных / Qt SQLite: %1\n").arg(layerMs / qtMs, 0, 'f', 2);
+    const bool same = layer == capi && qt == capi && layer.rows == articles;
     out << (same ? "Все способы прочитали одни и те же строки.\n" : "ОШИБКА: способы прочитали разное!\n");
-    return same ? 0 : 1;
+    if (!same)
+        return 1;
+    out << QStringLiteral("ratio data layer / sqlite3 C API: %1\n").arg(layerMs / capiMs, 0, 'f', 3);
+    return 0;
 }

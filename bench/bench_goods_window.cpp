@@ -1,6 +1,9 @@
 // The goods list of a category of 10 000 articles in a catalogue of 50 000, against the database's
 // own time for the listing statement (run and every row read, nothing shown). The window should
-// stay close to the statement.
+// stay close to the statement. The first listing of the new window, first use included, is timed
+// on its own: every user's first listing is one. BENCH_SMOKE: 500 of 2 000 articles, one run.
+#include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "catalogue/goods_list.h"
 #include "controls/data_module.h"
 #include "controls/report_list.h"
@@ -17,10 +20,10 @@
 
 namespace {
 
-constexpr int kCatalogue = 50000;
-constexpr int kCategory = 10000; // articles of category 1
-const int kRuns =
-    qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 21);
+const int kCatalogue = fullOrSmoke(50000, 2000);
+const int kCategory = fullOrSmoke(10000, 500); // articles of category 1
+const int kRuns = fullOrSmoke(
+    qMax(7, qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 21), 1);
 
 void createCatalogue(const QString &cs)
 {
@@ -104,14 +107,7 @@ int main(int argc, char **argv)
     DbCommand command(cs);
     DbRecordSet rows;
 
-    // Two listings of each first: the statement's first preparation, the list's first layout and
-    // the caches both fill on their first rows.
     const QString order = QStringLiteral(" ORDER BY 1 ASC"); // the window's order on show: by name
-    for (int warm = 0; warm < 2; ++warm) {
-        readListing(command, rows, order);
-        list.showCategory(1);
-    }
-
     // Statement and window take turns. A run is three listings of each, alternating, and sets the
     // window's fastest against the statement's fastest: on a machine busy with other work a listing
     // now and then waits for the processor, and the least disturbed of three is the work itself.
@@ -135,6 +131,17 @@ int main(int argc, char **argv)
             qFatal("expected %d rows, listed %d", kCategory, list.ListView->rowCount());
         return ms;
     };
+
+    // The new window's first listing, before anything else is read: the statement's first
+    // preparation, the list's first layout and every cache filled on the way are in it.
+    const double firstListing = timeWindow();
+    // Then two listings of each (the window's first among them) before the runs.
+    for (int warm = 0; warm < 2; ++warm) {
+        readListing(command, rows, order);
+        if (warm > 0)
+            list.showCategory(1);
+    }
+
     constexpr int kTries = 3;
     QList<double> statement, window, ratio;
     for (int run = 0; run < kRuns; ++run) {
@@ -158,6 +165,9 @@ int main(int argc, char **argv)
         << " runs, each the best of " << kTries << " listings of each side\n";
     out << "  listing statement, rows read: " << medianOf(statement) << " ms\n";
     out << "  goods list listing:           " << medianOf(window) << " ms\n";
+    out << "  first listing of the new window, first use included (one listing): "
+        << QString::number(firstListing, 'f', 2) << " ms, ratio to the statement's median "
+        << QString::number(firstListing / RunRatios::median(statement), 'f', 2) << "\n";
     out << "ratio window / statement: " << medianOf(ratio) << "\n";
     out.flush();
     SessionState = SessionStateData(); // the connection closes while the application still runs

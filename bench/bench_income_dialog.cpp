@@ -1,6 +1,9 @@
 // The income dialog opening on a catalogue of 100 000 articles (created, its lists filled, shown and
 // painted once), against reading the same rows of its goods list through the data layer. The
-// dialog should stay within a small multiple of the read.
+// dialog should stay within a small multiple of the read. The first dialog of the process, first
+// use included, is opened and timed on its own before the runs: every user's first opening is one.
+// BENCH_SMOKE: 2 000 articles, one run.
+#include "bench_smoke.h"
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
 #include "core/session_state.h"
@@ -20,8 +23,9 @@ namespace {
 
 const int kArticles = qEnvironmentVariableIntValue("BENCH_ARTICLES") > 0
                           ? qEnvironmentVariableIntValue("BENCH_ARTICLES")
-                          : 100000;
-const int kRuns = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 7;
+                          : fullOrSmoke(100000, 2000);
+const int kRuns = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS")
+                                                                 : fullOrSmoke(7, 1);
 
 void createCatalogue(const QString &cs)
 {
@@ -78,24 +82,38 @@ int main(int argc, char **argv)
     DbCommand command(cs);
     DbRecordSet rows;
 
+    // Made, filled, shown and painted once, as the user sees it; the time of that.
+    const auto open = [](std::unique_ptr<TFormIncome> &dialog) {
+        QElapsedTimer t;
+        t.start();
+        dialog = std::make_unique<TFormIncome>();
+        dialog->LoadIncome(0);
+        dialog->show();
+        dialog->grab(); // the first painting
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (dialog->lbGoods->count() != kArticles)
+            qFatal("expected %d articles, listed %d", kArticles, dialog->lbGoods->count());
+        return ms;
+    };
+    // The first dialog before anything else reads the goods: its statement's first preparation,
+    // the first layout of its lists and every cache filled on the way are in it.
+    std::unique_ptr<TFormIncome> dialog;
+    const double firstOpening = open(dialog);
+    dialog.reset();
+
     QList<double> read, opening, search, closing;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
         const int n = readGoods(command, rows);
         read << t.nsecsElapsed() / 1e6;
+        if (n != kArticles)
+            qFatal("expected %d articles, read %d", kArticles, n);
 
-        t.restart();
-        auto dialog = std::make_unique<TFormIncome>();
-        dialog->LoadIncome(0);
-        dialog->show();
-        dialog->grab(); // the first painting, as the user sees it
-        opening << t.nsecsElapsed() / 1e6;
-        if (n != kArticles || dialog->lbGoods->count() != kArticles)
-            qFatal("expected %d articles, read %d, listed %d", kArticles, n, dialog->lbGoods->count());
+        opening << open(dialog);
 
         // A search that finds nothing looks at every name: the slowest key press.
-        t.restart();
+        t.start();
         dialog->findGoods(QStringLiteral("нет такого"));
         search << t.nsecsElapsed() / 1e6;
 
@@ -109,11 +127,13 @@ int main(int argc, char **argv)
     out << "income dialog, " << kArticles << " articles, median of " << kRuns << " runs\n";
     out << "  goods statement, rows read: " << QString::number(r, 'f', 1) << " ms\n";
     out << "  income dialog opened:       " << QString::number(o, 'f', 1) << " ms\n";
-    out << "  ratio dialog / statement:   " << QString::number(o / r, 'f', 2) << "\n";
+    out << "  first dialog opened, first use included (one opening): " << QString::number(firstOpening, 'f', 1)
+        << " ms (ratio " << QString::number(firstOpening / r, 'f', 2) << ")\n";
     out << "  search through every name:  " << QString::number(median(search), 'f', 1) << " ms (ratio "
         << QString::number(median(search) / r, 'f', 2) << ")\n";
     out << "  dialog closed:              " << QString::number(median(closing), 'f', 1) << " ms (ratio "
         << QString::number(median(closing) / r, 'f', 2) << ")\n";
+    out << "ratio dialog / statement: " << QString::number(o / r, 'f', 2) << "\n";
     SessionState = SessionStateData(); // the connection closes while the application still runs
     return 0;
 }

@@ -4,9 +4,10 @@
 // may go on beside a usable window; what the user waits for is timed. The last line is the ratio
 // of the large catalogue's login to the small one's, each the median of its runs.
 //
-//   build/bench_login [large articles]
+//   build/bench_login [large articles]      (BENCH_SMOKE: 1 000 and 3 000 articles, one run)
 
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/schema/schema.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int Runs = 7;
+const int Runs = fullOrSmoke(7, 1);
 
 QTextStream &out()
 {
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
     qputenv("TARVIN_SETTINGS", dir.filePath(QStringLiteral("tarvin.reg")).toUtf8());
     qputenv("TARVIN_PAUSE_SCALE", "0");
     QApplication app(argc, argv);
-    const int large = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int large = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : fullOrSmoke(1000000, 3000);
     const int small = 1000;
     out() << "filling " << small << " and " << large << " articles…\n";
     out().flush();

@@ -2,14 +2,16 @@
 // open in the goods list, against the memory of the same process right after start.
 //
 //   build/bench_memory [articles] [biggest category]
-//   build/bench_memory --fill-in-child ...   fills the database in a child process instead
+//   build/bench_memory --fill-here ...   fills the database in this process instead of a child
 //
-// The database is filled on a connection of its own that is closed before the windows are built,
-// so the session starts on a cold connection as after a real login. The fill's freed heap is
-// handed back to the system (malloc_trim) and the peak is reset (/proc/self/clear_refs) before
-// the list is opened, so the list's growth and peak are not hidden in, or raised by, the fill.
-// Then the list is read again a few times, as after a change of the goods or a click on a
-// column: a relisting's peak should stay close to the size the program settles at.
+// The database is filled by a child process, so this one holds nothing of the fill, as a user's
+// program that logs in to a filled database; the session starts on a cold connection as after a
+// real login. Nothing hands freed heap back to the system (the program never calls malloc_trim):
+// the sizes are what the user's process holds. The peak is reset (/proc/self/clear_refs) before
+// the list is opened. Then the list is read again a few times, as after a change of the goods or a
+// click on a column: a relisting's peak should stay close to the size the program settles at.
+// BENCH_SMOKE: 2 000 articles, 800 in the category, one relisting.
+#include "bench_smoke.h"
 #include "catalogue/category_tree_editing.h"
 #include "catalogue/goods_list.h"
 #include "controls/report_list.h"
@@ -41,7 +43,7 @@
 
 namespace {
 
-const int kRelistings = std::max(7, qEnvironmentVariableIntValue("BENCH_RUNS"));
+const int kRelistings = fullOrSmoke(std::max(7, qEnvironmentVariableIntValue("BENCH_RUNS")), 1);
 
 // The median of the values, with their least and greatest.
 QString medianOf(QList<double> v, int decimals)
@@ -293,9 +295,10 @@ int main(int argc, char **argv)
     NoPrompt noPrompt;
     UserPrompt::setBackend(&noPrompt);
     QStringList args = app.arguments().mid(1);
-    const bool fillInChild = args.removeAll(QStringLiteral("--fill-in-child")) > 0;
-    const int articles = args.value(0, QStringLiteral("100000")).toInt();
-    const int biggest = std::min(articles, args.value(1, QStringLiteral("40000")).toInt());
+    args.removeAll(QStringLiteral("--fill-in-child")); // the default now
+    const bool fillInChild = args.removeAll(QStringLiteral("--fill-here")) == 0;
+    const int articles = args.value(0, QString::number(fullOrSmoke(100000, 2000))).toInt();
+    const int biggest = std::min(articles, args.value(1, QString::number(fullOrSmoke(40000, 800))).toInt());
     QTextStream out(stdout);
 
     const Memory start = readMemory();
@@ -321,8 +324,6 @@ int main(int argc, char **argv)
     // The fill's connection is closed: the file holds everything (the journal is checkpointed).
     const qint64 fileSize = QFileInfo(path).size();
     const qint64 walSize = QFileInfo(path + QStringLiteral("-wal")).size();
-    malloc_trim(0);
-    const Memory trimmed = readMemory();
 
     // The windows and a session as the login makes it.
     auto w = createProgramWindows();
@@ -349,7 +350,6 @@ int main(int argc, char **argv)
         qFatal("no node for category %d", filled.biggestId);
     w->tree->TreeView->setCurrentItem(node);
     settle();
-    malloc_trim(0);
     const Memory beforeList = readMemory();
     const bool peakReset = resetPeak();
 
@@ -362,24 +362,19 @@ int main(int argc, char **argv)
     const Memory afterList = readMemory();
     if (const QByteArray shot = qgetenv("BENCH_SHOT"); !shot.isEmpty())
         w->main->grab().save(QString::fromLocal8Bit(shot));
-    malloc_trim(0);
-    const Memory listTrimmed = readMemory();
 
     // The same list read again, as after a change of the goods or a click on a column, several
     // times: each relisting's peak, and the size the program settles at with the new rows.
     QList<double> perRowRuns, peakRuns;
-    Memory relisted, settled, settledTrimmed;
+    Memory relisted, settled;
     for (int run = 0; run < kRelistings; ++run) {
-        malloc_trim(0);
         resetPeak();
         list->ListGoodsExecute();
         settle();
         settled = readMemory();
         if (run == 0)
             relisted = settled;
-        malloc_trim(0);
-        settledTrimmed = readMemory();
-        const qint64 size = std::max<qint64>(1, settledTrimmed.rss - beforeList.rss);
+        const qint64 size = std::max<qint64>(1, settled.rss - beforeList.rss);
         perRowRuns << double(size) * 1024 / std::max(rows, 1);
         peakRuns << double(settled.hwm - beforeList.rss) / size;
         if (list->ListView->rowCount() != rows)
@@ -396,13 +391,10 @@ int main(int argc, char **argv)
     line("at entry to main", atEntry);
     line("after start (reference)", start);
     line("after filling the database", afterFill);
-    line("after handing back freed heap", trimmed);
     line("windows built, logged in", beforeList);
     line(peakReset ? "goods list open (peak since)" : "goods list open", afterList);
-    line("  freed heap handed back", listTrimmed);
     line(peakReset ? "listed again (peak since)" : "listed again", relisted);
     line(QStringLiteral("listed %1 times (peak since)").arg(kRelistings), settled);
-    line("  freed heap handed back", settledTrimmed);
     if (fillInChild)
         out << "  the child's own peak while filling: " << mb(childPeak) << "\n";
     out << "  SQLite file: " << mb(fileSize / 1024) << " (" << fileSize << " bytes), journal left: " << walSize
@@ -422,10 +414,10 @@ int main(int argc, char **argv)
         << " times the reference\n";
     out << "  program with the list / reference: " << QString::number(double(afterList.rss) / start.rss, 'f', 2)
         << " (VmRSS)\n";
-    // Over the relistings: the list's part of the program (VmRSS with the list, freed heap handed
-    // back, less VmRSS before the list opened) and each relisting's peak against it.
-    out << "  relisting peak / settled size: " << medianOf(peakRuns, 2) << ", " << kRelistings << " relistings\n";
-    out << "bytes per listed row: " << medianOf(perRowRuns, 0) << "\n";
+    // Over the relistings: the list's part of the program (VmRSS with the list less VmRSS before
+    // the list opened) and each relisting's peak against it.
+    out << "bytes per listed row: " << medianOf(perRowRuns, 0) << ", " << kRelistings << " relistings\n";
+    out << "ratio relisting peak / settled size: " << medianOf(peakRuns, 2) << "\n";
     out.flush();
 
     if (rows != biggest)

@@ -1,5 +1,6 @@
 // Filling the report list with 100 000 rows of seven columns, against only reading the same rows
-// from the database. The list should add at most half the read time.
+// from the database. The list should add at most half the read time. BENCH_SMOKE: 2 000 rows, one run.
+#include "bench_smoke.h"
 #include "controls/report_list.h"
 
 #include <QApplication>
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = fullOrSmoke(100000, 2000);
 constexpr int kColumns = 7;
-constexpr int kRuns = 5;
+const int kRuns = fullOrSmoke(5, 1);
 
 void createGoods()
 {
@@ -43,7 +44,7 @@ void createGoods()
 }
 
 // The listing of the goods list: the rows turned into the texts of the seven columns.
-template <typename Sink> void listGoods(Sink &&sink, int limit = kRows)
+template <typename Sink> void listGoods(Sink &&sink, int limit)
 {
     const QLocale locale(QLocale::Russian, QLocale::Russia);
     QSqlQuery q;
@@ -95,12 +96,12 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        listGoods([&](const QString *cells, int id) { checksum += cells[0].size() + id; });
+        listGoods([&](const QString *cells, int id) { checksum += cells[0].size() + id; }, kRows);
         readTimes.append(t.nsecsElapsed() / 1e6);
 
         t.restart();
         list.beginFill(true, kRows);
-        listGoods([&](const QString *cells, int id) { list.appendRowCells(cells, kColumns, id); });
+        listGoods([&](const QString *cells, int id) { list.appendRowCells(cells, kColumns, id); }, kRows);
         list.endFill();
         fillTimes.append(t.nsecsElapsed() / 1e6);
 
@@ -134,8 +135,9 @@ int main(int argc, char **argv)
     out << "list adds:           " << QString::number(added, 'f', 3) << " of the read time (goal <= 0.5)\n";
     out << "first paint after the fill: " << QString::number(median(firstPaint), 'f', 1) << " ms ("
         << QString::number(median(firstPaint) / read, 'f', 3) << " of the read time)\n";
-    out << "repaint 100000 rows / repaint 100 rows: " << QString::number(median(paintFull) / median(paintSmall), 'f', 2)
-        << "\n";
+    out << "repaint " << kRows
+        << " rows / repaint 100 rows: " << QString::number(median(paintFull) / median(paintSmall), 'f', 2) << "\n";
     out << (added <= 0.5 ? "goal met" : "GOAL MISSED") << " (checksum " << checksum % 1000 << ")\n";
+    out << "ratio read + fill / read: " << QString::number(fill / read, 'f', 3) << "\n";
     return 0;
 }

@@ -2,14 +2,17 @@
 // SQLite file of its own made with the program's schema: a selective text (up to a hundred
 // matches, a part number typed with blanks) and a broad one (a word of many names), through the
 // data layer as the search window runs them and reading every row found; against the sqlite3
-// shell's full scan with LIKE '%...%' over the name and the three numbers for the same texts on the
-// same file. Also the program's own LIKE over every name against the shell's, and what keeping the
-// normalised numbers and their index current adds to an insert of an article.
+// shell's full scan with LIKE '%...%' of the columns the search reads (the name for the text, the
+// normalised numbers for the text normalised) on the same file. Both count what they find, and a
+// reference that finds other rows than the program ends the run with an error. Also the program's
+// own LIKE over every name against the shell's, and what keeping the normalised numbers and their
+// index current adds to an insert of an article.
 // With TARVIN_BENCH_PG set to a PostgreSQL connection string, the same on PostgreSQL, each size in a
 // database of its own made there (and dropped again), against the server's own full scan with
-// ILIKE '%...%' (index scans off) for the same texts.
-// Run by hand: build/bench_search [largest size]
+// ILIKE '%...%' of the same columns (index scans off) for the same texts.
+// Run by hand: build/bench_search [largest size]; BENCH_SMOKE: 2 000 articles, one run of each.
 
+#include "bench_smoke.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/schema.h"
@@ -17,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -26,6 +30,9 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Each time is the best of this many runs.
+const int Runs = fullOrSmoke(3, 1);
 
 QTextStream &out()
 {
@@ -85,7 +92,7 @@ std::pair<int, double> searchThroughDataLayer(const QString &cs, const QString &
     const auto open = sessionConnection(cs);
     double best = 1e18;
     int found = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         DbCommand command(cs);
         DbRecordSet rows;
         QElapsedTimer t;
@@ -107,11 +114,13 @@ std::pair<int, double> searchThroughDataLayer(const QString &cs, const QString &
     return {found, best};
 }
 
-double likeScanThroughDataLayer(const QString &cs, const QString &text)
+// Rows counted and milliseconds, the best of the runs.
+std::pair<qint64, double> likeScanThroughDataLayer(const QString &cs, const QString &text)
 {
     const auto open = sessionConnection(cs);
     double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    qint64 found = -1;
+    for (int run = 0; run < Runs; ++run) {
         DbCommand command(cs);
         DbRecordSet rows;
         QElapsedTimer t;
@@ -119,45 +128,98 @@ double likeScanThroughDataLayer(const QString &cs, const QString &text)
         command.setCommandText(QStringLiteral("SELECT count(*) FROM Товар WHERE Товар.Named LIKE ?"));
         command.addParameter(QStringLiteral("%") + text + QStringLiteral("%"));
         command.open(rows);
+        found = rows.field(0).asInteger();
         rows.close();
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
-    return best;
+    return {found, best};
 }
 
-// The shell's own time ("Run Time: real") for the query, the best of three.
-double shellMilliseconds(const QString &file, const QString &query)
+// What each query's count(*) found and the shell's own time for it ("Run Time: real"), the best of
+// the runs: one shell runs the setup untimed, then each query the runs' number of times.
+QList<std::pair<qint64, double>> shellCounts(const QString &file, const QString &setup, const QStringList &queries)
 {
-    double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {file});
-        shell.write((QStringLiteral(".timer on\n") + query + QStringLiteral("\n")).toUtf8());
-        shell.closeWriteChannel();
-        shell.waitForFinished(-1);
-        const QString said = QString::fromUtf8(shell.readAllStandardOutput());
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(said);
-        if (!m.hasMatch()) {
-            out() << "sqlite3: " << said << QString::fromUtf8(shell.readAllStandardError()) << "\n";
-            return -1;
+    QString script = setup + QStringLiteral("\n.timer on\n");
+    for (const QString &query : queries)
+        for (int run = 0; run < Runs; ++run)
+            script += query + u'\n';
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const QString said = QString::fromUtf8(shell.readAllStandardOutput());
+    QList<std::pair<qint64, double>> results(queries.size(), {-1, 1e18});
+    const QRegularExpression timeLine(QStringLiteral("^Run Time: real ([0-9.]+)"));
+    qint64 found = -1;
+    int timed = 0;
+    for (const QString &line : said.split(u'\n')) {
+        if (const QRegularExpressionMatch m = timeLine.match(line); m.hasMatch()) {
+            auto &[rows, ms] = results[std::min<qsizetype>(timed++ / Runs, queries.size() - 1)];
+            rows = found;
+            ms = std::min(ms, m.captured(1).toDouble() * 1000);
+        } else if (bool number = false; line.trimmed().toLongLong(&number), number) {
+            found = line.trimmed().toLongLong();
         }
-        best = std::min(best, m.captured(1).toDouble() * 1000);
     }
-    return best;
+    if (timed != queries.size() * Runs) {
+        out() << "sqlite3: " << said << QString::fromUtf8(shell.readAllStandardError()) << "\n";
+        for (auto &result : results)
+            result = {-1, -1};
+    }
+    return results;
 }
+
+// A text between single quotes in SQL.
+QString quoted(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The condition of a reference scan: the columns the program's search reads, each with LIKE (or the
+// server's ILIKE) '%...%': the name for the text, the normalised numbers for the text normalised as
+// the search normalises it (when anything is left of it).
+QString scanCondition(const QString &text, const QString &like)
+{
+    QString where = QStringLiteral("named ") + like + u' ' + quoted(u'%' + text + u'%');
+    const QString number = NormalisedPartNumber(text);
+    if (!number.isEmpty())
+        where += QStringLiteral(" OR numbers ") + like + u' ' + quoted(u'%' + number + u'%');
+    return where;
+}
+
+// The shell scans a copy of the two columns in a table of its own: the normalised numbers are a
+// virtual column, and working them out on every row would be the reference's cost, not the scan's.
+const char *const ShellSetup = "PRAGMA temp_store = MEMORY;\n"
+                               "CREATE TEMP TABLE \"поиск\" AS SELECT named, numbers FROM \"товар\";";
 
 QString shellLike(const QString &text)
 {
-    const QString like = QStringLiteral(" LIKE '%") + text + QStringLiteral("%'");
-    return QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named") + like + QStringLiteral(" OR n1") + like +
-           QStringLiteral(" OR n2") + like + QStringLiteral(" OR n3") + like + QStringLiteral(";");
+    return QStringLiteral("SELECT count(*) FROM \"поиск\" WHERE ") + scanCondition(text, QStringLiteral("LIKE")) + u';';
+}
+
+// The program's time against the shell's, which counts whole milliseconds only.
+QString ratioText(double programMs, double shellMs)
+{
+    return shellMs > 0 ? QString::number(programMs / shellMs, 'f', 3)
+                       : QStringLiteral("none (the shell's timer shows 0 ms)");
+}
+
+// Whether the reference found what the program found; says so loudly when not.
+bool sameFound(const char *what, qint64 program, qint64 reference)
+{
+    if (program == reference)
+        return true;
+    out() << "ERROR: " << what << ": the program found " << program << " rows, the reference " << reference << "\n";
+    out().flush();
+    return false;
 }
 
 // Microseconds per article inserted into the table, the best of three batches.
 double insertMicroseconds(sqlite3 *db, const char *table, int from, int count)
 {
     double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
         insertArticles(db, table, from + run * count, from + run * count + count - 1);
@@ -176,31 +238,41 @@ const char *const PostgresFill =
     "'W ' || (i % 977) || '/' || (i % 89), 'OC-' || (i % 4999), 100 + i % 5000, 10, i % 10, 10 - i % 10 "
     "FROM (SELECT i, (i::bigint * 2654435761) % 1000000000 AS h FROM generate_series(1, %1) AS i) AS g";
 
-double serverScanMilliseconds(DbConnection &connection, const QString &text)
+// What the server's count(*) found and milliseconds, the best of the runs.
+std::pair<qint64, double> serverScan(DbConnection &connection, const QString &text)
 {
     QSqlQuery q(connection.database());
     q.exec(QStringLiteral("SET enable_bitmapscan = off"));
     q.exec(QStringLiteral("SET enable_indexscan = off"));
-    const QString like = QStringLiteral(" ILIKE '%") + text + QStringLiteral("%'");
     double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    qint64 found = -1;
+    for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
-        q.exec(QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named") + like + QStringLiteral(" OR n1") + like +
-               QStringLiteral(" OR n2") + like + QStringLiteral(" OR n3") + like);
+        q.exec(QStringLiteral("SELECT count(*) FROM \"товар\" WHERE ") + scanCondition(text, QStringLiteral("ILIKE")));
         q.next();
+        found = q.value(0).toLongLong();
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     q.exec(QStringLiteral("RESET enable_bitmapscan"));
     q.exec(QStringLiteral("RESET enable_indexscan"));
-    return best;
+    return {found, best};
 }
 
-void benchPostgres(const QString &server, int largest)
+// The catalogue sizes of a run, up to the largest.
+QList<int> sizesUpTo(int largest)
 {
-    for (int size : {10000, 100000, 1000000}) {
-        if (size > largest)
-            break;
+    QList<int> sizes;
+    for (int size : smokeRun() ? QList<int>{2000} : QList<int>{10000, 100000, 1000000})
+        if (size <= largest)
+            sizes << size;
+    return sizes;
+}
+
+bool benchPostgres(const QString &server, int largest)
+{
+    bool same = true;
+    for (int size : sizesUpTo(largest)) {
         const QString name = QStringLiteral("tarvin_bench_search_%1").arg(size);
         const QString cs = withDatabase(server, name);
         createPostgresDatabase(cs, true);
@@ -217,23 +289,26 @@ void benchPostgres(const QString &server, int largest)
             const QString broad = QStringLiteral("масляный");
             const auto [selectiveRows, selectiveMs] = searchThroughDataLayer(cs, selective);
             const auto [broadRows, broadMs] = searchThroughDataLayer(cs, broad);
-            const double scanSelectiveMs = serverScanMilliseconds(*connection, selective);
-            const double scanBroadMs = serverScanMilliseconds(*connection, broad);
+            const auto [scanSelectiveRows, scanSelectiveMs] = serverScan(*connection, selective);
+            const auto [scanBroadRows, scanBroadMs] = serverScan(*connection, broad);
             out() << "PostgreSQL, articles: " << size << " (filled in " << QString::number(fillSeconds, 'f', 1)
                   << " s)\n";
-            out() << "  selective \"" << selective << "\": " << selectiveRows << " rows, data layer "
-                  << QString::number(selectiveMs, 'f', 2) << " ms, server's ILIKE scan "
-                  << QString::number(scanSelectiveMs, 'f', 2) << " ms, ratio "
+            out() << "  selective \"" << selective << "\": data layer " << selectiveRows << " rows "
+                  << QString::number(selectiveMs, 'f', 2) << " ms, server's ILIKE scan " << scanSelectiveRows
+                  << " rows " << QString::number(scanSelectiveMs, 'f', 2) << " ms, ratio "
                   << QString::number(selectiveMs / scanSelectiveMs, 'f', 3) << "\n";
-            out() << "  broad \"" << broad << "\": " << broadRows << " rows, data layer "
-                  << QString::number(broadMs, 'f', 2) << " ms, server's ILIKE scan "
+            out() << "  broad \"" << broad << "\": data layer " << broadRows << " rows "
+                  << QString::number(broadMs, 'f', 2) << " ms, server's ILIKE scan " << scanBroadRows << " rows "
                   << QString::number(scanBroadMs, 'f', 2) << " ms, ratio "
                   << QString::number(broadMs / scanBroadMs, 'f', 3) << "\n";
             out().flush();
+            same = sameFound("PostgreSQL, selective", selectiveRows, scanSelectiveRows) && same;
+            same = sameFound("PostgreSQL, broad", broadRows, scanBroadRows) && same;
         }
         auto maintenance = DbConnection::open(withDatabase(server, QStringLiteral("postgres")));
         QSqlQuery(maintenance->database()).exec(QStringLiteral("DROP DATABASE \"") + name + QStringLiteral("\""));
     }
+    return same;
 }
 
 } // namespace
@@ -243,11 +318,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int largest = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
-    double lastRatio = -1;
+    QString lastRatio;
     int lastSize = 0;
-    for (int size : {10000, 100000, 1000000}) {
-        if (size > largest)
-            break;
+    bool same = true;
+    for (int size : sizesUpTo(largest)) {
         const QString file = dir.filePath(QStringLiteral("search-%1.db").arg(size));
         const QString cs = createSqliteDatabase(file);
         sqlite3 *db = nullptr;
@@ -263,11 +337,14 @@ int main(int argc, char *argv[])
         const QString broad = QStringLiteral("масляный");
         const auto [selectiveRows, selectiveMs] = searchThroughDataLayer(cs, selective);
         const auto [broadRows, broadMs] = searchThroughDataLayer(cs, broad);
-        const double shellSelectiveMs = shellMilliseconds(file, shellLike(selective));
-        const double shellBroadMs = shellMilliseconds(file, shellLike(broad));
-        const double likeMs = likeScanThroughDataLayer(cs, broad);
-        const double shellNameLikeMs = shellMilliseconds(
-            file, QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named LIKE '%") + broad + QStringLiteral("%';"));
+        const auto shell = shellCounts(
+            file, QString::fromUtf8(ShellSetup),
+            {shellLike(selective), shellLike(broad),
+             QStringLiteral("SELECT count(*) FROM \"товар\" WHERE named LIKE ") + quoted(u'%' + broad + u'%') + u';'});
+        const auto [shellSelectiveRows, shellSelectiveMs] = shell[0];
+        const auto [shellBroadRows, shellBroadMs] = shell[1];
+        const auto [shellNameLikeRows, shellNameLikeMs] = shell[2];
+        const auto [likeRows, likeMs] = likeScanThroughDataLayer(cs, broad);
 
         // The same articles into a table of the same columns without the search's column and index.
         sqlite3_exec(db,
@@ -275,33 +352,39 @@ int main(int argc, char *argv[])
                      "id_producer INTEGER, n1 TEXT, n2 TEXT, n3 TEXT, price REAL, \"in\" INTEGER, \"out\" INTEGER, "
                      "remainder INTEGER)",
                      nullptr, nullptr, nullptr);
-        const int batch = 2000;
+        const int batch = fullOrSmoke(2000, 100);
         const double plainUs = insertMicroseconds(db, "товар_без_поиска", size + 1, batch);
         const double searchedUs = insertMicroseconds(db, "товар", size + 1, batch);
         sqlite3_close(db);
 
         out() << "articles: " << size << " (filled in " << QString::number(fillSeconds, 'f', 1) << " s)\n";
-        out() << "  selective \"" << selective << "\": " << selectiveRows << " rows, data layer "
-              << QString::number(selectiveMs, 'f', 2) << " ms, sqlite3 shell LIKE scan "
-              << QString::number(shellSelectiveMs, 'f', 2) << " ms, ratio "
-              << QString::number(selectiveMs / shellSelectiveMs, 'f', 3) << "\n";
-        out() << "  broad \"" << broad << "\": " << broadRows << " rows, data layer "
-              << QString::number(broadMs, 'f', 2) << " ms, sqlite3 shell LIKE scan "
-              << QString::number(shellBroadMs, 'f', 2) << " ms, ratio "
-              << QString::number(broadMs / shellBroadMs, 'f', 3) << "\n";
-        out() << "  program's LIKE over every name " << QString::number(likeMs, 'f', 2) << " ms, shell's "
-              << QString::number(shellNameLikeMs, 'f', 2) << " ms, ratio "
-              << QString::number(likeMs / shellNameLikeMs, 'f', 3) << "\n";
+        out() << "  selective \"" << selective << "\": data layer " << selectiveRows << " rows "
+              << QString::number(selectiveMs, 'f', 2) << " ms, sqlite3 shell LIKE scan " << shellSelectiveRows
+              << " rows " << QString::number(shellSelectiveMs, 'f', 2) << " ms, ratio "
+              << ratioText(selectiveMs, shellSelectiveMs) << "\n";
+        out() << "  broad \"" << broad << "\": data layer " << broadRows << " rows " << QString::number(broadMs, 'f', 2)
+              << " ms, sqlite3 shell LIKE scan " << shellBroadRows << " rows " << QString::number(shellBroadMs, 'f', 2)
+              << " ms, ratio " << ratioText(broadMs, shellBroadMs) << "\n";
+        out() << "  program's LIKE over every name " << likeRows << " rows " << QString::number(likeMs, 'f', 2)
+              << " ms, shell's " << shellNameLikeRows << " rows " << QString::number(shellNameLikeMs, 'f', 2)
+              << " ms, ratio " << ratioText(likeMs, shellNameLikeMs) << "\n";
         out() << "  insert of an article: " << QString::number(searchedUs, 'f', 2) << " us with the search's "
               << "numbers and index, " << QString::number(plainUs, 'f', 2) << " us without, adds "
               << QString::number(searchedUs - plainUs, 'f', 2) << " us\n";
         out().flush();
-        lastRatio = selectiveMs / shellSelectiveMs;
+        same = sameFound("selective", selectiveRows, shellSelectiveRows) && same;
+        same = sameFound("broad", broadRows, shellBroadRows) && same;
+        same = sameFound("LIKE over every name", likeRows, shellNameLikeRows) && same;
+        lastRatio = ratioText(selectiveMs, shellSelectiveMs);
         lastSize = size;
     }
     const QString server = qEnvironmentVariable("TARVIN_BENCH_PG");
     if (!server.isEmpty())
-        benchPostgres(server, largest);
-    out() << "selective search ratio at " << lastSize << ": " << QString::number(lastRatio, 'f', 3) << "\n";
+        same = benchPostgres(server, largest) && same;
+    if (!same) {
+        out() << "ERROR: a reference found other rows than the program: its ratio would mean nothing\n";
+        return 1;
+    }
+    out() << "ratio selective search / shell scan at " << lastSize << ": " << lastRatio << "\n";
     return 0;
 }

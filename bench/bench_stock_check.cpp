@@ -1,9 +1,12 @@
 // The check of the stock counters on a large catalogue, as an administrator's login runs it: every
 // article with two deliveries and three sales, the counters agreeing, then a hundred of them broken
-// and repaired. On SQLite always; on PostgreSQL too when TARVIN_BENCH_PG names a server.
+// and repaired. On SQLite always; on PostgreSQL too when TARVIN_BENCH_PG names a server. The
+// reference: the two sums the check compares the counters with (the movements grouped by article),
+// run alone through the data layer and every row read; the check cannot do less.
 //
-//   build/bench_stock_check [articles]
+//   build/bench_stock_check [articles]      (BENCH_SMOKE: 1 000 articles, one run)
 
+#include "bench_smoke.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/schema.h"
@@ -52,10 +55,12 @@ QString fill(Engine engine, int articles)
            QStringLiteral(" UNION ALL SELECT i, 1, 1.0, DATE '2024-02-03'") + series + QStringLiteral(";\nANALYZE;\n");
 }
 
+const int Runs = fullOrSmoke(5, 1);
+
 double bestCheckMs(DbCommand &command, qsizetype &found)
 {
     double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
         found = FindStockDisagreements(command).size();
@@ -64,7 +69,31 @@ double bestCheckMs(DbCommand &command, qsizetype &found)
     return best;
 }
 
-void bench(const QString &engineName, const QString &cs, Engine engine, int articles)
+// The deliveries' and the sales' sums per article, every row read: the best of the runs.
+double bestSumsMs(DbCommand &command)
+{
+    double best = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        qint64 total = 0;
+        for (const char *table : {"Приход", "Уход"}) {
+            command.setCommandText(QStringLiteral("SELECT id_goods, SUM(quantity) AS q FROM [%1] GROUP BY id_goods")
+                                       .arg(QString::fromUtf8(table)));
+            DbRecordSet rows;
+            command.open(rows);
+            for (; !rows.eof(); rows.next())
+                total += rows.field(0).asInteger() + rows.field(1).asInteger();
+        }
+        best = qMin(best, t.nsecsElapsed() / 1e6);
+        if (total == 0)
+            qFatal("the movements' sums read nothing");
+    }
+    return best;
+}
+
+// The ratio of the check (all agreeing) to the reference.
+double bench(const QString &engineName, const QString &cs, Engine engine, int articles)
 {
     auto connection = DbConnection::open(cs);
     QElapsedTimer t;
@@ -74,9 +103,11 @@ void bench(const QString &engineName, const QString &cs, Engine engine, int arti
     DbCommand command(connection);
     qsizetype found = 0;
     const double agreeing = bestCheckMs(command, found);
+    const double sums = bestSumsMs(command);
     out() << engineName << ", " << articles << " articles, " << articles * 5 << " movements (filled in "
           << QString::number(fillSeconds, 'f', 1) << " s)\n  check, all agree: " << QString::number(agreeing, 'f', 1)
-          << " ms (" << found << " found)\n";
+          << " ms (" << found << " found); the movements' sums alone: " << QString::number(sums, 'f', 1)
+          << " ms, ratio " << QString::number(agreeing / sums, 'f', 3) << "\n";
     connection->runScript(QStringLiteral("UPDATE \"товар\" SET \"out\" = \"out\" + 1 WHERE id % 1000 = 0;"));
     const double broken = bestCheckMs(command, found);
     QList<int> ids;
@@ -88,6 +119,7 @@ void bench(const QString &engineName, const QString &cs, Engine engine, int arti
     out() << "  check, " << found << " broken: " << QString::number(broken, 'f', 1) << " ms; repair of " << repaired
           << ": " << QString::number(repairMs, 'f', 1) << " ms\n";
     out().flush();
+    return agreeing / sums;
 }
 
 } // namespace
@@ -95,10 +127,10 @@ void bench(const QString &engineName, const QString &cs, Engine engine, int arti
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int articles = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    const int articles = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : fullOrSmoke(100000, 1000);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("check.db"));
-    bench(QStringLiteral("SQLite"), createSqliteDatabase(file), Engine::Sqlite, articles);
+    const double ratio = bench(QStringLiteral("SQLite"), createSqliteDatabase(file), Engine::Sqlite, articles);
     const QString server = qEnvironmentVariable("TARVIN_BENCH_PG");
     if (!server.isEmpty()) {
         const QString cs = withDatabase(server, QStringLiteral("tarvin_bench_check"));
@@ -107,5 +139,6 @@ int main(int argc, char **argv)
         DbConnection::open(withDatabase(server, QStringLiteral("postgres")))
             ->runScript(QStringLiteral("DROP DATABASE \"tarvin_bench_check\" WITH (FORCE);"));
     }
+    out() << "ratio check / movements' sums on SQLite: " << QString::number(ratio, 'f', 3) << "\n";
     return 0;
 }

@@ -4,8 +4,11 @@
 // destroyed outside the timing), as every first login makes it, and a read again into the nodes
 // the first one made, as each later login does. After one untimed run of everything, each run
 // takes each side's fastest of three turns, the sides taking turns at going first; each read's
-// ratio is the median of its runs' ratios, and the last line gives the larger of the two.
+// ratio is the median of its runs' ratios, and the last line gives the larger of the two. Before
+// all of it, the first read of the process into a new tree, first use included, is timed on its own:
+// every user's first login makes one. BENCH_SMOKE: 20 roots of 9 children each, one run.
 #include "bench_ratio.h"
+#include "bench_smoke.h"
 #include "controls/image_list.h"
 #include "controls/tree_node.h"
 #include "controls/tree_view_ado.h"
@@ -24,8 +27,8 @@
 
 namespace {
 
-constexpr int kRoots = 200;
-constexpr int kChildrenPerRoot = 99; // 200 roots + 19 800 children = 20 000 categories
+const int kRoots = fullOrSmoke(200, 20);
+const int kChildrenPerRoot = fullOrSmoke(99, 9); // 200 roots + 19 800 children = 20 000 categories
 
 void fill(const QString &cs)
 {
@@ -61,7 +64,7 @@ int main(int argc, char **argv)
     const QString cs = createSqliteDatabase(dir.filePath(QStringLiteral("tree.db")));
     fill(cs);
     // 21 runs unless told otherwise (a profiler wants one).
-    const int kRuns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
+    const int kRuns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : fullOrSmoke(21, 1);
 
     // The connection stays open between the runs, as it does in the program between logins.
     const auto connection = sessionConnection(cs);
@@ -150,6 +153,10 @@ int main(int argc, char **argv)
             ratio.add(treeTime, dbTime);
         }
     };
+    // The first read of the process, before the database side ever runs: the statements' first
+    // preparation and every cache filled on the way are in it.
+    const double firstOfProcess = timeTree(*newTree());
+
     Read first, again, warmUp;
     int nodes = 0;
     for (int run = -1; run < kRuns; ++run) {
@@ -176,8 +183,11 @@ int main(int argc, char **argv)
     const Read &larger = RunRatios::median(first.ratio.values) >= RunRatios::median(again.ratio.values) ? first : again;
     QTextStream(stdout) << "categories: " << nodes << " (" << kRoots << " roots, each expanded once), " << kRuns
                         << " runs of each read after a warm-up, each the fastest of three turns of each side\n"
+                        << "first read of the process into a new tree, first use included (one read): tree "
+                        << QString::number(firstOfProcess, 'f', 1) << " ms, ratio to the statements' median "
+                        << QString::number(firstOfProcess / RunRatios::median(first.database), 'f', 3) << "\n"
                         << "first read into an empty tree: " << line(first) << "\n"
                         << "read again into the nodes there: " << line(again) << "\n"
                         << "ratio tree / database: " << larger.ratio.text() << "\n";
-    return nodes == 20000 ? 0 : 1;
+    return nodes == kRoots * (1 + kChildrenPerRoot) ? 0 : 1;
 }
