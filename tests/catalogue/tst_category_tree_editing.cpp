@@ -95,6 +95,7 @@ private slots:
 
     void init()
     {
+        SKIP_ROWS_OF_UNAVAILABLE_ENGINES();
         m_cs = TestDatabase::create(QStringLiteral("sqlite"));
         TestDatabase::exec(m_cs, {
                                      "INSERT INTO [Категории товаров] (ID, PID, NAMED) VALUES (1, 1, 'Двигатель')",

@@ -80,6 +80,7 @@ class TestGoodsCard : public QObject
     QVariant value(const QString &query) const { return TestDatabase::scalar(p.cs, query); }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {

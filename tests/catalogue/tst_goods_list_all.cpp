@@ -54,6 +54,7 @@ class TestGoodsListAll : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup() { program.stop(); }
 

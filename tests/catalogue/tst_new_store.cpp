@@ -51,6 +51,7 @@ class TestNewStore : public QObject
     QVariant value(const QString &query) const { return TestDatabase::scalar(p.cs, query); }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup() { p.stop(); }
 

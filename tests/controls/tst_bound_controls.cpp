@@ -180,6 +180,7 @@ class TestBoundControls : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup() { DbTrace::setListener({}); }
 

@@ -150,6 +150,7 @@ class TestTreeViewADO : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {

@@ -103,6 +103,7 @@ class TestClearSale : public QObject
     GoodsProgram program;
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {

@@ -131,7 +131,11 @@ private slots:
         testEnvironment();
         MainWindowHandle = &m_main;
     }
-    void init() { m_main.received.clear(); }
+    void init()
+    {
+        SKIP_ROWS_OF_UNAVAILABLE_ENGINES();
+        m_main.received.clear();
+    }
     void cleanup()
     {
         DbTrace::setListener({});

@@ -99,6 +99,7 @@ class TestIncomeList : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup() { p.stop(); }
 

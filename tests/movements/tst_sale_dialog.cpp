@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "test_database.h"
+#include "test_databases.h"
 #include "test_env.h"
 
 #include <QDateEdit>
@@ -188,6 +189,7 @@ private slots:
 
     void init()
     {
+        SKIP_ROWS_OF_UNAVAILABLE_ENGINES();
         SessionState.IsAdministrator = false;
         SessionState.LastSaleDate = {};
         CurrentCategoryName.clear();
@@ -320,7 +322,7 @@ private slots:
     // is written, and no window heard of the sale, so none shows it and nothing needs undoing.
     void aCommitTheServerRefusesLeavesTheWindowsAsTheDatabaseIs()
     {
-        if (!TestDatabase::engines().contains(QStringLiteral("postgresql")))
+        if (!engineAvailable(Engine::PostgreSql))
             QSKIP("TARVIN_TEST_PG is not set: no PostgreSQL server for this run");
         open(QStringLiteral("postgresql"));
         SessionState.CurrentConnection->runScript(QStringLiteral(

@@ -70,6 +70,7 @@ class TestSaleEndToEnd : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {

@@ -48,6 +48,7 @@ class TestSaleList : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup() { program.stop(); }
 

@@ -108,6 +108,7 @@ class TestCheckList : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
     void cleanup()
     {

@@ -45,7 +45,9 @@ def fail(message):
 
 
 def run(*args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+    # The tools' own words are parsed: they must not be translated into the user's language.
+    env = dict(os.environ, LC_ALL="C")
+    return subprocess.run(args, check=True, capture_output=True, text=True, env=env, **kw).stdout
 
 
 def owners(pattern):

@@ -67,6 +67,7 @@ class TestProgramExit : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase() { testEnvironment(); }
 
     void quitEndsTheProcessCleanly_data()

@@ -35,6 +35,7 @@ class TestWidgetProgress : public QObject
     }
 
 private slots:
+    void init() { SKIP_ROWS_OF_UNAVAILABLE_ENGINES(); }
     void initTestCase()
     {
         testEnvironment();

@@ -71,6 +71,7 @@ private slots:
 
     void init()
     {
+        SKIP_ROWS_OF_UNAVAILABLE_ENGINES();
         QFile::remove(testEnvironment().settingsPath());
         SessionState = SessionStateData();
         w = createProgramWindows();

@@ -17,10 +17,13 @@ namespace TestDatabase {
 
 QStringList engines()
 {
-    QStringList list{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariable("TARVIN_TEST_PG").isEmpty())
-        list << QStringLiteral("postgresql");
-    return list;
+    return {QStringLiteral("sqlite"), QStringLiteral("postgresql")};
+}
+
+bool currentRowsEngineUnavailable()
+{
+    const char *row = QTest::currentDataTag();
+    return row && QByteArray(row).contains("postgresql") && qEnvironmentVariable("TARVIN_TEST_PG").isEmpty();
 }
 
 void addEngineRows(const char *prefix)
