@@ -8,6 +8,7 @@
 // tarvin_bench_seats is made there anew.
 // Run by hand: scripts/bench-seats [seconds per seat count]
 
+#include "core/clock.h"
 #include "core/session_state.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
@@ -66,7 +67,7 @@ int runSeat(const QString &connectionString, int seat, qint64 startAtUs, qint64 
         DbCommand command(connectionString);
         DbRecordSet rows;
         serveEventsUntil(startAtUs);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         for (int k = 0; nowUs() < endAtUs; ++k) {
             const int goodsId = (seat * 37 + k * 7) % Articles + 1;
             DbTransaction transaction(*SessionState.CurrentConnection);

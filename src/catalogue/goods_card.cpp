@@ -2,6 +2,7 @@
 
 #include "controls/data_module.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -219,7 +220,7 @@ int TFormGoods::showModal()
 
 void TFormGoods::FormShow()
 {
-    dtIncomeDate->setDate(QDate::currentDate());
+    dtIncomeDate->setDate(Clock::today());
     sbPrice2List->setEnabled(false);
     sbPrice2ListDel->setEnabled(false);
     if (goodsId > 0)

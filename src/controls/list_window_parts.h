@@ -1,4 +1,5 @@
 #pragma once
+#include "core/clock.h"
 
 #include <QDate>
 #include <QList>
@@ -33,7 +34,7 @@ QStatusBar *listStatusBar(QWidget *parent);
 void stackListWindow(QWidget *window, QWidget *top, QWidget *list, QWidget *bottom = nullptr);
 
 // A date picker with a calendar, in the locale's short date format.
-QDateEdit *datePicker(QWidget *parent, const char *name, const QDate &date = QDate::currentDate());
+QDateEdit *datePicker(QWidget *parent, const char *name, const QDate &date = Clock::today());
 
 // A double click on a row and Enter on a row both run handler inside the command guard.
 void onRowChosen(TReportList *list, QObject *context, const std::function<void()> &handler);

@@ -1,6 +1,7 @@
 #include "backup_commands.h"
 #include "tool_output.h"
 
+#include "core/clock.h"
 #include "core/progress.h"
 #include "core/settings_store.h"
 #include "data/connection/db_error.h"
@@ -56,7 +57,7 @@ int backupSqlite(const QString &file, const QStringList &rest)
             dest.isEmpty() ? DailyBackup::folderFor(source, &settings) : QFileInfo(dest).absoluteFilePath();
         Progress::Task task(QStringLiteral("Копирование базы…"), 0);
         const auto result =
-            DailyBackup::makeTodaysCopy(source, folder, QDate::currentDate(), true, Progress::callbackFor(task));
+            DailyBackup::makeTodaysCopy(source, folder, Clock::today(), true, Progress::callbackFor(task));
         if (result.kind == DailyBackup::Result::Kind::Cancelled)
             throw Progress::Cancelled();
         copy = result.copy;

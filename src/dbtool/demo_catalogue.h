@@ -1,4 +1,5 @@
 #pragma once
+#include "core/clock.h"
 
 #include <QDate>
 #include <memory>
@@ -10,4 +11,4 @@ class DbConnection;
 // weeks before today with counters that agree with them, a few price tags, an order sheet and the
 // owner row (ID = 1). Runs in one transaction and reports its progress; throws DbError, and
 // Progress::Cancelled when the user stopped it (then nothing is written).
-void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QDate &today = QDate::currentDate());
+void fillDemoCatalogue(const std::shared_ptr<DbConnection> &connection, const QDate &today = Clock::today());

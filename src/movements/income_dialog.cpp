@@ -4,6 +4,7 @@
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -97,7 +98,7 @@ void TFormIncome::createControls()
     gbIncome->setObjectName(QStringLiteral("gbIncome"));
     edQuantity = edit(gbIncome, "edQuantity");
     edPr = edit(gbIncome, "edPr");
-    dtIncomeDate = new QDateEdit(QDate::currentDate(), gbIncome);
+    dtIncomeDate = new QDateEdit(Clock::today(), gbIncome);
     dtIncomeDate->setObjectName(QStringLiteral("dtIncomeDate"));
     dtIncomeDate->setCalendarPopup(true);
     dtIncomeDate->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));

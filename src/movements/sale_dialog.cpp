@@ -4,6 +4,7 @@
 #include "controls/data_module.h"
 #include "controls/wait_cursor.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -95,7 +96,7 @@ void TFormSale::buildInsides()
     udQuantity->setMinimum(1);
     lbQuantity = label(QStringLiteral("Кол-во"), edQuantity);
 
-    dtSaleDate = new QDateEdit(QDate::currentDate(), this);
+    dtSaleDate = new QDateEdit(Clock::today(), this);
     dtSaleDate->setObjectName(QStringLiteral("dtSaleDate"));
     dtSaleDate->setCalendarPopup(true);
     dtSaleDate->setDisplayFormat(appLocale().dateFormat(QLocale::ShortFormat));
@@ -306,7 +307,7 @@ void TFormSale::FormShow()
     // day after today, for a sale dated tomorrow would lock every clerk out until then.
     dtSaleDate->setEnabled(SessionState.IsAdministrator);
     if (SessionState.IsAdministrator)
-        dtSaleDate->setMaximumDate(QDate::currentDate());
+        dtSaleDate->setMaximumDate(Clock::today());
     else
         dtSaleDate->clearMaximumDate();
     m_oldQuantity = 0;
@@ -334,14 +335,14 @@ void TFormSale::FormShow()
         } else {
             edPrice->setText(formatMoney(rows().field(0).asMoney()));
         }
-        dtSaleDate->setDate(QDate::currentDate());
+        dtSaleDate->setDate(Clock::today());
         edQuantity->setText(QStringLiteral("1"));
     } else {
         m_oldQuantity = rows().field(0).asInteger();
         edQuantity->setText(QString::number(m_oldQuantity));
         edPrice->setText(formatMoney(rows().field(1).asMoney()));
         const QDate recorded = rows().field(2).asDate();
-        dtSaleDate->setDate(recorded.isValid() ? recorded : QDate::currentDate());
+        dtSaleDate->setDate(recorded.isValid() ? recorded : Clock::today());
     }
     rows().close();
 
@@ -622,7 +623,7 @@ void TFormSale::AddToOrderListClick()
     const QString sheet = QString::number(cb_OrderLists->SelectedID());
     const QString quantity = QString::number(seQOrder->value());
     const QString g = QString::number(m_goodsId);
-    const QString today = SqlHashDate(QDate::currentDate());
+    const QString today = SqlHashDate(Clock::today());
     const QString condition = QStringLiteral(" WHERE id_goods = ") + g + QStringLiteral(" AND [date] = ") + today +
                               QStringLiteral(" AND id_list = ") + sheet + QLatin1Char(';');
     DbCommand &c = command();

@@ -9,6 +9,7 @@
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -292,7 +293,7 @@ void TFormBasket::SaleByListExecute()
         m_listing->refresh();
         return;
     }
-    const SaleOfLines sale = SellBasket(m_command, m_rows, lines, QDate::currentDate());
+    const SaleOfLines sale = SellBasket(m_command, m_rows, lines, Clock::today());
     reportSale(sale);
     m_listing->refresh();
 }

@@ -8,6 +8,7 @@
 #include "controls/report_list.h"
 #include "controls/sorted_listing.h"
 #include "controls/wait_cursor.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -638,14 +639,14 @@ void TCheckListForm::SaleByListExecute()
     // What the database holds, in the order on show; not the texts of the cells.
     const SaleLines lines = ReadSaleLines(m_command, m_rows, linesStatement(receipt) + shownOrder());
     const SaleOfLines sale =
-        SellLines(m_command, m_rows, lines, LinesSale::AllOrNothing, QDate::currentDate(),
+        SellLines(m_command, m_rows, lines, LinesSale::AllOrNothing, Clock::today(),
                   [&](DbCommand &command, DbRecordSet &rows, const SaleLines &) {
                       // A line another workstation added or changed meanwhile would be paid without being sold.
                       if (pieces(ReadSaleLines(command, rows, linesStatement(receipt))) != pieces(lines))
                           throw TarvinError(QStringLiteral("Чек изменили во время продажи на другом рабочем месте. "
                                                            "Проверьте его и продайте ещё раз."));
                       command.setCommandText(QStringLiteral("UPDATE [Товарный чек]  SET date_payed = ") +
-                                             SqlHashDate(QDate::currentDate()) + QStringLiteral(" WHERE [id] = ") +
+                                             SqlHashDate(Clock::today()) + QStringLiteral(" WHERE [id] = ") +
                                              QString::number(receipt) + QStringLiteral(" AND [date_payed] is NULL"));
                       // Paid elsewhere meanwhile: selling it again would write its goods off twice.
                       if (command.execute() != 1)

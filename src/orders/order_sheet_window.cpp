@@ -9,6 +9,7 @@
 #include "controls/wait_cursor.h"
 #include "controls/window_frame.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
@@ -147,7 +148,7 @@ void TFormOrderList::createToolBars()
     toolBar->addWidget(cb_OrderLists);
     connect(cb_OrderLists, &QComboBox::activated, this, [this] { runGuarded([this] { cb_OrderListsChange(); }); });
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     lbPeriodStart = new QLabel(QStringLiteral(" с "), toolBar);
     DateStart = datePicker(toolBar, "DateStart", today.addDays(-1));
     lbPeriodEnd = new QLabel(QStringLiteral(" по "), toolBar);
@@ -473,8 +474,7 @@ void TFormOrderList::PrintListExecute()
     PrintedList doc;
     doc.topLine = QStringLiteral("(") + m_shownSheetName + QStringLiteral(")");
     doc.title = QStringLiteral("ЛИСТ ЗАКАЗА");
-    doc.subtitle =
-        QStringLiteral(" от  ") + shortDate(QDate::currentDate()) + QStringLiteral(" на сумму ") + edTotal->text();
+    doc.subtitle = QStringLiteral(" от  ") + shortDate(Clock::today()) + QStringLiteral(" на сумму ") + edTotal->text();
     doc.nextPageMarker = QStringLiteral("------- next page -------");
     doc.list = ListView;
     // Columns as wide as their texts; on a narrow page only what does not fit is cut.

@@ -2,6 +2,7 @@
 
 #include "controls/report_list.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/progress.h"
 #include "core/tarvin_error.h"
 #include "preview_panel.h"
@@ -243,7 +244,7 @@ void drawReceiptLayout(const Canvas &canvas, const QFont &base)
     const bool receipts = doc.layout == PrintedList::Layout::Receipts;
     QFont heading = canvas.styled(base, 10, true, true);
     canvas.setFont(heading);
-    const QDate day = doc.date.isValid() ? doc.date : QDate::currentDate();
+    const QDate day = doc.date.isValid() ? doc.date : Clock::today();
     const QString dateLine = appLocale().toString(day, QLocale::ShortFormat) + QStringLiteral(" г.");
     canvas.text(canvas.rightAligned(dateLine, heading), 5, dateLine);
     if (receipts && !doc.receiptName.isEmpty())

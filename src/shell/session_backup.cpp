@@ -1,6 +1,7 @@
 #include "session_backup.h"
 
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/session_state.h"
 #include "core/tarvin_error.h"
 #include "core/user_prompt.h"
@@ -71,7 +72,7 @@ void SessionBackup::sessionStarted(const QString &connectionString)
 
 void SessionBackup::start(const QString &databaseFile, const QString &folder)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     m_busy = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;

@@ -4,6 +4,7 @@
 #include "controls/data_module.h"
 #include "controls/tree_view_ado.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_codes.h"
 #include "core/password_hash.h"
 #include "core/session_state.h"
@@ -118,12 +119,12 @@ void SessionLogin::ALoginExecute()
 
     // A last sale dated after today is reported, and the day is shown.
     const QLocale locale = appLocale();
-    if (QDateTime::currentDateTime() < QDateTime(SessionState.LastSaleDate, QTime(0, 0)))
+    if (Clock::now() < QDateTime(SessionState.LastSaleDate, QTime(0, 0)))
         UserPrompt::information(QStringLiteral("Дата последней продажи больше текущей даты:") + QStringLiteral("\n") +
                                 QStringLiteral("Дата продажи : ") +
                                 locale.toString(SessionState.LastSaleDate, QLocale::ShortFormat) +
                                 QStringLiteral("\n") + QStringLiteral("Текущая дата : ") +
-                                locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+                                locale.toString(Clock::today(), QLocale::ShortFormat));
     showLastSaleDate(SessionState.LastSaleDate);
 
     // The copy of the day, on its own thread: the session does not wait for it. It starts before

@@ -1,6 +1,7 @@
 #include "catalogue/goods_card.h"
 #include "controls/child_window.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_codes.h"
 #include "data/connection/db_command.h"
 #include "data/connection/sql_text.h"
@@ -109,7 +110,7 @@ private slots:
             QCOMPARE(card->cbProducer->itemText(0), QStringLiteral("Bosch")); // by name
             QCOMPARE(card->cbMakers->count(), 2);
             QCOMPARE(card->cbMakers->itemText(1), QStringLiteral("Запчасть-М"));
-            QCOMPARE(card->dtIncomeDate->date(), QDate::currentDate());
+            QCOMPARE(card->dtIncomeDate->date(), Clock::today());
         });
         for (const char *label : {"Наименование товара", "Производитель", "Оригинальный номер детали",
                                   "Альтернативный номер детали", "Номер производителя    (номер детали по FEBI)",

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "data/connection/connection_string.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
@@ -498,9 +499,9 @@ void TestDatabaseTool::backsUpAndRestoresASqliteDatabase()
     // Without a destination: the copy of the day in "backups" beside the database.
     Result r = tool({QStringLiteral("--backup"), file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    const QString daily = QFileInfo(file).dir().filePath(
-        QStringLiteral("backups/") + QFileInfo(file).completeBaseName() + QLatin1Char('-') +
-        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".db"));
+    const QString daily =
+        QFileInfo(file).dir().filePath(QStringLiteral("backups/") + QFileInfo(file).completeBaseName() +
+                                       QLatin1Char('-') + Clock::today().toString(Qt::ISODate) + QStringLiteral(".db"));
     QVERIFY2(r.out.contains(QStringLiteral("Копия базы сделана и проверена: ") + daily), qPrintable(r.out));
     QVERIFY(checkSqliteCopy(daily).ok());
 

@@ -1,4 +1,5 @@
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "core/session_state.h"
@@ -184,7 +185,7 @@ private slots:
         QFETCH(int, engine);
         SKIP_UNAVAILABLE(engine);
         open(engine);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         ScriptedPrompt prompt;
         SaleLines completed;
         bool completedInTransaction = false;
@@ -228,7 +229,7 @@ private slots:
         const QString before = everything();
         bool completed = false;
         const SaleOfLines sale =
-            SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::AllOrNothing, QDate::currentDate(),
+            SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::AllOrNothing, Clock::today(),
                       [&](DbCommand &, DbRecordSet &, const SaleLines &) { completed = true; });
         QCOMPARE(sale.result, SaleOfLines::Result::NotSold);
         QVERIFY(sale.sold.isEmpty());
@@ -270,7 +271,7 @@ private slots:
             ScriptedPrompt prompt;
             const SaleOfLines sale =
                 SellLines(*m_command, m_rows, sold, receipt ? LinesSale::AllOrNothing : LinesSale::WhatIsInStock,
-                          QDate::currentDate(), receipt ? markPaid : removeFromBasket);
+                          Clock::today(), receipt ? markPaid : removeFromBasket);
             DbTrace::setListener({});
             failed = seen >= failAt;
             if (!failed)
@@ -305,7 +306,7 @@ private slots:
             seen << everything();
         };
         const SaleOfLines sale = SellLines(*m_command, m_rows, lines(BasketLines), LinesSale::WhatIsInStock,
-                                           QDate::currentDate(), removeFromBasket);
+                                           Clock::today(), removeFromBasket);
         QCOMPARE(sale.result, SaleOfLines::Result::Sold);
         QVERIFY(inTransaction.isEmpty());
         QCoreApplication::processEvents();
@@ -335,7 +336,7 @@ private slots:
         QFETCH(bool, sells);
         SKIP_UNAVAILABLE(engine);
         open(engine);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         SessionState.IsAdministrator = administrator;
         SessionState.LastSaleDate = today.addDays(lastSaleFromToday);
         const SaleLines basket = lines(BasketLines);

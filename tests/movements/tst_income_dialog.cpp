@@ -4,6 +4,7 @@
 #include "controls/data_module.h"
 #include "controls/list_box_ado.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/command_guard.h"
 #include "core/notification_bus.h"
 #include "core/session_state.h"
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(d->cbMakers->currentIndex(), -1);
         for (QLineEdit *e : {d->edQuantity, d->edPr, d->edOrd})
             QVERIFY(e->text().isEmpty());
-        QCOMPARE(d->dtIncomeDate->date(), QDate::currentDate());
+        QCOMPARE(d->dtIncomeDate->date(), Clock::today());
         QVERIFY(d->lbGoods->isEnabled());
     }
 

@@ -4,6 +4,7 @@
 #include "controls/combo_box_ado.h"
 #include "controls/list_box_ado.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "data/connection/sql_text.h"
@@ -112,8 +113,8 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->windowTitle(), QStringLiteral("Приход товара"));
         QVERIFY(list->subWindow()->isMaximized());
-        QCOMPARE(list->DateStart->date(), QDate::currentDate());
-        QCOMPARE(list->DateEnd->date(), QDate::currentDate());
+        QCOMPARE(list->DateStart->date(), Clock::today());
+        QCOMPARE(list->DateEnd->date(), Clock::today());
         QStringList columns;
         for (int c = 0; c < list->ListView->columnCount(); ++c) {
             const TReportList::Column column = list->ListView->column(c);
@@ -331,7 +332,7 @@ private slots:
     {
         QFETCH(QString, engine);
         ScriptedPrompt prompt;
-        TFormIncomeList *list = open(engine, January10, QDate::currentDate());
+        TFormIncomeList *list = open(engine, January10, Clock::today());
         QVERIFY(list);
         const int before = list->ListView->rowCount();
 

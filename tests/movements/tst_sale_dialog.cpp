@@ -1,6 +1,7 @@
 #include "controls/combo_box_ado.h"
 #include "controls/data_module.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "core/session_state.h"
@@ -97,7 +98,7 @@ QString shortDate(const QDate &d)
 
 QString dateRefusal(const QString &reason, const QDate &shown)
 {
-    return reason + "\r\nДата продажи : " + shortDate(shown) + "\r\nТекущая дата : " + shortDate(QDate::currentDate()) +
+    return reason + "\r\nДата продажи : " + shortDate(shown) + "\r\nТекущая дата : " + shortDate(Clock::today()) +
            "\r\nПродажа товара невозможна.\r\nПригласите Администратора для устранения ошибки!";
 }
 
@@ -237,13 +238,13 @@ private slots:
         QCOMPARE(price, formatMoney(Money::fromWhole(150)));
         QCOMPARE(maximum, 5);
         QCOMPARE(number("SELECT COUNT(*) FROM [Уход] WHERE id_goods = 17 AND quantity = 2 AND price = 150"), 1);
-        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход]").toDate(), QDate::currentDate());
+        QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Уход]").toDate(), Clock::today());
         QCOMPARE(goodsColumn("out"), 2);
         QCOMPARE(goodsColumn("remainder"), goodsColumn("in") - goodsColumn("out"));
         QCOMPARE(goodsColumn("remainder"), 3);
         QCOMPARE(m_main.received, (QList<QPair<int, int>>{{Notify::GoodsChanged, Goods},
                                                           {Notify::RecalcLastSaleDate, 0},
-                                                          {Notify::LastSaleDate, DayNumber(QDate::currentDate())}}));
+                                                          {Notify::LastSaleDate, DayNumber(Clock::today())}}));
         QCOMPARE(m_sale->soldTotal(), 2);
         QCOMPARE(m_sale->edQuantity_all->text(), QStringLiteral("2"));
         QVERIFY(prompt.shown.size() == 1); // the dialog itself, no box
@@ -388,7 +389,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, soldDays);
         open(engine);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         SessionState.IsAdministrator = administrator;
         SessionState.LastSaleDate = today.addDays(lastSaleDays);
         ScriptedPrompt prompt;
@@ -516,7 +517,7 @@ private slots:
         QFETCH(bool, change);
         setAppLocaleOverride(locale);
         open(engine);
-        const int outgo = change ? recordSale(3, QDate::currentDate()) : 0;
+        const int outgo = change ? recordSale(3, Clock::today()) : 0;
         ScriptedPrompt prompt;
         QString shown;
         script(prompt, [&](TFormSale *s) {
@@ -555,7 +556,7 @@ private slots:
             *row("clerk, sale recorded yesterday")
                 << e << false << -1 << "2" << 1 << 3
                 << dateRefusal(QStringLiteral("Вы не можете продать товар датой прошлого периода:"),
-                               QDate::currentDate().addDays(-1));
+                               Clock::today().addDays(-1));
             *row("administrator, sale recorded yesterday") << e << true << -1 << "2" << 1 << 2 << QString();
         }
     }
@@ -570,7 +571,7 @@ private slots:
         QFETCH(QString, message);
         open(engine);
         SessionState.IsAdministrator = administrator;
-        const QDate recorded = QDate::currentDate().addDays(recordedDays);
+        const QDate recorded = Clock::today().addDays(recordedDays);
         const int outgo = recordSale(3, recorded);
         ScriptedPrompt prompt;
         QString caption, shownQuantity;
@@ -637,7 +638,7 @@ private slots:
         QFETCH(int, out);
         QFETCH(QString, message);
         open(engine);
-        const int outgo = recordSale(3, QDate::currentDate());
+        const int outgo = recordSale(3, Clock::today());
         ScriptedPrompt prompt;
         script(prompt, [&](TFormSale *s) {
             TestDatabase::exec(m_cs, meanwhile);
@@ -659,7 +660,7 @@ private slots:
     {
         QFETCH(QString, engine);
         open(engine);
-        const int outgo = recordSale(3, QDate::currentDate());
+        const int outgo = recordSale(3, Clock::today());
         ScriptedPrompt prompt;
         bool stayedOpen = false;
         script(
@@ -832,7 +833,7 @@ private slots:
     {
         QFETCH(QString, engine);
         open(engine);
-        const int outgo = recordSale(3, QDate::currentDate());
+        const int outgo = recordSale(3, Clock::today());
         // The outgo row and out are updated; the remainder statement fails.
         SessionState.CurrentConnection->runScript(
             QStringLiteral("ALTER TABLE \"товар\" RENAME COLUMN \"remainder\" TO \"rest\";"));
@@ -988,7 +989,7 @@ private slots:
         QCOMPARE(number("SELECT quantity FROM [Лист заказа] WHERE id_list = 2 AND id_goods = 17"), 7);
         QCOMPARE(number("SELECT quantity FROM [Лист заказа] WHERE id_list = 1 AND id_goods = 17"), 1);
         QCOMPARE(TestDatabase::scalar(m_cs, "SELECT [date] FROM [Лист заказа] WHERE id_list = 2").toDate(),
-                 QDate::currentDate());
+                 Clock::today());
         QCOMPARE(m_main.codes(), QList<int>(3, Notify::OrderLinesAdded));
     }
 

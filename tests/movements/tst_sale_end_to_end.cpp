@@ -1,4 +1,5 @@
 #include "catalogue/goods_card.h"
+#include "core/clock.h"
 #include "core/notification_codes.h"
 #include "goods_fixture.h"
 #include "movements/sale_dialog.h"
@@ -50,7 +51,7 @@ class TestSaleEndToEnd : public QObject
         return int(QDialog::Rejected);
     }
 
-    static std::function<int(QDialog *)> sell(int quantity, QDate date = QDate::currentDate())
+    static std::function<int(QDialog *)> sell(int quantity, QDate date = Clock::today())
     {
         return [quantity, date](QDialog *d) {
             auto *sale = static_cast<TFormSale *>(d);
@@ -129,9 +130,8 @@ private slots:
         const QList<int> sale = {Notify::GoodsChanged, Notify::RecalcLastSaleDate, Notify::LastSaleDate};
         QCOMPARE(mainNotifications.mid(0, 3), sale);
         QCOMPARE(program.w->main->statusPanel(2)->text(),
-                 QStringLiteral("Дата последней продажи : ") +
-                     QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-        QCOMPARE(SessionState.LastSaleDate, QDate::currentDate());
+                 QStringLiteral("Дата последней продажи : ") + Clock::today().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(SessionState.LastSaleDate, Clock::today());
     }
 
     void clerkSaleOnAnotherDayIsRefused_data() { TestDatabase::addEngineRows(); }
@@ -144,7 +144,7 @@ private slots:
         const int row = list->ListView->findRowById(GoodsFixture::Alpha);
         list->ListView->selectRow(row);
         ScriptedPrompt prompt;
-        prompt.answerDialog(sell(2, QDate::currentDate().addDays(-1)));
+        prompt.answerDialog(sell(2, Clock::today().addDays(-1)));
         trigger(list, "SaleIt");
         settle();
         QVERIFY(

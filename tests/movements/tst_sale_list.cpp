@@ -1,4 +1,5 @@
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "data/connection/sql_text.h"
@@ -29,7 +30,7 @@ class TestSaleList : public QObject
 
     void addTodaysSales()
     {
-        const QString today = SqlDate(QDate::currentDate());
+        const QString today = SqlDate(Clock::today());
         TestDatabase::exec(
             program.cs,
             {
@@ -115,7 +116,7 @@ private slots:
         program.start(engine, false);
         TestDatabase::exec(program.cs, {"INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (1, 2147483000, "
                                         "1000000000, " +
-                                        SqlDate(QDate::currentDate()) + ")"});
+                                        SqlDate(Clock::today()) + ")"});
         TFormSaleList *list = openList();
         QVERIFY(list);
         const QString nb = QString(QChar(0x00A0));

@@ -2,6 +2,7 @@
 
 #include "controls/combo_box_ado.h"
 #include "controls/list_box_ado.h"
+#include "core/clock.h"
 #include "data/connection/sql_text.h"
 #include "data/stock/order_sheets.h"
 #include "goods_fixture.h"
@@ -28,7 +29,7 @@ inline QString line(int goods, const QDate &day, int quantity, int sheet)
 
 inline QStringList statements()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     using namespace GoodsFixture;
     return {
         "INSERT INTO [Список листов заказа] (id, named) VALUES (1, 'Фильтры')",

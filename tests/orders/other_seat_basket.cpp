@@ -2,6 +2,7 @@
 // the connection string (argument 1) it reads the basket's lines and sells them as the basket window
 // does, and prints "sold N" (N lines sold) once committed, or why not.
 
+#include "core/clock.h"
 #include "core/session_state.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
@@ -25,7 +26,7 @@ int main(int argc, char **argv)
         DbCommand command(args[1]);
         DbRecordSet rows;
         const SaleOfLines sale =
-            SellBasket(command, rows, ReadSaleLines(command, rows, BasketLinesStatement()), QDate::currentDate());
+            SellBasket(command, rows, ReadSaleLines(command, rows, BasketLinesStatement()), Clock::today());
         if (sale.result == SaleOfLines::Result::Sold) {
             std::printf("sold %d\n", int(sale.sold.size()));
         } else {

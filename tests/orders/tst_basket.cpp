@@ -1,4 +1,5 @@
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "data/connection/sql_text.h"
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(rowIds(basket->ListView), QList<int>{Charlie});
         QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 1"), 1);
         QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 2"), 4);
-        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(QDate::currentDate())), 2);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(Clock::today())), 2);
         OrdersFixture::goodsListShowsTheStock(p, goods);
         const QString sold = OrdersFixture::stock(p);
 
@@ -291,13 +292,13 @@ private slots:
         QVERIFY(other.waitForFinished(60000));
         QCOMPARE(other.readAllStandardOutput(), QByteArray("sold 2\n"));
 
-        const SaleOfLines second = SellBasket(command, rows, read, QDate::currentDate());
+        const SaleOfLines second = SellBasket(command, rows, read, Clock::today());
         QCOMPARE(int(second.result), int(SaleOfLines::Result::Failed));
         QVERIFY2(second.error.contains(QStringLiteral("на другом рабочем месте")), qPrintable(second.error));
         QVERIFY(second.sold.isEmpty());
         QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 1"), 1);
         QCOMPARE(p.count("SELECT remainder FROM Товар WHERE ID = 2"), 4);
-        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(QDate::currentDate())), 2);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(Clock::today())), 2);
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{}));
     }
 
@@ -312,7 +313,7 @@ private slots:
         const SaleLines read = ReadSaleLines(command, rows, BasketLinesStatement());
         TestDatabase::exec(p.cs, {"UPDATE [Корзина] SET num = 1 WHERE id_goods = 2"});
         const QString before = OrdersFixture::stock(p);
-        const SaleOfLines sale = SellBasket(command, rows, read, QDate::currentDate());
+        const SaleOfLines sale = SellBasket(command, rows, read, Clock::today());
         QCOMPARE(int(sale.result), int(SaleOfLines::Result::Failed));
         QCOMPARE(OrdersFixture::stock(p), before);
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Bravo, 2}, {Alpha, 1}}));
@@ -383,7 +384,7 @@ private slots:
         trigger(basket, "SaleByList");
         settle();
         QCOMPARE(removedInTransaction, QList<bool>{false});
-        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(QDate::currentDate())), 2);
+        QCOMPARE(p.count("SELECT COUNT(*) FROM [Уход] WHERE [date] = " + SqlDate(Clock::today())), 2);
     }
 
     // With the clock set back a clerk sells nothing through the basket either.
@@ -392,7 +393,7 @@ private slots:
     {
         QFETCH(QString, engine);
         start(engine, {{Bravo, 2}});
-        const QDate tomorrow = QDate::currentDate().addDays(1);
+        const QDate tomorrow = Clock::today().addDays(1);
         TestDatabase::exec(p.cs, {"INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (2, 1, 250.50, " +
                                       SqlDate(tomorrow) + ")",
                                   "UPDATE Товар SET [out] = 1, remainder = 6 WHERE ID = 2"});
@@ -404,7 +405,7 @@ private slots:
         ScriptedPrompt prompt;
         trigger(basket, "SaleByList");
         settle();
-        QCOMPARE(prompt.errors(), QStringList{SaleDateRefusal(QDate::currentDate(), tomorrow, QDate::currentDate())});
+        QCOMPARE(prompt.errors(), QStringList{SaleDateRefusal(Clock::today(), tomorrow, Clock::today())});
         QVERIFY(prompt.errors().first().startsWith(QStringLiteral("Дата последней продажи больше текущей даты:")));
         QCOMPARE(OrdersFixture::stock(p), before);
         QCOMPARE(basketRows(), (QList<QPair<int, int>>{{Bravo, 2}}));
@@ -437,7 +438,7 @@ private slots:
         QStringList texts;
         for (const auto &t : drawn)
             texts << t.text;
-        const QString today = appLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral(" г.");
+        const QString today = appLocale().toString(Clock::today(), QLocale::ShortFormat) + QStringLiteral(" г.");
         QCOMPARE(texts.mid(0, 7),
                  (QStringList{today, "Товарный чек", "№", "Наименование товара", "Кол-во", "Цена", "Сумма"}));
         QCOMPARE(texts.mid(7, 5), (QStringList{"001", "Alpha filter", "3", formatMoney(Money::fromUnits(2505000)),

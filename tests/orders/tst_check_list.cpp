@@ -1,5 +1,6 @@
 #include "controls/list_box_ado.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "data/connection/sql_text.h"
@@ -439,8 +440,8 @@ private slots:
         QCOMPARE(TestDatabase::scalar(
                      p.cs, QStringLiteral("SELECT date_payed FROM [Товарный чек] WHERE ID = %1").arg(receipt))
                      .toDate(),
-                 QDate::currentDate());
-        const QString today = SqlDate(QDate::currentDate());
+                 Clock::today());
+        const QString today = SqlDate(Clock::today());
         if (receipt == Ivanov) {
             QCOMPARE(p.count("SELECT SUM(quantity) FROM [Уход] WHERE id_goods = 1 AND [date] = " + today), 2);
             QCOMPARE(p.count("SELECT SUM(quantity) FROM [Уход] WHERE id_goods = 2 AND [date] = " + today), 1);
@@ -542,7 +543,7 @@ private slots:
     {
         QFETCH(QString, engine);
         start(engine);
-        const QDate tomorrow = QDate::currentDate().addDays(1);
+        const QDate tomorrow = Clock::today().addDays(1);
         TestDatabase::exec(p.cs, {"INSERT INTO [Уход] (id_goods, quantity, price, [date]) VALUES (2, 1, 250.50, " +
                                       SqlDate(tomorrow) + ")",
                                   "UPDATE Товар SET [out] = 1, remainder = 6 WHERE ID = 2"});
@@ -553,7 +554,7 @@ private slots:
         ScriptedPrompt prompt;
         trigger(check, "SaleByList");
         settle();
-        QCOMPARE(prompt.errors(), QStringList{SaleDateRefusal(QDate::currentDate(), tomorrow, QDate::currentDate())});
+        QCOMPARE(prompt.errors(), QStringList{SaleDateRefusal(Clock::today(), tomorrow, Clock::today())});
         QCOMPARE(OrdersFixture::stock(p), before);
         QVERIFY(!paid(Ivanov));
     }
@@ -611,7 +612,7 @@ private slots:
         QStringList texts;
         for (const auto &t : drawn)
             texts << t.text;
-        const QString today = appLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral(" г.");
+        const QString today = appLocale().toString(Clock::today(), QLocale::ShortFormat) + QStringLiteral(" г.");
         QCOMPARE(texts.mid(0, 3), (QStringList{today, "Иванов", "Товарный чек"}));
         QCOMPARE(drawn.at(1).y, 20);
         QCOMPARE(drawn.at(2).y, 25);

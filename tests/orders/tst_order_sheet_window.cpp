@@ -1,5 +1,6 @@
 #include "controls/data_module.h"
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "core/settings_store.h"
@@ -135,7 +136,7 @@ private slots:
         for (int c = 0; c < w->ListView->columnCount(); ++c)
             charlie << w->ListView->cellText(2, c);
         QCOMPARE(charlie, (QStringList{"003", "Charlie plug ABC", "Febi", "N-200", "X-2", "M-1", "4", money(55),
-                                       money(220), shortDate(QDate::currentDate().addDays(-1))}));
+                                       money(220), shortDate(Clock::today().addDays(-1))}));
         QCOMPARE(column(w->ListView, TFormOrderList::ColPrice), (QStringList{money(0), money(210), money(55)}));
         QCOMPARE(column(w->ListView, TFormOrderList::ColSum), (QStringList{money(0), money(420), money(220)}));
         QCOMPARE(w->ListView->cellText(0, TFormOrderList::ColDate), shortDate(QDate(2024, 1, 5)));
@@ -153,15 +154,15 @@ private slots:
         start(engine);
         TFormOrderList *w = openFilters();
         w->cbGetAll->setChecked(false);
-        QCOMPARE(w->DateStart->date(), QDate::currentDate().addDays(-1));
-        QCOMPARE(w->DateEnd->date(), QDate::currentDate());
+        QCOMPARE(w->DateStart->date(), Clock::today().addDays(-1));
+        QCOMPARE(w->DateEnd->date(), Clock::today());
         trigger(w, "GetList");
         QCOMPARE(column(w->ListView, TFormOrderList::ColNamed).size(), 2);
         QVERIFY(!column(w->ListView, TFormOrderList::ColNamed).contains(QStringLiteral("Alpha filter")));
         QCOMPARE(w->total(), Money::fromWhole(640));
 
         ScriptedPrompt prompt;
-        w->DateStart->setDate(QDate::currentDate().addDays(1));
+        w->DateStart->setDate(Clock::today().addDays(1));
         trigger(w, "GetList");
         QCOMPARE(prompt.texts().size(), 1);
         QVERIFY(prompt.texts().first().startsWith(QStringLiteral("Начало периода")));
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(filters->ListView->cellText(row, TFormOrderList::ColQuantity), QStringLiteral("3"));
         QCOMPARE(filters->ListView->cellText(row, TFormOrderList::ColPrice), money(210));
         QCOMPARE(filters->ListView->cellText(row, TFormOrderList::ColSum), money(630));
-        QCOMPARE(filters->ListView->cellText(row, TFormOrderList::ColDate), shortDate(QDate::currentDate()));
+        QCOMPARE(filters->ListView->cellText(row, TFormOrderList::ColDate), shortDate(Clock::today()));
         QCOMPARE(filters->total(), Money::fromWhole(220 + 630));
         // A refresh keeps the order on show: still by name, ascending.
         QCOMPARE(column(filters->ListView, TFormOrderList::ColNamed),
@@ -251,7 +252,7 @@ private slots:
             trigger(w, "DelList");
             break;
         case LineOfAnotherDay:
-            TestDatabase::exec(p.cs, {line(Alpha, QDate::currentDate(), 7, FiltersSheet)});
+            TestDatabase::exec(p.cs, {line(Alpha, Clock::today(), 7, FiltersSheet)});
             w->cbGetAll->setChecked(false);
             trigger(w, "GetList");
             QCOMPARE(w->ListView->cellText(rowNamed(w->ListView, QStringLiteral("Alpha filter")),
@@ -460,7 +461,7 @@ private slots:
         QVERIFY(prompt.texts().isEmpty());
         QCOMPARE(column(w->ListView, TFormOrderList::ColNamed), (QStringList{"Bravo filter", "Charlie plug ABC"}));
         QCOMPARE(w->ListView->cellText(1, TFormOrderList::ColQuantity), QStringLiteral("1"));
-        QCOMPARE(w->ListView->cellText(1, TFormOrderList::ColDate), shortDate(QDate::currentDate()));
+        QCOMPARE(w->ListView->cellText(1, TFormOrderList::ColDate), shortDate(Clock::today()));
         trigger(w, "AddRunningOut"); // on the sheet now: not again
         QCOMPARE(p.count("SELECT COUNT(*) FROM [Лист заказа] WHERE id_list = 2"), 2);
         QCOMPARE(prompt.texts().size(), 1);
@@ -492,7 +493,7 @@ private slots:
         // Amounts whose sum a binary float would not hold exactly.
         TestDatabase::exec(p.cs, {"INSERT INTO [Приход] (id_goods, quantity, price, [date], id_maker) "
                                   "VALUES (2, 1, 0.10, '2024-03-01', 1)",
-                                  line(Charlie, QDate::currentDate(), 3, FiltersSheet)});
+                                  line(Charlie, Clock::today(), 3, FiltersSheet)});
         TFormOrderList *w = openFilters();
         QList<TPreViewPanel::TextOut> drawn;
         QString caption;
@@ -525,8 +526,8 @@ private slots:
         QCOMPARE(drawn.at(0).y, 10);
         QCOMPARE(drawn.at(1).text, QStringLiteral("ЛИСТ ЗАКАЗА"));
         QCOMPARE(drawn.at(1).y, 20);
-        QCOMPARE(drawn.at(2).text, QStringLiteral(" от  ") + shortDate(QDate::currentDate()) +
-                                       QStringLiteral(" на сумму ") + formatMoney(expected));
+        QCOMPARE(drawn.at(2).text, QStringLiteral(" от  ") + shortDate(Clock::today()) + QStringLiteral(" на сумму ") +
+                                       formatMoney(expected));
         QCOMPARE(drawn.at(2).y, 46);
         QCOMPARE(drawn.at(3).text, QStringLiteral("Поз."));
         QCOMPARE(drawn.at(3).y, 66);

@@ -1,5 +1,6 @@
 #include "catalogue/category_tree_editing.h"
 #include "controls/tree_view_ado.h"
+#include "core/clock.h"
 #include "core/notification_bus.h"
 #include "core/notification_codes.h"
 #include "core/password_hash.h"
@@ -218,7 +219,7 @@ private slots:
 
     void futureLastSaleDateIsReportedOncePerLogin()
     {
-        const QDate future = QDate::currentDate().addDays(3);
+        const QDate future = Clock::today().addDays(3);
         TestDatabase::exec(
             m_cs, {QStringLiteral("INSERT INTO [Уход] (id_goods, quantity, price, date) VALUES (1, 1, 10, '%1')")
                        .arg(future.toString(Qt::ISODate))});

@@ -1,4 +1,5 @@
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/session_state.h"
 #include "core/settings_store.h"
 #include "core/settings_values.h"
@@ -56,7 +57,7 @@ class TestSessionBackup : public QObject
     QString todaysCopy(const QString &folder) const
     {
         return QDir(folder).filePath(QFileInfo(m_file).completeBaseName() + QLatin1Char('-') +
-                                     QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".db"));
+                                     Clock::today().toString(Qt::ISODate) + QStringLiteral(".db"));
     }
     static QList<ScriptedPrompt::Shown> messages(const ScriptedPrompt &prompt)
     {

@@ -5,10 +5,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+pid_t g_server = 0; // the server running now, for the exit handler
+} // namespace
 
 VirtualDisplay::VirtualDisplay()
 {
@@ -18,6 +23,12 @@ VirtualDisplay::VirtualDisplay()
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // The server must not hold the suite's output open: whoever reads it would wait for it.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char *>(nullptr));
@@ -44,6 +55,13 @@ VirtualDisplay::VirtualDisplay()
         return;
     }
     m_pid = pid;
+    // A suite that ends through exit() (QtTest's -functions, a fatal failure) leaves no server behind.
+    g_server = pid;
+    static const bool registered = std::atexit([] {
+                                       if (g_server > 0)
+                                           kill(g_server, SIGTERM);
+                                   }) == 0;
+    Q_UNUSED(registered);
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
@@ -52,6 +70,7 @@ VirtualDisplay::~VirtualDisplay()
 {
     if (m_pid <= 0)
         return;
+    g_server = 0;
     kill(m_pid, SIGTERM);
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -1,5 +1,6 @@
 #include "sqlite_restore.h"
 
+#include "core/clock.h"
 #include "data/connection/db_error.h"
 #include "data/sqlite/sqlite_file.h"
 #include "sqlite_schema_check.h"
@@ -14,8 +15,8 @@ namespace {
 
 QString keptName(const QString &file)
 {
-    const QString base = file + QStringLiteral(".before-restore-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        file + QStringLiteral(".before-restore-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('-') + QString::number(n);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/clock.h"
 
 #include <QDate>
 #include <QString>
@@ -33,7 +34,7 @@ struct RunningOutRequest
     int threshold = 1;
     QDate from; // both invalid: the whole time
     QDate to;
-    QDate today = QDate::currentDate();
+    QDate today = Clock::today();
 };
 QString RunningOutGoodsSql(const RunningOutRequest &request);
 // Runs it; returns the number of lines added.

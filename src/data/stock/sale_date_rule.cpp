@@ -1,6 +1,7 @@
 #include "sale_date_rule.h"
 
 #include "core/app_locale.h"
+#include "core/clock.h"
 #include "core/session_state.h"
 #include "core/user_prompt.h"
 #include "data/connection/sql_text.h"
@@ -42,7 +43,7 @@ bool SaleDateAllowed(const QDate &saleDate)
 {
     if (SessionState.IsAdministrator)
         return true;
-    const QString text = SaleDateRefusal(QDate::currentDate(), SessionState.LastSaleDate, saleDate);
+    const QString text = SaleDateRefusal(Clock::today(), SessionState.LastSaleDate, saleDate);
     if (text.isEmpty())
         return true;
     UserPrompt::ask(text, UserPrompt::Icon::Error, UserPrompt::Ok, UserPrompt::Ok);

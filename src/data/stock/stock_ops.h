@@ -1,4 +1,5 @@
 #pragma once
+#include "core/clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -56,4 +57,4 @@ PriceTagPut PutOnPriceTagList(DbCommand &command, DbRecordSet &rows, int goodsId
 
 // Prepares command with the insert of a new sales receipt named name (a bound parameter) created
 // at now; the caller executes it and reads the receipt's ID with lastInsertId().
-void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now = QDateTime::currentDateTime());
+void NewReceiptStatement(DbCommand &command, const QString &name, const QDateTime &now = Clock::now());
