@@ -1,5 +1,6 @@
 #include "test_database.h"
 
+#include "core/session_state.h"
 #include "data/connection/db_command.h"
 #include "data/connection/db_connection.h"
 #include "data/schema/schema.h"
@@ -41,7 +42,12 @@ QString create(const QString &engine)
     static std::vector<std::unique_ptr<FreshDatabase>> databases;
     // Dropped while the application still stands: dropping needs Qt's SQL drivers.
     static const bool cleanup = [] {
-        qAddPostRoutine([] { databases.clear(); });
+        // The session's connection goes first, while Qt SQL still stands: a suite whose last row
+        // logged in leaves it in SessionState, which would close it after Qt SQL is gone.
+        qAddPostRoutine([] {
+            SessionState = SessionStateData();
+            databases.clear();
+        });
         return true;
     }();
     Q_UNUSED(cleanup);
