@@ -435,7 +435,7 @@ TFormSale::NewSale TFormSale::sellNew()
 {
     const int quantity = CleanInteger(edQuantity->text()).toInt();
     const QDate day = dtSaleDate->date();
-    bool announced = false;
+    bool sold = false;
     QString refusal;
     QString token;
     const auto failed = [&](const std::exception &e) {
@@ -448,9 +448,9 @@ TFormSale::NewSale TFormSale::sellNew()
         DbConnection &connection = saleConnection();
         token = NewSaleToken(connection);
         DbTransaction transaction(connection);
-        announced = SellGoods(command(), rows(), m_goodsId, quantity, price, day, &refusal, token);
+        sold = SellGoods(command(), rows(), m_goodsId, quantity, price, day, &refusal, token);
         // A refusal wrote nothing: the transaction rolls back.
-        if (announced)
+        if (sold)
             transaction.commit();
     } catch (const DbError &e) {
         if (e.isCommitUnanswered())
@@ -460,7 +460,7 @@ TFormSale::NewSale TFormSale::sellNew()
         return failed(e);
     }
     // Told after the transaction, so no box waits for the clerk while the rows are locked.
-    if (!announced) {
+    if (!sold) {
         UserPrompt::information(refusal);
         return NewSale::Refused;
     }
